@@ -1,0 +1,103 @@
+#include "app/DiskTree.h"
+
+#include "app/ImageList.h"
+
+#include <QHeaderView>
+
+namespace orvandel {
+
+namespace {
+enum Role : int {
+    KeyRole = Qt::UserRole,
+    TagRole,
+    ImageRole,
+    ExpandedImageRole,
+};
+}
+
+DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    header()->hide();
+    // Uniform rows keep scrolling and expanding cheap with a hundred thousand nodes.
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int image = 1; image <= 4; ++image)
+        m_icons[image] = imageListIcon(image);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { showImageFor(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { showImageFor(item, false); });
+}
+
+QTreeWidgetItem* DiskTree::addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
+                                   int expandedImage)
+{
+    if (m_nodes.contains(key))
+        return nullptr;
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, KeyRole, key);
+    item->setData(0, ImageRole, image);
+    if (expandedImage != 0)
+        item->setData(0, ExpandedImageRole, expandedImage);
+    if (image > 0 && image <= 4)
+        item->setIcon(0, m_icons[image]);
+    if (parent)
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
+    m_nodes.insert(key, item);
+    return item;
+}
+
+void DiskTree::removeNode(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    forgetKeys(item);
+    delete item;
+}
+
+void DiskTree::clearNodes()
+{
+    m_nodes.clear();
+    clear();
+}
+
+void DiskTree::forgetKeys(QTreeWidgetItem* item)
+{
+    // Iterative, so that a deep or wide subtree cannot exhaust the stack.
+    QList<QTreeWidgetItem*> pending{item};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* current = pending.takeLast();
+        m_nodes.remove(key(current));
+        for (int i = 0; i < current->childCount(); ++i)
+            pending.append(current->child(i));
+    }
+}
+
+void DiskTree::showImageFor(QTreeWidgetItem* item, bool expanded)
+{
+    const int expandedImage = item->data(0, ExpandedImageRole).toInt();
+    if (expandedImage == 0)
+        return;
+    const int image = expanded ? expandedImage : item->data(0, ImageRole).toInt();
+    if (image > 0 && image <= 4)
+        item->setIcon(0, m_icons[image]);
+}
+
+QString DiskTree::key(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
+
+QString DiskTree::tag(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, TagRole).toString() : QString();
+}
+
+void DiskTree::setTag(QTreeWidgetItem* item, const QString& tag)
+{
+    item->setData(0, TagRole, tag);
+}
+
+} // namespace orvandel

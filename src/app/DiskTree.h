@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QTreeWidget>
+
+namespace orvandel {
+
+// The catalogue tree: a tree widget whose nodes carry a unique text key, a
+// free text tag and an image number (and optionally another image while
+// expanded). Lookup by key is a hash lookup.
+class DiskTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit DiskTree(QWidget* parent = nullptr);
+
+    // Adds a node as the last child of parent, or as the last root when parent
+    // is null. Returns null, adding nothing, when the key is already taken.
+    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
+                             int expandedImage = 0);
+    // The node with this key, or null.
+    QTreeWidgetItem* node(const QString& key) const { return m_nodes.value(key); }
+    bool contains(const QString& key) const { return m_nodes.contains(key); }
+    // Removes a node with all its descendants.
+    void removeNode(QTreeWidgetItem* item);
+    void clearNodes();
+    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+
+    static QString key(const QTreeWidgetItem* item);
+    static QString tag(const QTreeWidgetItem* item);
+    static void setTag(QTreeWidgetItem* item, const QString& tag);
+
+private:
+    void forgetKeys(QTreeWidgetItem* item);
+    void showImageFor(QTreeWidgetItem* item, bool expanded);
+
+    QHash<QString, QTreeWidgetItem*> m_nodes;
+    QIcon m_icons[5];
+};
+
+} // namespace orvandel

@@ -1,0 +1,16 @@
+#include "app/NodeTexts.h"
+
+namespace orvandel {
+
+QString serialText(std::int32_t serial)
+{
+    return QString::number(serial);
+}
+
+QString diskNodeText(const DiskRecord& disk)
+{
+    const QString& shown = disk.customLabel.isEmpty() ? disk.label : disk.customLabel;
+    return shown + QLatin1String(" [") + serialText(disk.serial) + QLatin1Char(']');
+}
+
+} // namespace orvandel

@@ -1,0 +1,38 @@
+#include "app/Prompter.h"
+
+#include <QMessageBox>
+
+namespace orvandel {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Prompter::Icon icon)
+{
+    switch (icon) {
+    case Prompter::Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Prompter::Icon::Information:
+        return QMessageBox::Information;
+    case Prompter::Icon::Stop:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+const QString kTitle = QStringLiteral(" ");
+
+} // namespace
+
+void MessageBoxPrompter::inform(QWidget* parent, const QString& text, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool MessageBoxPrompter::askYesNo(QWidget* parent, const QString& text, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), kTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace orvandel

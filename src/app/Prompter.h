@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvandel {
+
+// How the program talks to the user in modal message boxes (title " ").
+// Windows ask through this interface so tests can answer for the user.
+class Prompter {
+public:
+    enum class Icon { Exclamation, Information, Stop };
+
+    virtual ~Prompter() = default;
+    virtual void inform(QWidget* parent, const QString& text, Icon icon) = 0;
+    // True only when the user chose Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text, Icon icon) = 0;
+};
+
+class MessageBoxPrompter : public Prompter {
+public:
+    void inform(QWidget* parent, const QString& text, Icon icon) override;
+    bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
+};
+
+} // namespace orvandel

@@ -1,0 +1,101 @@
+#include "app/frmMain.h"
+
+#include "app/DiskTree.h"
+#include "app/ImageList.h"
+#include "app/NodeTexts.h"
+#include "app/Prompter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace orvandel {
+
+frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    if (options.prompter) {
+        m_prompter = options.prompter;
+    } else {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>();
+        m_prompter = m_ownPrompter.get();
+    }
+    buildControls();
+    buildMenus();
+
+    connect(Text3, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Command4->setEnabled(!text.trimmed().isEmpty()); });
+    connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    openCatalogue(options);
+    RefreshCDs();
+
+    if (!m_startupError.isEmpty()) {
+        // Shown once the window is up, so the user sees what stays usable.
+        QTimer::singleShot(0, this, [this] { m_prompter->inform(this, m_startupError, Prompter::Icon::Stop); });
+    }
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::openCatalogue(const Options& options)
+{
+    archivePath = options.archivePath;
+    m_conn = Catalogue::openOrCreate(archivePath, options.templatePath, &m_startupError);
+    if (m_conn)
+        m_startupError.clear();
+}
+
+void frmMain::RefreshCDs()
+{
+    cds->clearNodes();
+    if (!isVisible())
+        show();
+    if (!m_conn)
+        return;
+
+    std::vector<DiskRecord> disks;
+    m_conn->disks(disks);
+    for (const DiskRecord& disk : disks) {
+        QTreeWidgetItem* node = cds->addNode(nullptr, disk.cdid, diskNodeText(disk), kImageDisk);
+        if (node)
+            DiskTree::setTag(node, disk.label);
+    }
+    m_conn->touchInfo();
+}
+
+void frmMain::Command4_Click()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(Text3->text());
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Every change is already in the catalogue: nothing to save or confirm.
+    event->accept();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+} // namespace orvandel

@@ -1,0 +1,435 @@
+#include "archive/Catalogue.h"
+
+#include "archive/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvandel {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+QString reasonFor(int code, const QString& engineMessage)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("it is not a catalogue file");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("the file is damaged");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("it is locked by another program");
+    case SQLITE_READONLY:
+        return QStringLiteral("it cannot be written (a read-only file or medium)");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("permission denied");
+    default:
+        return engineMessage;
+    }
+}
+
+QString refusal(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The catalogue %1 cannot be used: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+
+std::optional<std::int64_t> keyOf(const QString& cdid)
+{
+    bool ok = false;
+    const qlonglong key = cdid.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return key;
+}
+
+// Column order of every Files read below: ID, CDID, Name, Date, FullPath, Type, Size.
+EntryRecord readEntry(const Statement& row)
+{
+    EntryRecord entry;
+    entry.id = row.int64(0);
+    entry.cdid = QString::number(row.int64(1));
+    entry.name = row.text(2);
+    entry.date = row.text(3);
+    entry.fullPath = row.text(4);
+    entry.type = row.int64(5) == 0 ? EntryType::Directory : EntryType::File;
+    entry.size = row.int64(6);
+    return entry;
+}
+
+QString scratchNameFor(const QString& path)
+{
+    return path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+}
+
+bool isUsableCatalogue(const QString& path)
+{
+    QString ignored;
+    return Catalogue::open(path, &ignored) != nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- EntryCursor
+
+bool EntryCursor::next(EntryRecord& row)
+{
+    const int rc = m_query.step();
+    if (rc == SQLITE_ROW) {
+        row = readEntry(m_query);
+        row.cdid = m_cdid;
+        return true;
+    }
+    m_failed = rc != SQLITE_DONE;
+    return false;
+}
+
+// ---------------------------------------------------------------- EntryWriter
+
+EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
+    : m_db(&db),
+      m_insert(db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)")),
+      m_cdid(cdid)
+{
+}
+
+EntryWriter::EntryWriter(EntryWriter&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)), m_cdid(other.m_cdid),
+      m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
+{
+}
+
+EntryWriter::~EntryWriter()
+{
+    if (m_db)
+        commit();
+}
+
+bool EntryWriter::add(const NewEntry& entry)
+{
+    if (!m_inTransaction) {
+        if (!m_db->exec("BEGIN")) {
+            m_error = m_db->errorMessage();
+            return false;
+        }
+        m_inTransaction = true;
+    }
+    m_insert.bind(1, m_cdid);
+    m_insert.bind(2, entry.name);
+    m_insert.bind(3, entry.date);
+    m_insert.bind(4, entry.fullPath);
+    m_insert.bind(5, static_cast<std::int64_t>(entry.type));
+    m_insert.bind(6, entry.type == EntryType::Directory ? std::int64_t{0} : entry.size);
+    if (!m_insert.run()) {
+        m_error = m_db->errorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool EntryWriter::commit()
+{
+    if (!m_inTransaction)
+        return true;
+    m_inTransaction = false;
+    if (m_db->exec("COMMIT"))
+        return true;
+    m_error = m_db->errorMessage();
+    m_db->exec("ROLLBACK");
+    return false;
+}
+
+// ---------------------------------------------------------------- Catalogue
+
+Catalogue::~Catalogue() = default;
+
+std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error)
+{
+    std::unique_ptr<Catalogue> catalogue(new Catalogue(path));
+    if (!catalogue->configure(error))
+        return nullptr;
+    return catalogue;
+}
+
+bool Catalogue::configure(QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = refusal(m_path, reason);
+        m_db.close();
+        return false;
+    };
+
+    // Without SQLITE_OPEN_CREATE a missing file is an error, never a new empty file.
+    if (!QFileInfo(m_path).isFile())
+        return fail(QStringLiteral("the file does not exist"));
+    if (!m_db.open(m_path, SQLITE_OPEN_READWRITE))
+        return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
+    if (sqlite3_db_readonly(m_db.handle(), "main") == 1)
+        return fail(reasonFor(SQLITE_READONLY, {}));
+    sqlite3_busy_timeout(m_db.handle(), kBusyTimeoutMs);
+
+    // Read before anything is written: a file that is not ours must stay untouched.
+    Statement tables = m_db.prepare(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('CDs', 'Files', 'DBinfo')");
+    if (!tables.isValid() || tables.step() != SQLITE_ROW)
+        return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
+    if (tables.int64(0) != 3)
+        return fail(QStringLiteral("it is not an Orvandel catalogue (its tables are missing)"));
+    tables = Statement();
+
+    const int version = storedSchemaVersion(m_db);
+    if (version > kSchemaVersion)
+        return fail(QStringLiteral("it was written by a newer version of Orvandel"));
+
+    // WAL with synchronous=NORMAL: a committed row survives a crash of the
+    // program, and readers never wait for the walk's writes.
+    Statement journal = m_db.prepare("PRAGMA journal_mode = WAL");
+    if (!journal.isValid() || journal.step() != SQLITE_ROW)
+        return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
+    if (journal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("its journal cannot be written next to it"));
+    journal = Statement();
+    if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"))
+        return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
+    return true;
+}
+
+bool Catalogue::createEmpty(const QString& path, QString* error)
+{
+    const QString scratch = scratchNameFor(path);
+    QFile::remove(scratch);
+    {
+        Database db;
+        if (!db.open(scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !createSchema(db)) {
+            if (error)
+                *error = QStringLiteral("The catalogue %1 cannot be created: %2.")
+                             .arg(QDir::toNativeSeparators(path), db.errorMessage());
+            db.close();
+            QFile::remove(scratch);
+            return false;
+        }
+    }
+    if (!QFile::rename(scratch, path)) {
+        QFile::remove(scratch);
+        if (error)
+            *error = QStringLiteral("The catalogue %1 cannot be created: the file cannot be written.")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Catalogue> Catalogue::openOrCreate(const QString& path, const QString& templatePath,
+                                                   QString* error)
+{
+    if (!QFileInfo::exists(path)) {
+        // The copy is checked under a scratch name, so a damaged template can
+        // never become the catalogue; the schema stands in for it then.
+        const QString scratch = scratchNameFor(path);
+        QFile::remove(scratch);
+        const bool fromTemplate = !templatePath.isEmpty() && QFile::copy(templatePath, scratch) &&
+                                  QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner |
+                                                                     QFile::ReadGroup | QFile::ReadOther) &&
+                                  isUsableCatalogue(scratch) && QFile::rename(scratch, path);
+        QFile::remove(scratch + QStringLiteral("-wal"));
+        QFile::remove(scratch + QStringLiteral("-shm"));
+        if (!fromTemplate) {
+            QFile::remove(scratch);
+            if (!createEmpty(path, error))
+                return nullptr;
+        }
+    }
+    return open(path, error);
+}
+
+void Catalogue::close()
+{
+    m_db.close();
+}
+
+bool Catalogue::reopen(QString* error)
+{
+    m_db.close();
+    return configure(error);
+}
+
+bool Catalogue::disks(std::vector<DiskRecord>& out)
+{
+    out.clear();
+    Statement query = m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable FROM CDs ORDER BY CDSerial");
+    if (!query.isValid())
+        return false;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        DiskRecord disk;
+        disk.cdid = QString::number(query.int64(0));
+        disk.serial = static_cast<std::int32_t>(query.int64(1));
+        disk.label = query.text(2);
+        disk.customLabel = query.text(3);
+        out.push_back(std::move(disk));
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::touchInfo()
+{
+    Statement query = m_db.prepare("SELECT Name FROM DBinfo LIMIT 1");
+    if (!query.isValid())
+        return false;
+    const int rc = query.step();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+std::optional<int> Catalogue::countSerial(std::int32_t serial)
+{
+    Statement query = m_db.prepare("SELECT COUNT(*) FROM CDs WHERE CDSerial = ?");
+    if (!query.isValid())
+        return std::nullopt;
+    query.bind(1, std::int64_t{serial});
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return static_cast<int>(query.int64(0));
+}
+
+std::optional<QString> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel)
+{
+    Statement insert = m_db.prepare("INSERT INTO CDs (CDSerial, CDLabel, CustomLable) VALUES (?, ?, ?)");
+    if (!insert.isValid())
+        return std::nullopt;
+    insert.bind(1, std::int64_t{serial});
+    insert.bind(2, label);
+    insert.bind(3, customLabel);
+    if (!insert.run())
+        return std::nullopt;
+    return QString::number(sqlite3_last_insert_rowid(m_db.handle()));
+}
+
+std::optional<EntryWriter> Catalogue::entryWriter(const QString& cdid)
+{
+    const auto key = keyOf(cdid);
+    if (!key)
+        return std::nullopt;
+    EntryWriter writer(m_db, *key);
+    if (!writer.m_insert.isValid())
+        return std::nullopt;
+    return writer;
+}
+
+std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid)
+{
+    const auto key = keyOf(cdid);
+    if (!key)
+        return std::nullopt;
+    Statement count = m_db.prepare("SELECT COUNT(*) FROM Files WHERE CDID = ?");
+    if (!count.isValid())
+        return std::nullopt;
+    count.bind(1, *key);
+    if (count.step() != SQLITE_ROW)
+        return std::nullopt;
+
+    EntryCursor cursor;
+    cursor.m_count = count.int64(0);
+    cursor.m_cdid = cdid;
+    cursor.m_query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
+                                  "WHERE CDID = ? ORDER BY FullPath COLLATE NOCASE");
+    if (!cursor.m_query.isValid())
+        return std::nullopt;
+    cursor.m_query.bind(1, *key);
+    return cursor;
+}
+
+bool Catalogue::search(const QString& term, const std::function<void(const SearchHit&)>& onHit)
+{
+    Statement query = m_db.prepare(
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDSerial, c.CDLabel, c.CustomLable "
+        "FROM Files f JOIN CDs c ON c.CDID = f.CDID "
+        "WHERE f.Name LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY f.ID");
+    if (!query.isValid())
+        return false;
+    QString pattern = term;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    query.bind(1, pattern);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        SearchHit hit;
+        hit.entry = readEntry(query);
+        hit.disk.cdid = hit.entry.cdid;
+        hit.disk.serial = static_cast<std::int32_t>(query.int64(7));
+        hit.disk.label = query.text(8);
+        hit.disk.customLabel = query.text(9);
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE;
+}
+
+std::optional<std::pair<QString, QString>> Catalogue::labels(const QString& cdid)
+{
+    const auto key = keyOf(cdid);
+    if (!key)
+        return std::nullopt;
+    Statement query = m_db.prepare("SELECT CustomLable, CDLabel FROM CDs WHERE CDID = ?");
+    if (!query.isValid())
+        return std::nullopt;
+    query.bind(1, *key);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return std::make_pair(query.text(0), query.text(1));
+}
+
+bool Catalogue::setCustomLabel(const QString& cdid, const QString& customLabel)
+{
+    const auto key = keyOf(cdid);
+    if (!key)
+        return false;
+    Statement update = m_db.prepare("UPDATE CDs SET CustomLable = ? WHERE CDID = ?");
+    if (!update.isValid())
+        return false;
+    update.bind(1, customLabel);
+    update.bind(2, *key);
+    return update.run() && sqlite3_changes(m_db.handle()) == 1;
+}
+
+bool Catalogue::removeDisk(const QString& cdid)
+{
+    const auto key = keyOf(cdid);
+    if (!key || !m_db.exec("BEGIN IMMEDIATE"))
+        return false;
+    Statement disk = m_db.prepare("DELETE FROM CDs WHERE CDID = ?");
+    Statement entries = m_db.prepare("DELETE FROM Files WHERE CDID = ?");
+    if (disk.isValid() && entries.isValid()) {
+        disk.bind(1, *key);
+        entries.bind(1, *key);
+        if (disk.run() && entries.run() && m_db.exec("COMMIT"))
+            return true;
+    }
+    m_db.exec("ROLLBACK");
+    return false;
+}
+
+bool Catalogue::clear()
+{
+    if (m_db.exec("BEGIN IMMEDIATE; DELETE FROM Files; DELETE FROM CDs; COMMIT;"))
+        return true;
+    m_db.exec("ROLLBACK");
+    return false;
+}
+
+bool Catalogue::compactInto(const QString& destination)
+{
+    if (QFileInfo::exists(destination))
+        return false;
+    Statement vacuum = m_db.prepare("VACUUM INTO ?");
+    if (!vacuum.isValid())
+        return false;
+    vacuum.bind(1, destination);
+    return vacuum.run();
+}
+
+} // namespace orvandel

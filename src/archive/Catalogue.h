@@ -1,0 +1,126 @@
+#pragma once
+
+#include "archive/Records.h"
+#include "archive/Sqlite.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvandel {
+
+class Catalogue;
+
+// Streams one disk's entries ordered by FullPath (letter case ignored), so a
+// directory always arrives before anything inside it. Valid while its
+// catalogue stays open.
+class EntryCursor {
+public:
+    // Number of rows the cursor will deliver, known before the first row.
+    std::int64_t count() const { return m_count; }
+    // Fills row with the next entry; false at the end or on a read error
+    // (failed() tells which).
+    bool next(EntryRecord& row);
+    bool failed() const { return m_failed; }
+
+private:
+    friend class Catalogue;
+    Statement m_query;
+    QString m_cdid;
+    std::int64_t m_count = 0;
+    bool m_failed = false;
+};
+
+// Appends one disk's entries. Rows are written inside a transaction that
+// commit() closes (and a new one opens), so the walk decides how often its
+// work becomes durable; whatever is not committed when the writer is
+// destroyed is committed then.
+class EntryWriter {
+public:
+    EntryWriter(EntryWriter&&) noexcept;
+    ~EntryWriter();
+
+    bool add(const NewEntry& entry);
+    bool commit();
+    QString lastError() const { return m_error; }
+
+private:
+    friend class Catalogue;
+    EntryWriter(Database& db, std::int64_t cdid);
+    Database* m_db = nullptr;
+    Statement m_insert;
+    std::int64_t m_cdid = 0;
+    bool m_inTransaction = false;
+    QString m_error;
+};
+
+struct SearchHit {
+    EntryRecord entry;
+    DiskRecord disk;
+};
+
+// The catalogue file and every statement the program runs on it. All values
+// travel as bound parameters, so any text a user types (labels, search terms)
+// is stored and matched exactly as typed and never alters a statement.
+class Catalogue {
+public:
+    // Opens an existing catalogue for reading and writing. A file that is
+    // missing, not a catalogue, damaged, locked, from a newer version or
+    // read-only is refused with a reason in *error and left byte for byte as
+    // it was. Returns null on refusal.
+    static std::unique_ptr<Catalogue> open(const QString& path, QString* error);
+
+    // Writes a new empty catalogue at path, which must not exist yet. The file
+    // appears under its name only once it is complete.
+    static bool createEmpty(const QString& path, QString* error);
+
+    // Opens path, creating it first when it does not exist: from the template
+    // when that is a usable catalogue, else from the schema.
+    static std::unique_ptr<Catalogue> openOrCreate(const QString& path, const QString& templatePath,
+                                                   QString* error);
+
+    ~Catalogue();
+
+    const QString& path() const { return m_path; }
+    QString lastError() const { return m_db.errorMessage(); }
+
+    // Releases the file (it may then be moved or replaced) and opens it again.
+    void close();
+    bool reopen(QString* error);
+    bool isOpen() const { return m_db.isOpen(); }
+
+    // Every disk in ascending order of its serial, negative serials first.
+    bool disks(std::vector<DiskRecord>& out);
+    // Reads DBinfo; true when the catalogue carries it.
+    bool touchInfo();
+    // How many disks carry this serial; nullopt when the catalogue cannot be read.
+    std::optional<int> countSerial(std::int32_t serial);
+    // Stores a disk and returns the CDID the engine gave it; nullopt when the
+    // row was refused (for example a serial already present).
+    std::optional<QString> addDisk(std::int32_t serial, const QString& label, const QString& customLabel);
+    std::optional<EntryWriter> entryWriter(const QString& cdid);
+    std::optional<EntryCursor> diskEntries(const QString& cdid);
+    // Every entry whose name contains term, with its disk.
+    bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
+    // The custom label and volume label of a disk; nullopt when there is no such disk.
+    std::optional<std::pair<QString, QString>> labels(const QString& cdid);
+    bool setCustomLabel(const QString& cdid, const QString& customLabel);
+    // Deletes a disk and all its entries in one transaction.
+    bool removeDisk(const QString& cdid);
+    // Deletes every disk and entry in one transaction; DBinfo stays.
+    bool clear();
+    // Writes a compacted copy of the catalogue to destination, which must not exist.
+    bool compactInto(const QString& destination);
+
+private:
+    explicit Catalogue(QString path) : m_path(std::move(path)) {}
+    bool configure(QString* error);
+
+    QString m_path;
+    Database m_db;
+};
+
+} // namespace orvandel

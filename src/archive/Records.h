@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace orvandel {
+
+// One row of CDs. cdid is the engine's key as text: it never holds a backslash,
+// which is how the tree tells a disk node from an entry node.
+struct DiskRecord {
+    QString cdid;
+    std::int32_t serial = 0;
+    QString label;
+    QString customLabel;
+};
+
+enum class EntryType : int { Directory = 0, File = 1 };
+
+// What the walk knows of one file or directory before it is stored.
+struct NewEntry {
+    QString name;
+    QString date;
+    QString fullPath; // below the volume root, backslash-separated, e.g. \Music\a.mp3
+    EntryType type = EntryType::File;
+    std::int64_t size = 0; // always 0 for a directory
+};
+
+// One stored row of Files.
+struct EntryRecord {
+    std::int64_t id = 0;
+    QString cdid;
+    QString name;
+    QString date;
+    QString fullPath;
+    EntryType type = EntryType::File;
+    std::int64_t size = 0;
+};
+
+} // namespace orvandel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace orvandel {
+
+// Thin owners of SQLite handles. They only free what they own and turn SQLite's
+// text into QString; the catalogue decides what a failure means.
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db) {}
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    void bind(int index, const QString& text);
+    void bind(int index, std::int64_t value);
+    void bindNull(int index);
+
+    // Advances to the next row. Returns SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Runs the statement to its end; true when it finished without error.
+    bool run();
+    void reset();
+
+    std::int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(Database&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (never creates one unless flags ask for it).
+    // On failure the handle stays closed and errorMessage() explains why.
+    bool open(const QString& path, int flags);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one or more statements without parameters; only for fixed texts.
+    bool exec(const char* sql);
+    Statement prepare(const char* sql) const { return Statement(m_db, sql); }
+
+    sqlite3* handle() const { return m_db; }
+    int errorCode() const;
+    QString errorMessage() const;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_openError;
+};
+
+} // namespace orvandel
