@@ -1,0 +1,75 @@
+#include "app/StartupPaths.h"
+#include "archive/CatalogueLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+
+struct PathCase {
+    const char* directory;
+    const char* expected;
+};
+
+class ArchivePathFor : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ArchivePathFor, AddsOneSeparatorOnlyWhenMissing)
+{
+    EXPECT_EQ(archivePathFor(QString::fromUtf8(GetParam().directory)), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, ArchivePathFor,
+                         ::testing::Values(PathCase{"/opt/orvandel", "/opt/orvandel/archive.mdb"},
+                                           PathCase{"/opt/orvandel/", "/opt/orvandel/archive.mdb"},
+                                           PathCase{"/", "/archive.mdb"},
+                                           PathCase{"D:\\", "D:\\archive.mdb"},
+                                           PathCase{"C:/Tools", "C:/Tools/archive.mdb"}));
+
+TEST(StartupPaths, DefaultsToTheProgramsDirectory)
+{
+    QTemporaryDir program;
+    const StartupPaths paths = resolveStartupPaths({QStringLiteral("orvandel")}, program.path(), QStringLiteral("/x"));
+    EXPECT_TRUE(paths.error.isEmpty());
+    EXPECT_EQ(paths.archivePath, program.path() + QStringLiteral("/archive.mdb"));
+    EXPECT_EQ(paths.templatePath, program.path() + QStringLiteral("/archive.temp"));
+}
+
+TEST(StartupPaths, ArchiveOptionNamesAnotherCatalogue)
+{
+    QTemporaryDir other;
+    const QString wanted = other.filePath(QStringLiteral("mine.mdb"));
+    const StartupPaths paths =
+        resolveStartupPaths({QStringLiteral("orvandel"), QStringLiteral("--archive"), wanted}, QStringLiteral("/usr/bin"),
+                            QStringLiteral("/x"));
+    EXPECT_EQ(paths.archivePath, wanted);
+}
+
+TEST(StartupPaths, UnknownOptionIsAnError)
+{
+    const StartupPaths paths =
+        resolveStartupPaths({QStringLiteral("orvandel"), QStringLiteral("--bogus")}, QStringLiteral("/usr/bin"),
+                            QStringLiteral("/x"));
+    EXPECT_FALSE(paths.error.isEmpty());
+}
+
+TEST(DefaultCatalogueDirectory, ReadOnlyProgramDirectoryFallsBackToUserData)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only directories";
+    QTemporaryDir program;
+    QTemporaryDir home;
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const QString userData = home.filePath(QStringLiteral("data/Orvandel"));
+    EXPECT_EQ(defaultCatalogueDirectory(program.path(), userData), userData);
+    EXPECT_TRUE(QDir(userData).exists());
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(DefaultCatalogueDirectory, WritableProgramDirectoryIsUsed)
+{
+    QTemporaryDir program;
+    EXPECT_EQ(defaultCatalogueDirectory(program.path(), QStringLiteral("/nonexistent/x")), program.path());
+}

@@ -1,0 +1,183 @@
+#include "support/TempCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace orvandel;
+using orvandel::testing::directory;
+using orvandel::testing::file;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+std::vector<QString> pathsOf(Catalogue& catalogue, const QString& cdid)
+{
+    std::vector<QString> paths;
+    auto cursor = catalogue.diskEntries(cdid);
+    EXPECT_TRUE(cursor.has_value());
+    EntryRecord row;
+    while (cursor && cursor->next(row))
+        paths.push_back(row.fullPath);
+    return paths;
+}
+
+std::vector<std::int32_t> serialsOf(Catalogue& catalogue)
+{
+    std::vector<DiskRecord> disks;
+    EXPECT_TRUE(catalogue.disks(disks));
+    std::vector<std::int32_t> serials;
+    for (const DiskRecord& disk : disks)
+        serials.push_back(disk.serial);
+    return serials;
+}
+
+} // namespace
+
+TEST(CatalogueDisks, ListedInNumericSerialOrderNegativesFirst)
+{
+    TempCatalogue temp;
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    for (std::int32_t serial : {700, -1, 5, kMin, 0x7fffffff, -1234})
+        temp.addDisk(serial, QStringLiteral("L%1").arg(serial), {});
+    EXPECT_EQ(serialsOf(temp.catalogue()), (std::vector<std::int32_t>{kMin, -1234, -1, 5, 700, 0x7fffffff}));
+}
+
+TEST(CatalogueDisks, SerialIsUniqueAndCountedBySignedValue)
+{
+    TempCatalogue temp;
+    temp.addDisk(-1234, QStringLiteral("BACKUP01"), {});
+    EXPECT_EQ(temp.catalogue().countSerial(-1234), 1);
+    EXPECT_EQ(temp.catalogue().countSerial(1234), 0);
+    EXPECT_FALSE(temp.catalogue().addDisk(-1234, QStringLiteral("COPY"), {}).has_value());
+    EXPECT_EQ(serialsOf(temp.catalogue()).size(), 1u);
+}
+
+// Labels and terms travel as bound values: quotes and statement fragments are
+// stored and matched exactly as typed and never change what runs.
+TEST(CatalogueDisks, LabelsWithQuotesRoundTrip)
+{
+    TempCatalogue temp;
+    const QString nasty = QStringLiteral("O'Brien's \"best\" '); DROP TABLE CDs; --");
+    const QString cdid = temp.addDisk(9, nasty, nasty);
+    auto labels = temp.catalogue().labels(cdid);
+    ASSERT_TRUE(labels.has_value());
+    EXPECT_EQ(labels->first, nasty);
+    EXPECT_EQ(labels->second, nasty);
+
+    const QString edited = QStringLiteral("It's \"mine\"");
+    EXPECT_TRUE(temp.catalogue().setCustomLabel(cdid, edited));
+    EXPECT_EQ(temp.catalogue().labels(cdid)->first, edited);
+    EXPECT_EQ(serialsOf(temp.catalogue()).size(), 1u);
+}
+
+TEST(CatalogueDisks, KeysAreNeverReusedAfterRemoval)
+{
+    TempCatalogue temp;
+    const QString first = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    const QString second = temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\b"), 1)});
+    auto lastId = [&](const QString& cdid) {
+        auto cursor = temp.catalogue().diskEntries(cdid);
+        EntryRecord row;
+        cursor->next(row);
+        return row.id;
+    };
+    const auto secondEntryId = lastId(second);
+    ASSERT_TRUE(temp.catalogue().removeDisk(second));
+    const QString third = temp.addDisk(3, QStringLiteral("C"), {}, {file(QStringLiteral("\\c"), 1)});
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, first);
+    EXPECT_GT(lastId(third), secondEntryId);
+    EXPECT_FALSE(temp.catalogue().labels(second).has_value());
+}
+
+TEST(CatalogueEntries, ComeOrderedByPathWithEachDirectoryBeforeItsContents)
+{
+    TempCatalogue temp;
+    // Stored breadth-first, the way a walk finds them.
+    const QString cdid = temp.addDisk(
+        1, QStringLiteral("A"), {},
+        {directory(QStringLiteral("\\music")), file(QStringLiteral("\\b.txt"), 3), directory(QStringLiteral("\\Art")),
+         directory(QStringLiteral("\\music a")), file(QStringLiteral("\\music\\Zed.mp3"), 1),
+         file(QStringLiteral("\\music\\abc.mp3"), 2), file(QStringLiteral("\\Art\\x.png"), 4)});
+    EXPECT_EQ(pathsOf(temp.catalogue(), cdid),
+              (std::vector<QString>{QStringLiteral("\\Art"), QStringLiteral("\\Art\\x.png"), QStringLiteral("\\b.txt"),
+                                    QStringLiteral("\\music"), QStringLiteral("\\music a"),
+                                    QStringLiteral("\\music\\abc.mp3"), QStringLiteral("\\music\\Zed.mp3")}));
+}
+
+TEST(CatalogueEntries, KeepSixtyFourBitSizesAndTheirColumns)
+{
+    TempCatalogue temp;
+    const std::int64_t big = 9'000'000'000LL;
+    const QString cdid = temp.addDisk(1, QStringLiteral("A"), {},
+                                      {directory(QStringLiteral("\\Video"), QStringLiteral("3/4/2005 10:11:12")),
+                                       file(QStringLiteral("\\Video\\film.m2ts"), big)});
+    auto cursor = temp.catalogue().diskEntries(cdid);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(cursor->count(), 2);
+    EntryRecord row;
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.name, QStringLiteral("Video"));
+    EXPECT_EQ(row.type, EntryType::Directory);
+    EXPECT_EQ(row.size, 0);
+    EXPECT_EQ(row.date, QStringLiteral("3/4/2005 10:11:12"));
+    EXPECT_EQ(row.cdid, cdid);
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.type, EntryType::File);
+    EXPECT_EQ(row.size, big);
+    EXPECT_FALSE(cursor->next(row));
+    EXPECT_FALSE(cursor->failed());
+}
+
+TEST(CatalogueEntries, RemovingADiskRemovesOnlyItsEntries)
+{
+    TempCatalogue temp;
+    const QString keep = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    const QString gone = temp.addDisk(2, QStringLiteral("B"), {}, {directory(QStringLiteral("\\d")),
+                                                                    file(QStringLiteral("\\d\\b"), 1)});
+    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    EXPECT_TRUE(pathsOf(temp.catalogue(), gone).empty());
+    EXPECT_EQ(pathsOf(temp.catalogue(), keep).size(), 1u);
+    EXPECT_EQ(serialsOf(temp.catalogue()), std::vector<std::int32_t>{1});
+}
+
+TEST(CatalogueMaintenance, ClearEmptiesBothTablesAndKeepsDbInfo)
+{
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    ASSERT_TRUE(temp.catalogue().clear());
+    EXPECT_TRUE(serialsOf(temp.catalogue()).empty());
+    EXPECT_TRUE(temp.catalogue().touchInfo());
+    bool any = false;
+    temp.catalogue().search(QStringLiteral("a"), [&](const SearchHit&) { any = true; });
+    EXPECT_FALSE(any);
+}
+
+TEST(CatalogueMaintenance, CompactCopyHoldsTheSameDisks)
+{
+    TempCatalogue temp;
+    temp.addDisk(-5, QStringLiteral("A"), QStringLiteral("mine"), {file(QStringLiteral("\\a"), 1)});
+    const QString copy = temp.directory() + QStringLiteral("/copy.mdb");
+    ASSERT_TRUE(temp.catalogue().compactInto(copy));
+    EXPECT_FALSE(temp.catalogue().compactInto(copy)) << "an existing destination is never overwritten";
+    auto compacted = Catalogue::open(copy, nullptr);
+    ASSERT_NE(compacted, nullptr);
+    EXPECT_EQ(serialsOf(*compacted), std::vector<std::int32_t>{-5});
+}
+
+TEST(CatalogueSearch, FindsNamesContainingTheTermLiterally)
+{
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("A"), {},
+                 {file(QStringLiteral("\\100%_done.txt"), 1), file(QStringLiteral("\\100 percent.txt"), 1),
+                  file(QStringLiteral("\\O'Neil \"live\".mp3"), 1)});
+    auto namesFor = [&](const QString& term) {
+        std::vector<QString> names;
+        temp.catalogue().search(term, [&](const SearchHit& hit) { names.push_back(hit.entry.name); });
+        return names;
+    };
+    EXPECT_EQ(namesFor(QStringLiteral("%_d")), std::vector<QString>{QStringLiteral("100%_done.txt")});
+    EXPECT_EQ(namesFor(QStringLiteral("l \"l")), std::vector<QString>{QStringLiteral("O'Neil \"live\".mp3")});
+    EXPECT_EQ(namesFor(QStringLiteral("PERCENT")).size(), 1u);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orvandel::testing {
+
+// A fresh, empty catalogue file in its own temporary directory.
+class TempCatalogue {
+public:
+    TempCatalogue();
+
+    const QString& directory() const { return m_directoryPath; }
+    QString path() const;
+    Catalogue& catalogue() { return *m_catalogue; }
+    // Adds a disk and its entries in one go; returns its CDID.
+    QString addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
+                    const std::vector<NewEntry>& entries = {});
+    // Closes the connection (tests that inspect or damage the file).
+    void close() { m_catalogue.reset(); }
+
+private:
+    QTemporaryDir m_directory;
+    QString m_directoryPath;
+    std::unique_ptr<Catalogue> m_catalogue;
+};
+
+NewEntry file(const QString& fullPath, std::int64_t size, const QString& date = QStringLiteral("1/2/2003"));
+NewEntry directory(const QString& fullPath, const QString& date = QStringLiteral("1/2/2003"));
+
+} // namespace orvandel::testing
