@@ -26,7 +26,10 @@ INSTANTIATE_TEST_SUITE_P(Directories, ArchivePathFor,
                                            PathCase{"/opt/orvandel/", "/opt/orvandel/archive.mdb"},
                                            PathCase{"/", "/archive.mdb"},
                                            PathCase{"D:\\", "D:\\archive.mdb"},
-                                           PathCase{"C:/Tools", "C:/Tools/archive.mdb"}));
+                                           PathCase{"C:/Tools", "C:/Tools/archive.mdb"}),
+                         [](const ::testing::TestParamInfo<PathCase>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
 
 TEST(StartupPaths, DefaultsToTheProgramsDirectory)
 {

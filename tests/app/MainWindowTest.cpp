@@ -1,0 +1,223 @@
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempCatalogue.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::RecordingPrompter;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+QString templatePath()
+{
+    return QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp");
+}
+
+std::unique_ptr<frmMain> openWindow(const QString& archive, RecordingPrompter& prompter)
+{
+    auto window = std::make_unique<frmMain>(frmMain::Options{archive, templatePath(), &prompter});
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QStringList rootTexts(const frmMain& window)
+{
+    QStringList texts;
+    for (int i = 0; i < window.cds->topLevelItemCount(); ++i)
+        texts << window.cds->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(MainWindow, ShowsEveryDiskInSerialOrderWithItsTextKeyAndTag)
+{
+    TempCatalogue temp;
+    const QString photos = temp.addDisk(-1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos 2004"));
+    temp.addDisk(77, QStringLiteral("MUSIC"), {});
+    temp.addDisk(-2147483647 - 1, QStringLiteral("LOW"), {});
+    temp.close();
+
+    RecordingPrompter prompter;
+    auto window = openWindow(temp.path(), prompter);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(rootTexts(*window),
+              (QStringList{QStringLiteral("LOW [-2147483648]"), QStringLiteral("Photos 2004 [-1234]"),
+                           QStringLiteral("MUSIC [77]")}));
+    QTreeWidgetItem* node = window->cds->node(photos);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(DiskTree::tag(node), QStringLiteral("BACKUP01"));
+    EXPECT_FALSE(node->isExpanded());
+}
+
+TEST(MainWindow, ListsAThousandDisksInOrder)
+{
+    TempCatalogue temp;
+    for (int i = 0; i < 1000; ++i)
+        temp.addDisk((i * 7919 % 1000 - 500) * 4099, QStringLiteral("D%1").arg(i), {});
+    temp.close();
+
+    RecordingPrompter prompter;
+    auto window = openWindow(temp.path(), prompter);
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1000);
+    long previous = std::numeric_limits<long>::min();
+    for (int i = 0; i < 1000; ++i) {
+        const QString text = window->cds->topLevelItem(i)->text(0);
+        const long serial = text.section(QLatin1Char('['), -1).chopped(1).toLong();
+        EXPECT_LT(previous, serial) << text.toStdString();
+        previous = serial;
+    }
+}
+
+TEST(MainWindow, MissingCatalogueIsCreatedBesideAndStartsEmpty)
+{
+    QTemporaryDir dir;
+    const QString archive = archivePathFor(dir.path());
+    RecordingPrompter prompter;
+    auto window = openWindow(archive, prompter);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_NE(window->conn(), nullptr);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_TRUE(QFile::exists(archive));
+}
+
+// A damaged catalogue must be reported once and kept as it is, with the
+// window still usable, rather than being overwritten by an empty one.
+TEST(MainWindow, CorruptCatalogueGivesOneMessageAndStaysUntouched)
+{
+    QTemporaryDir dir;
+    const QString archive = archivePathFor(dir.path());
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x53\x51\x4c\x69\x74\x65 garbage, not a catalogue").repeated(300));
+    }
+    const QByteArray before = contentsOf(archive);
+
+    RecordingPrompter prompter;
+    auto window = openWindow(archive, prompter);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QDir::toNativeSeparators(archive)));
+    EXPECT_EQ(window->conn(), nullptr);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_TRUE(window->isEnabled());
+    window->RefreshCDs();
+    EXPECT_EQ(contentsOf(archive), before);
+}
+
+TEST(MainWindow, RefreshLeavesOnlyCollapsedDiskNodes)
+{
+    TempCatalogue temp;
+    const QString cdid = temp.addDisk(5, QStringLiteral("A"), {});
+    temp.close();
+    RecordingPrompter prompter;
+    auto window = openWindow(temp.path(), prompter);
+    QTreeWidgetItem* disk = window->cds->node(cdid);
+    window->cds->addNode(disk, cdid + QStringLiteral("\\Music"), QStringLiteral("Music"), 3, 2);
+    disk->setExpanded(true);
+
+    window->RefreshCDs();
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->cds->topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(window->cds->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(window->cds->contains(cdid + QStringLiteral("\\Music")));
+}
+
+TEST(MainWindow, CopyFollowsThePathBoxAndCopiesItsExactText)
+{
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    auto window = openWindow(archivePathFor(dir.path()), prompter);
+    EXPECT_FALSE(window->Command4->isEnabled());
+
+    window->Text3->setText(QStringLiteral("   "));
+    EXPECT_FALSE(window->Command4->isEnabled());
+    window->Text3->setText(QStringLiteral("X:\\Music\\a.mp3\r\n"));
+    EXPECT_TRUE(window->Command4->isEnabled());
+
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QTest::mouseClick(window->Command4, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("X:\\Music\\a.mp3\r\n"));
+
+    window->Text3->clear();
+    QTest::keyClicks(window->Text3, QStringLiteral("  x"));
+    EXPECT_TRUE(window->Command4->isEnabled());
+}
+
+TEST(MainWindow, FocusSelectsTheWholePathAndSearchText)
+{
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    auto window = openWindow(archivePathFor(dir.path()), prompter);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (QLineEdit* box : {window->Text3, window->Text1}) {
+        box->setText(QStringLiteral("X:\\Docs\\letter.txt"));
+        box->deselect();
+        window->cds->setFocus();
+        box->setFocus(Qt::TabFocusReason);
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), box->text()) << box->objectName().toStdString();
+    }
+}
+
+TEST(MainWindow, F12EndsTheProgram)
+{
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    auto window = openWindow(archivePathFor(dir.path()), prompter);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompter.shown.empty()) << "ending asks nothing";
+}
+
+TEST(MainWindow, ControlsCarryTheirNamesCaptionsAndTips)
+{
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    auto window = openWindow(archivePathFor(dir.path()), prompter);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvandel"));
+    struct Expect {
+        const char* name;
+        const char* tip;
+    };
+    for (const Expect& e : {Expect{"Label2", "Current Status"}, Expect{"Text3", "Selected File or Directory path (Editable)"},
+                            Expect{"Command4", "Copy path to clipboard"}, Expect{"cds", "Tree View"},
+                            Expect{"Label1", "Selected File or Directory Information"},
+                            Expect{"Text1", "Type file or directory name to find it"},
+                            Expect{"Command2", "Find in archive"}, Expect{"ListView1", "Search results"},
+                            Expect{"pb", "Progress Bar"}}) {
+        auto* widget = window->findChild<QWidget*>(QLatin1String(e.name));
+        ASSERT_NE(widget, nullptr) << e.name;
+        EXPECT_EQ(widget->toolTip(), QLatin1String(e.tip)) << e.name;
+    }
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("Z.U.B: Orvandel"));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(850, 600));
+    EXPECT_EQ(window->mnuExit->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(window->mnuAddNewDisk->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(window->mnuPrintTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(window->mnuPrintList->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/Prompter.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace orvandel::testing {
+
+// Answers message boxes for the user and remembers what was shown.
+class RecordingPrompter : public Prompter {
+public:
+    struct Shown {
+        QString text;
+        Icon icon;
+        bool question;
+    };
+
+    void inform(QWidget*, const QString& text, Icon icon) override { shown.push_back({text, icon, false}); }
+    bool askYesNo(QWidget*, const QString& text, Icon icon) override
+    {
+        shown.push_back({text, icon, true});
+        if (answers.empty())
+            return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
+};
+
+} // namespace orvandel::testing
