@@ -1,0 +1,61 @@
+#include "SyntheticCatalogue.h"
+
+#include "archive/Catalogue.h"
+
+#include <QFile>
+
+namespace orvandel::bench {
+
+namespace {
+
+const QString kWords[] = {QStringLiteral("Urlaub"), QStringLiteral("Ärzte"),    QStringLiteral("photo"),
+                          QStringLiteral("música"), QStringLiteral("Report"),   QStringLiteral("Übersicht"),
+                          QStringLiteral("backup"), QStringLiteral("Данные"), QStringLiteral("track")};
+
+} // namespace
+
+bool buildSyntheticCatalogue(const QString& path, int disks, int entriesPerDisk)
+{
+    QFile::remove(path);
+    QString error;
+    if (!Catalogue::createEmpty(path, &error))
+        return false;
+    auto catalogue = Catalogue::open(path, &error);
+    if (!catalogue)
+        return false;
+
+    constexpr int kFilesPerDirectory = 50;
+    for (int d = 0; d < disks; ++d) {
+        // Spread serials over the whole signed range so negative ones are included.
+        const auto serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(d) * 2654435761u);
+        const auto cdid = catalogue->addDisk(serial, QStringLiteral("DISK_%1").arg(d), {});
+        if (!cdid)
+            return false;
+        auto writer = catalogue->entryWriter(*cdid);
+        QString directory;
+        for (int e = 0; e < entriesPerDisk; ++e) {
+            const QString& word = kWords[e % 9];
+            NewEntry entry;
+            entry.date = QStringLiteral("14/03/2009 12:%1:00").arg(e % 60, 2, 10, QLatin1Char('0'));
+            if (e % kFilesPerDirectory == 0) {
+                const int level = (e / kFilesPerDirectory) % 4;
+                entry.name = QStringLiteral("%1 folder %2").arg(word).arg(e);
+                entry.type = EntryType::Directory;
+                directory = (level == 0 ? QString() : directory) + QLatin1Char('\\') + entry.name;
+                entry.fullPath = directory;
+            } else {
+                entry.name = QStringLiteral("%1 %2.dat").arg(word).arg(e);
+                entry.type = EntryType::File;
+                entry.size = static_cast<std::int64_t>(e) * 4099;
+                entry.fullPath = directory + QLatin1Char('\\') + entry.name;
+            }
+            if (!writer->add(entry))
+                return false;
+        }
+        if (!writer->commit())
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvandel::bench

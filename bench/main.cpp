@@ -1,0 +1,43 @@
+// Orvandel's figures: each benchmark builds its own data in a scratch
+// directory and prints one line per measurement.
+//   orvandel-bench [startup] [--dir DIR]
+
+#include "StartupBench.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const std::map<QString, void (*)(const QString&)> benches{
+        {QStringLiteral("startup"), orvandel::bench::runStartupBench},
+    };
+
+    QStringList wanted;
+    QString directory;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
+            directory = args[++i];
+        else if (benches.count(args[i]))
+            wanted << args[i];
+        else {
+            std::fprintf(stderr, "unknown argument: %s\n", qPrintable(args[i]));
+            return 2;
+        }
+    }
+    QTemporaryDir scratch;
+    if (directory.isEmpty())
+        directory = scratch.path();
+    for (const auto& [name, run] : benches)
+        if (wanted.isEmpty() || wanted.contains(name))
+            run(directory);
+    return 0;
+}
