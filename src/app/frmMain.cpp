@@ -4,6 +4,7 @@
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "reader/Module1d.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +26,12 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
         m_ownPrompter = std::make_unique<MessageBoxPrompter>();
         m_prompter = m_ownPrompter.get();
     }
+    if (options.drives) {
+        m_drives = options.drives;
+    } else {
+        m_ownDrives = makeSystemModule1d();
+        m_drives = m_ownDrives.get();
+    }
     buildControls();
     buildMenus();
 
@@ -32,6 +39,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
             [this](const QString& text) { Command4->setEnabled(!text.trimmed().isEmpty()); });
     connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
 
     openCatalogue(options);
     RefreshCDs();
@@ -92,6 +100,12 @@ void frmMain::showEvent(QShowEvent* event)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // A walk in progress finishes first: its rows are committed as it goes,
+    // and ending mid-way would leave a disk half catalogued without a word.
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
     // Every change is already in the catalogue: nothing to save or confirm.
     event->accept();
     QApplication::closeAllWindows();

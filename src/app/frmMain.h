@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class QTreeWidget;
 namespace orvandel {
 
 class DiskTree;
+class Module1d;
 class Prompter;
 
 // The main window: the disk tree, the information panel, the path box, the
@@ -29,6 +31,7 @@ public:
         QString archivePath;  // the catalogue to open (created when missing)
         QString templatePath; // the empty template a missing catalogue is made from
         Prompter* prompter = nullptr; // message boxes; null means real ones
+        Module1d* drives = nullptr;   // the drive layer; null means the system's
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -43,6 +46,19 @@ public:
     // Why the catalogue could not be opened; empty when it is open.
     const QString& startupError() const { return m_startupError; }
     Prompter& prompter() const { return *m_prompter; }
+
+    // File > Add New Disk: pops up one entry per optical drive holding a
+    // readable volume; choosing one adds that disk.
+    void mnuAddNewDisk_Click();
+    // Fills the drive pop-up from the drive list (entries beyond the first
+    // are created here and removed by clearDriveEntries()).
+    void buildDriveEntries();
+    void clearDriveEntries();
+    // Adds the disk in the drive of entry index: duplicate check, custom
+    // label, disk row, walk, disk list.
+    void mnuDrive_Click(int index);
+    // True while a long operation runs with the window disabled.
+    bool isBusy() const { return m_busy; }
 
     QString archivePath;
 
@@ -74,6 +90,7 @@ public:
     // Pop-up menus that never appear on the menu bar.
     QMenu* mnuAddCd = nullptr;
     QAction* mnuCancel = nullptr;
+    std::vector<QAction*> mnuDrive; // element 0 always exists
     QMenu* mnuCDOptions = nullptr;
     QAction* mnuInfo2 = nullptr;
     QAction* mnuInfo = nullptr;
@@ -89,10 +106,15 @@ private:
     void buildMenus();
     void openCatalogue(const Options& options);
     void Command4_Click();
+    void ReadDisk(const QString& cdid, const QString& root);
+    void setBusy(bool busy);
 
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;
+    std::unique_ptr<Module1d> m_ownDrives;
+    Module1d* m_drives = nullptr;
     std::unique_ptr<Catalogue> m_conn;
+    bool m_busy = false;
     QString m_startupError;
     bool m_centred = false;
 };

@@ -156,6 +156,7 @@ void frmMain::buildMenus()
     mnuAddCd->setObjectName(QStringLiteral("mnuAddCd"));
     mnuCancel = menuEntry(mnuAddCd, "mnuCancel", QStringLiteral("Cancel"));
     separator(mnuAddCd, "sep01");
+    mnuDrive.push_back(menuEntry(mnuAddCd, "mnuDrive", QStringLiteral("mnuDrive")));
 
     mnuCDOptions = new QMenu(QStringLiteral("mnuCDOptions"), this);
     mnuCDOptions->setObjectName(QStringLiteral("mnuCDOptions"));
@@ -166,7 +167,7 @@ void frmMain::buildMenus()
     mnuRemCD = menuEntry(mnuCDOptions, "mnuRemCD", QStringLiteral("Remove disk info"));
 
     // Commands whose work is not built yet stay visible but disabled.
-    for (QAction* later : {mnuAddNewDisk, mnuPrintTree, mnuPrintList, mnuClearArchive, mnuResetArchive,
+    for (QAction* later : {mnuPrintTree, mnuPrintList, mnuClearArchive, mnuResetArchive,
                            mnuCompress, mnuHowToUse, mnuAbout})
         later->setEnabled(false);
 

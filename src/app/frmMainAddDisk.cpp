@@ -1,0 +1,132 @@
+// File > Add New Disk: the drive pop-up, the duplicate check, the custom
+// label, the disk row and the walk that stores the disk's entries.
+
+#include "app/NodeTexts.h"
+#include "app/Prompter.h"
+#include "app/frmMain.h"
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+#include "reader/DiskScan.h"
+#include "reader/Module1d.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace orvandel {
+
+void frmMain::mnuAddNewDisk_Click()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    buildDriveEntries();
+    QAction* chosen = mnuAddCd->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
+    const auto entry = std::find(mnuDrive.begin(), mnuDrive.end(), chosen);
+    if (chosen && entry != mnuDrive.end())
+        mnuDrive_Click(static_cast<int>(entry - mnuDrive.begin()));
+    clearDriveEntries();
+    setBusy(false);
+}
+
+void frmMain::buildDriveEntries()
+{
+    clearDriveEntries();
+    const std::vector<QString> drives = m_drives->GetCDDrives();
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        if (i > 0) {
+            QCoreApplication::processEvents();
+            QAction* entry = mnuAddCd->addAction(QString());
+            entry->setObjectName(QStringLiteral("mnuDrive"));
+            mnuDrive.push_back(entry);
+        }
+        const QString& root = drives[i];
+        const std::int32_t serial = root.isEmpty() ? 0 : m_drives->GetVolSerial(root);
+        QAction* entry = mnuDrive[i];
+        entry->setText(root + QLatin1Char(':') + serialText(serial));
+        entry->setData(root);
+        entry->setVisible(!root.isEmpty() && serial != 0);
+    }
+    if (drives.empty())
+        mnuDrive[0]->setVisible(false);
+}
+
+void frmMain::clearDriveEntries()
+{
+    while (mnuDrive.size() > 1) {
+        delete mnuDrive.back();
+        mnuDrive.pop_back();
+    }
+}
+
+void frmMain::mnuDrive_Click(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mnuDrive.size()))
+        return;
+    const QString root = mnuDrive[static_cast<std::size_t>(index)]->data().toString();
+    if (!m_conn) {
+        m_prompter->inform(this, QStringLiteral("No disk can be added: %1").arg(m_startupError),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+
+    const std::int32_t serial = m_drives->GetVolSerial(root);
+    if (serial == 0) {
+        m_prompter->inform(this, QStringLiteral("The disk in %1 cannot be read.").arg(root),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    const std::optional<int> count = m_conn->countSerial(serial);
+    if (!count) {
+        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    if (*count != 0) {
+        m_prompter->inform(this, QStringLiteral("Already included!"), Prompter::Icon::Exclamation);
+        return;
+    }
+
+    frmInput dialog(this);
+    dialog.exec();
+    if (InputText == kCancelSentinel)
+        return;
+
+    const std::optional<QString> cdid = storeDisk(*m_conn, serial, m_drives->GetVolLabel(root), InputText);
+    if (!cdid) {
+        m_prompter->inform(this, QStringLiteral("The disk could not be stored: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    ReadDisk(*cdid, root);
+    RefreshCDs();
+}
+
+void frmMain::ReadDisk(const QString& cdid, const QString& root)
+{
+    const bool wasBusy = m_busy;
+    setBusy(true);
+    Label2->setText(QStringLiteral("Reading Disk..."));
+    QCoreApplication::processEvents();
+
+    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, root, [this](const QString& lastPath) {
+        Label2->setText(QStringLiteral("Reading: ") + lastPath);
+        Label2->setToolTip(lastPath);
+        QCoreApplication::processEvents();
+    });
+
+    Label2->setText(scanStatusText(result));
+    setBusy(wasBusy);
+}
+
+void frmMain::setBusy(bool busy)
+{
+    m_busy = busy;
+    // The client area and the menu bar, not the window itself: the window's
+    // own pop-ups and dialogs must stay usable while it is busy.
+    centralWidget()->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+}
+
+} // namespace orvandel

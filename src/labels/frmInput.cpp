@@ -1,0 +1,130 @@
+#include "labels/frmInput.h"
+
+#include "app/Twips.h"
+#include "app/UiFont.h"
+#include "labels/InputText.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orvandel {
+
+namespace {
+
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    // Enter in the text box accepts through its own handler, never through a default button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmInput"));
+    setModal(true);
+    setFixedSize(twips(4230), twips(1695));
+    setFont(uiFont(9.75));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    // The active title bar's colour: the desktop's highlight colour stands in for it.
+    palette.setColor(QPalette::Window, palette.color(QPalette::Active, QPalette::Highlight));
+    setPalette(palette);
+
+    Label1 = new QLabel(QStringLiteral("Custom Label"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(240, 240, 3735, 255));
+    Label1->setAlignment(Qt::AlignCenter);
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(labelPalette);
+
+    txtLable = new QLineEdit(this);
+    txtLable->setObjectName(QStringLiteral("txtLable"));
+    txtLable->setGeometry(twipsRect(240, 600, 3735, 345));
+    txtLable->setAlignment(Qt::AlignCenter);
+    txtLable->installEventFilter(this);
+
+    cmdCancel = dialogButton(this, "cmdCancel", QStringLiteral("Cancel"), twipsRect(1080, 1200, 975, 375));
+    cmdOK = dialogButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(2160, 1200, 975, 375));
+    cmdOK->installEventFilter(this);
+    connect(cmdOK, &QPushButton::clicked, this, &frmInput::acceptLabel);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::cancelLabel);
+
+    // Loading: offer what InputText carries, then clear it until the user answers.
+    if (InputText != kCancelSentinel)
+        txtLable->setText(InputText);
+    InputText.clear();
+    txtLable->selectAll();
+}
+
+void frmInput::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - rect().center());
+    }
+    txtLable->setFocus();
+    txtLable->selectAll();
+}
+
+bool frmInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == txtLable && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            acceptLabel();
+            return true;
+        }
+        if ((watched == txtLable || watched == cmdOK) && key == Qt::Key_Escape) {
+            cancelLabel();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmInput::keyPressEvent(QKeyEvent* event)
+{
+    // Escape and Enter only act where the dialog's handlers say (the text box
+    // and OK); QDialog's own shortcuts for them are switched off.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmInput::closeEvent(QCloseEvent* event)
+{
+    if (!m_answered) {
+        InputText = kCancelSentinel;
+        m_answered = true;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmInput::acceptLabel()
+{
+    InputText = trimSpaces(txtLable->text());
+    m_answered = true;
+    accept();
+}
+
+void frmInput::cancelLabel()
+{
+    InputText = kCancelSentinel;
+    m_answered = true;
+    reject();
+}
+
+} // namespace orvandel

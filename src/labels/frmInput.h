@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvandel {
+
+// The small borderless dialog that asks for a disk's custom label. The
+// caller may set InputText to the text to offer, runs exec(), then compares
+// InputText with kCancelSentinel: anything else is the trimmed answer.
+// However the dialog is closed (Alt+F4, the window manager), it never
+// leaves InputText empty by accident: closing without OK counts as Cancel.
+class frmInput : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmInput(QWidget* owner = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtLable = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void acceptLabel();
+    void cancelLabel();
+
+    bool m_answered = false;
+};
+
+} // namespace orvandel

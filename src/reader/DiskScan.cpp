@@ -1,0 +1,155 @@
+#include "reader/DiskScan.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace orvandel {
+
+namespace {
+
+// Batches travel from the listing thread to the writing thread through this
+// queue. Its bound keeps memory flat when the catalogue writes more slowly
+// than the disk lists.
+class BatchQueue {
+public:
+    static constexpr std::size_t kMaxQueuedRows = 20000;
+
+    // Blocks while the queue is full; false when the consumer has gone.
+    bool push(WalkBatch&& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_spaceFree.wait(lock, [&] { return m_abandoned || m_queuedRows < kMaxQueuedRows || m_batches.empty(); });
+        if (m_abandoned)
+            return false;
+        m_queuedRows += batch.rows.size();
+        m_batches.push_back(std::move(batch));
+        m_ready.notify_one();
+        return true;
+    }
+
+    enum class Pop { Batch, Timeout, Finished };
+
+    Pop pop(WalkBatch& batch, std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_ready.wait_for(lock, wait, [&] { return !m_batches.empty() || m_finished; }))
+            return Pop::Timeout;
+        if (m_batches.empty())
+            return Pop::Finished;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_queuedRows -= batch.rows.size();
+        m_spaceFree.notify_one();
+        return Pop::Batch;
+    }
+
+    void finish()
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_ready.notify_one();
+    }
+
+    void abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_batches.clear();
+        m_spaceFree.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_spaceFree;
+    std::deque<WalkBatch> m_batches;
+    std::size_t m_queuedRows = 0;
+    bool m_finished = false;
+    bool m_abandoned = false;
+};
+
+} // namespace
+
+std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, const QString& volumeLabel,
+                                 const QString& customLabel)
+{
+    const QString label = volumeLabel.trimmed();
+    return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel);
+}
+
+ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QString& root,
+                             const std::function<void(const QString&)>& tick, std::chrono::milliseconds tickInterval)
+{
+    ScanResult result;
+    auto writer = catalogue.entryWriter(cdid);
+    if (!writer) {
+        result.writeError = catalogue.lastError();
+        return result;
+    }
+
+    BatchQueue queue;
+    std::thread lister([&] {
+        DiskWalker walker(root);
+        result.walk = walker.walk([&](WalkBatch&& batch) { return queue.push(std::move(batch)); });
+        queue.finish();
+    });
+
+    using Clock = std::chrono::steady_clock;
+    auto lastTick = Clock::now();
+    QString lastPath;
+    auto tickIfDue = [&] {
+        if (Clock::now() - lastTick < tickInterval)
+            return;
+        if (!writer->commit() && result.writeError.isEmpty())
+            result.writeError = writer->lastError();
+        tick(lastPath);
+        lastTick = Clock::now();
+    };
+
+    WalkBatch batch;
+    for (;;) {
+        const auto popped = queue.pop(batch, tickInterval);
+        if (popped == BatchQueue::Pop::Finished)
+            break;
+        if (popped == BatchQueue::Pop::Batch && result.writeError.isEmpty()) {
+            std::size_t written = 0;
+            for (const NewEntry& row : batch.rows) {
+                if (!writer->add(row)) {
+                    result.writeError = writer->lastError();
+                    queue.abandon();
+                    break;
+                }
+                ++result.rowsStored;
+                // A directory of a hundred thousand entries must not freeze the window.
+                if (++written % 512 == 0)
+                    tickIfDue();
+            }
+            lastPath = batch.lastEntryPath;
+        }
+        tickIfDue();
+    }
+    lister.join();
+    if (!writer->commit() && result.writeError.isEmpty())
+        result.writeError = writer->lastError();
+    return result;
+}
+
+QString scanStatusText(const ScanResult& result)
+{
+    if (!result.writeError.isEmpty()) {
+        return QStringLiteral("Stopped: the catalogue could not be written (%1). %2 entries were stored.")
+            .arg(result.writeError)
+            .arg(result.rowsStored);
+    }
+    if (result.walk.directoriesSkipped > 0) {
+        return QStringLiteral("Done, but %1 %2 could not be read; %3 entries were stored.")
+            .arg(result.walk.directoriesSkipped)
+            .arg(result.walk.directoriesSkipped == 1 ? QStringLiteral("directory") : QStringLiteral("directories"))
+            .arg(result.rowsStored);
+    }
+    return QStringLiteral("Done!");
+}
+
+} // namespace orvandel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+#include "reader/DiskWalk.h"
+
+#include <chrono>
+#include <functional>
+
+namespace orvandel {
+
+inline constexpr const char* kNoLabel = "[No Label]";
+
+struct ScanResult {
+    WalkSummary walk;
+    std::int64_t rowsStored = 0;
+    QString writeError; // set when the catalogue refused a row; the walk stopped there
+};
+
+// Stores a new disk row: the volume label trimmed, "[No Label]" when it is
+// empty, and the custom label as given. Returns the disk's CDID.
+std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, const QString& volumeLabel,
+                                 const QString& customLabel);
+
+// Walks the volume at root and stores one Files row per entry under cdid,
+// in the walk's breadth-first order. Listing runs on a worker thread while
+// this thread writes, so the two overlap. tick(lastEntryPath) is called on
+// this thread about every tickInterval, even while the drive is slow to
+// answer; stored rows are committed before each tick, so a crash loses at
+// most the rows of the last interval and never leaves a damaged catalogue.
+ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QString& root,
+                             const std::function<void(const QString& lastEntryPath)>& tick,
+                             std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));
+
+// The status line after a scan: "Done!" only when every directory was read.
+QString scanStatusText(const ScanResult& result);
+
+} // namespace orvandel

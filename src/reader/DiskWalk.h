@@ -1,0 +1,45 @@
+#pragma once
+
+#include "archive/Records.h"
+#include "reader/EntryDate.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace orvandel {
+
+// One directory's entries as catalogue rows, in listing order.
+struct WalkBatch {
+    std::vector<NewEntry> rows;
+    QString lastEntryPath; // the last entry in the system's own path form, for the status line
+};
+
+struct WalkSummary {
+    std::int64_t entries = 0;
+    std::int64_t directoriesRead = 0;
+    std::int64_t directoriesSkipped = 0; // could not be opened or read to the end
+    bool stopped = false;                // the receiver asked to stop
+};
+
+// Walks a volume breadth-first from its root: the root's entries in listing
+// order, then each directory's entries in the order the directories were
+// found. A directory's row always comes before its contents. FullPath is the
+// path below the root with backslash separators (\Music\a.mp3), the same text
+// on every system. Memory stays bounded by the largest directory and the
+// queue of directories still to list.
+class DiskWalker {
+public:
+    // root is the drive root: a directory path ending with a separator.
+    explicit DiskWalker(QString root, const QLocale& locale = QLocale::system());
+
+    // Hands each listed directory to onBatch; onBatch returns false to stop.
+    WalkSummary walk(const std::function<bool(WalkBatch&&)>& onBatch);
+
+private:
+    QString m_root;
+    EntryDateFormatter m_dates;
+};
+
+} // namespace orvandel

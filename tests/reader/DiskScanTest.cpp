@@ -1,0 +1,153 @@
+#include "reader/DiskScan.h"
+#include "support/TempCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvandel;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+// A small volume: root holds A (with x), b and C (with y).
+QString makeVolume(QTemporaryDir& dir, int extraFiles = 0)
+{
+    QDir root(dir.path());
+    root.mkpath(QStringLiteral("A"));
+    root.mkpath(QStringLiteral("C"));
+    for (const char* name : {"A/x", "b", "C/y"}) {
+        QFile file(root.filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write("data");
+    }
+    root.mkpath(QStringLiteral("many"));
+    for (int i = 0; i < extraFiles; ++i) {
+        QFile file(root.filePath(QStringLiteral("many/file %1").arg(i)));
+        file.open(QIODevice::WriteOnly);
+    }
+    return dir.path() + QLatin1Char('/');
+}
+
+bool integrityOk(const QString& path)
+{
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE))
+        return false;
+    Statement check = db.prepare("PRAGMA integrity_check");
+    if (check.step() != SQLITE_ROW || check.text(0) != QLatin1String("ok"))
+        return false;
+    Statement orphans = db.prepare("SELECT COUNT(*) FROM Files WHERE CDID NOT IN (SELECT CDID FROM CDs)");
+    return orphans.step() == SQLITE_ROW && orphans.int64(0) == 0;
+}
+
+} // namespace
+
+TEST(DiskScan, StoresEveryEntryUnderItsDiskAndSaysDone)
+{
+    QTemporaryDir volume;
+    const QString root = makeVolume(volume);
+    TempCatalogue temp;
+    const auto cdid = storeDisk(temp.catalogue(), -77, QStringLiteral("  "), QStringLiteral("mine"));
+    ASSERT_TRUE(cdid.has_value());
+
+    const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, root, [](const QString&) {});
+    EXPECT_EQ(scanStatusText(result), QStringLiteral("Done!"));
+    EXPECT_EQ(result.rowsStored, 6);
+
+    std::vector<QString> paths;
+    auto cursor = temp.catalogue().diskEntries(*cdid);
+    EntryRecord row;
+    while (cursor->next(row)) {
+        paths.push_back(row.fullPath);
+        if (row.fullPath == QLatin1String("\\A\\x")) {
+            EXPECT_EQ(row.name, QStringLiteral("x"));
+            EXPECT_EQ(row.size, 4);
+            EXPECT_EQ(row.type, EntryType::File);
+        }
+        if (row.fullPath == QLatin1String("\\A")) {
+            EXPECT_EQ(row.type, EntryType::Directory);
+            EXPECT_EQ(row.size, 0);
+        }
+    }
+    EXPECT_EQ(paths, (std::vector<QString>{QStringLiteral("\\A"), QStringLiteral("\\A\\x"), QStringLiteral("\\b"),
+                                           QStringLiteral("\\C"), QStringLiteral("\\C\\y"), QStringLiteral("\\many")}));
+    EXPECT_EQ(temp.catalogue().labels(*cdid)->second, QStringLiteral("[No Label]"));
+}
+
+TEST(DiskScan, TicksWhileItWorksWithTheLastPathRead)
+{
+    QTemporaryDir volume;
+    const QString root = makeVolume(volume, 3000);
+    TempCatalogue temp;
+    const auto cdid = storeDisk(temp.catalogue(), 1, QStringLiteral("VOL"), {});
+    QStringList seen;
+    const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, root,
+                                                [&](const QString& path) { seen << path; },
+                                                std::chrono::milliseconds(0));
+    EXPECT_EQ(result.rowsStored, 3006);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.last().startsWith(root)) << seen.last().toStdString();
+}
+
+TEST(DiskScan, EmptyVolumeStoresTheDiskAndNoEntries)
+{
+    QTemporaryDir volume;
+    TempCatalogue temp;
+    const auto cdid = storeDisk(temp.catalogue(), 2, QStringLiteral("EMPTY"), {});
+    const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'),
+                                                [](const QString&) {});
+    EXPECT_EQ(scanStatusText(result), QStringLiteral("Done!"));
+    EXPECT_EQ(temp.catalogue().diskEntries(*cdid)->count(), 0);
+}
+
+TEST(DiskScan, StatusSaysHowManyDirectoriesWereSkipped)
+{
+    ScanResult result;
+    result.rowsStored = 10;
+    result.walk.directoriesSkipped = 2;
+    EXPECT_EQ(scanStatusText(result), QStringLiteral("Done, but 2 directories could not be read; 10 entries were stored."));
+    result.walk.directoriesSkipped = 1;
+    EXPECT_TRUE(scanStatusText(result).contains(QLatin1String("1 directory could")));
+    result.writeError = QStringLiteral("disk full");
+    EXPECT_TRUE(scanStatusText(result).startsWith(QLatin1String("Stopped")));
+}
+
+// A crash in the middle of a walk must leave a sound catalogue in which
+// every stored entry still has its disk.
+TEST(DiskScan, KilledMidWalkLeavesASoundCatalogue)
+{
+    QTemporaryDir volume;
+    const QString root = makeVolume(volume, 5000);
+    TempCatalogue temp;
+    const QString path = temp.path();
+    temp.close();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto catalogue = Catalogue::open(path, nullptr);
+        const auto cdid = storeDisk(*catalogue, 9, QStringLiteral("VOL"), {});
+        int ticks = 0;
+        scanIntoCatalogue(*catalogue, *cdid, root,
+                          [&](const QString&) {
+                              if (++ticks == 3)
+                                  raise(SIGKILL);
+                          },
+                          std::chrono::milliseconds(0));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(integrityOk(path));
+    auto catalogue = Catalogue::open(path, nullptr);
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->countSerial(9), 1);
+}

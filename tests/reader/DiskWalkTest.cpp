@@ -1,0 +1,255 @@
+#include "reader/DiskScan.h"
+#include "reader/DiskWalk.h"
+#include "reader/ListDir.h"
+#include "support/TempCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orvandel;
+
+namespace {
+
+struct Row {
+    EntryType type;
+    std::int64_t size;
+    bool operator==(const Row&) const = default;
+};
+
+void makeFile(const QByteArray& path, const QByteArray& contents = {})
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    if (!contents.isEmpty()) {
+        ASSERT_EQ(::write(fd, contents.constData(), static_cast<size_t>(contents.size())), contents.size());
+    }
+    ::close(fd);
+}
+
+void makeDir(const QByteArray& path)
+{
+    ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << path.constData();
+}
+
+// A directory chain far deeper than PATH_MAX, built one level at a time.
+QByteArray makeDeepChain(const QByteArray& base, int levels)
+{
+    const QByteArray component(200, 'd');
+    int fd = ::open(base.constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels; ++i) {
+        ::mkdirat(fd, component.constData(), 0755);
+        const int next = ::openat(fd, component.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0644);
+    EXPECT_EQ(::write(file, "deep", 4), 4);
+    ::close(file);
+    ::close(fd);
+    return component;
+}
+
+// What find(1) lists below root, keyed by the catalogue's FullPath text.
+std::map<QString, Row> findListing(const QString& root)
+{
+    QProcess find;
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-printf"),
+                                        QStringLiteral("%y %s %P\\0")});
+    EXPECT_TRUE(find.waitForFinished(60000));
+    std::map<QString, Row> rows;
+    for (const QByteArray& record : find.readAllStandardOutput().split('\0')) {
+        if (record.isEmpty())
+            continue;
+        const qsizetype firstSpace = record.indexOf(' ');
+        const qsizetype secondSpace = record.indexOf(' ', firstSpace + 1);
+        const bool isDirectory = record.at(0) == 'd';
+        QString fullPath;
+        for (const QByteArray& component : record.mid(secondSpace + 1).split('/'))
+            fullPath += QLatin1Char('\\') + nameFromNative(component.constData(), static_cast<size_t>(component.size()));
+        rows[fullPath] = {isDirectory ? EntryType::Directory : EntryType::File,
+                          isDirectory ? 0 : record.mid(firstSpace + 1, secondSpace - firstSpace - 1).toLongLong()};
+    }
+    return rows;
+}
+
+std::vector<NewEntry> walkAll(const QString& root, WalkSummary* summary = nullptr,
+                              const std::function<void(const WalkBatch&)>& onBatch = {})
+{
+    std::vector<NewEntry> rows;
+    DiskWalker walker(root, QLocale(QLocale::English, QLocale::UnitedStates));
+    const WalkSummary result = walker.walk([&](WalkBatch&& batch) {
+        if (onBatch)
+            onBatch(batch);
+        for (NewEntry& row : batch.rows)
+            rows.push_back(std::move(row));
+        return true;
+    });
+    if (summary)
+        *summary = result;
+    return rows;
+}
+
+int depthOf(const QString& fullPath)
+{
+    return static_cast<int>(fullPath.count(QLatin1Char('\\')));
+}
+
+} // namespace
+
+class TrickyTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = QFile::encodeName(dir.path()) + '/';
+        makeDir(root + "with space");
+        makeFile(root + "with space/it's \"quoted\".txt", "12345");
+        makeDir(root + "Ärzte ünd Ωmega");
+        makeFile(root + "Ärzte ünd Ωmega/日本語.txt", "x");
+        makeFile(root + "latin1-\xe9t\xe9.txt", "abc");   // not valid UTF-8
+        makeFile(root + "latin1-\xe8t\xe9.txt", "abcd");  // differs only in an invalid byte
+        makeFile(root + QByteArray(255, 'n'));
+        makeDir(root + "empty");
+        makeFile(root + "empty file");
+        makeDir(root + ".hidden dir");
+        makeFile(root + ".hidden dir/inside", "in");
+        makeDir(root + "loop");
+        ASSERT_EQ(::symlink("..", (root + "loop/up").constData()), 0);
+        ASSERT_EQ(::symlink("loop", (root + "link to loop").constData()), 0);
+        const int sparse = ::open((root + "sparse.iso").constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::ftruncate(sparse, 5'000'000'000LL), 0);
+        ::close(sparse);
+        makeDir(root + "deep");
+        makeDeepChain(root + "deep", 25); // about 5,000 characters of path
+    }
+
+    QTemporaryDir dir;
+    QByteArray root;
+};
+
+// The walk must store exactly what the file system holds: every entry, with
+// the right type and size, links unfollowed, names of any encoding kept apart.
+TEST_F(TrickyTree, StoresExactlyWhatFindLists)
+{
+    WalkSummary summary;
+    const std::vector<NewEntry> rows = walkAll(dir.path() + QLatin1Char('/'), &summary);
+
+    std::map<QString, Row> walked;
+    for (const NewEntry& row : rows) {
+        EXPECT_TRUE(walked.emplace(row.fullPath, Row{row.type, row.size}).second)
+            << "two rows for " << row.fullPath.toStdString();
+        EXPECT_EQ(row.name, row.fullPath.section(QLatin1Char('\\'), -1));
+    }
+    const std::map<QString, Row> expected = findListing(dir.path());
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(summary.directoriesSkipped, 0);
+    EXPECT_EQ(summary.entries, static_cast<std::int64_t>(expected.size()));
+
+    EXPECT_EQ(walked.at(QStringLiteral("\\sparse.iso")).size, 5'000'000'000LL);
+    EXPECT_EQ(walked.at(QStringLiteral("\\loop\\up")).type, EntryType::File) << "links are never followed";
+    EXPECT_EQ(walked.at(QStringLiteral("\\empty file")), (Row{EntryType::File, 0}));
+    EXPECT_TRUE(walked.count(QStringLiteral("\\latin1-\u00e9t\u00e9.txt")));
+    const auto deepest = std::max_element(rows.begin(), rows.end(), [](const NewEntry& a, const NewEntry& b) {
+        return a.fullPath.size() < b.fullPath.size();
+    });
+    EXPECT_GT(deepest->fullPath.size(), 5000);
+    EXPECT_EQ(deepest->name, QStringLiteral("bottom.txt"));
+}
+
+TEST_F(TrickyTree, IsBreadthFirstWithEachDirectoryContiguous)
+{
+    const std::vector<NewEntry> rows = walkAll(dir.path() + QLatin1Char('/'));
+    std::set<QString> seenDirectories{QString()};
+    std::set<QString> finishedParents;
+    QString currentParent;
+    int previousDepth = 1;
+    for (const NewEntry& row : rows) {
+        const QString parent = row.fullPath.section(QLatin1Char('\\'), 0, -2);
+        EXPECT_TRUE(seenDirectories.count(parent)) << "parent row first: " << row.fullPath.toStdString();
+        if (parent != currentParent) {
+            EXPECT_FALSE(finishedParents.count(parent)) << "contiguous: " << row.fullPath.toStdString();
+            finishedParents.insert(currentParent);
+            currentParent = parent;
+        }
+        EXPECT_GE(depthOf(row.fullPath), previousDepth);
+        previousDepth = depthOf(row.fullPath);
+        if (row.type == EntryType::Directory)
+            seenDirectories.insert(row.fullPath);
+    }
+}
+
+// A directory that cannot be read is counted and passed over; the walk goes on.
+TEST(DiskWalk, DirectoryThatVanishesIsCountedAndTheWalkGoesOn)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    makeDir(root + "gone");
+    makeFile(root + "gone/lost.txt");
+    makeDir(root + "kept");
+    makeFile(root + "kept/found.txt");
+
+    WalkSummary summary;
+    const std::vector<NewEntry> rows = walkAll(dir.path(), &summary, [&](const WalkBatch& batch) {
+        if (batch.rows.front().fullPath.count(QLatin1Char('\\')) == 1)
+            QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively();
+    });
+    EXPECT_EQ(summary.directoriesSkipped, 1);
+    std::set<QString> paths;
+    for (const NewEntry& row : rows)
+        paths.insert(row.fullPath);
+    EXPECT_EQ(paths, (std::set<QString>{QStringLiteral("\\gone"), QStringLiteral("\\kept"),
+                                        QStringLiteral("\\kept\\found.txt")}));
+}
+
+TEST(DiskWalk, UnreadableDirectoryIsCounted)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    makeDir(root + "locked");
+    makeFile(root + "locked/secret");
+    ::chmod((root + "locked").constData(), 0);
+    WalkSummary summary;
+    walkAll(dir.path(), &summary);
+    ::chmod((root + "locked").constData(), 0755);
+    EXPECT_EQ(summary.directoriesSkipped, 1);
+}
+
+TEST(DiskWalk, DatesUseTheLocalesShortDateAndLongTime)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    makeFile(root + "noon");
+    makeFile(root + "midnight");
+    qputenv("TZ", "UTC");
+    tzset();
+    const timespec noon[2] = {{1118793600 + 45296, 0}, {1118793600 + 45296, 0}}; // 2005-06-15 12:34:56
+    const timespec midnight[2] = {{1118793600, 0}, {1118793600, 0}};             // 2005-06-15 00:00:00
+    ::utimensat(AT_FDCWD, (root + "noon").constData(), noon, 0);
+    ::utimensat(AT_FDCWD, (root + "midnight").constData(), midnight, 0);
+
+    std::map<QString, QString> dates;
+    for (const NewEntry& row : walkAll(dir.path()))
+        dates[row.name] = row.date;
+    EXPECT_EQ(dates[QStringLiteral("noon")], QStringLiteral("6/15/05 12:34:56 PM"));
+    EXPECT_EQ(dates[QStringLiteral("midnight")], QStringLiteral("6/15/05"));
+
+    DiskWalker german(dir.path(), QLocale(QLocale::German, QLocale::Germany));
+    german.walk([&](WalkBatch&& batch) {
+        for (const NewEntry& row : batch.rows)
+            if (row.name == QLatin1String("noon")) {
+                EXPECT_EQ(row.date, QStringLiteral("15.06.05 12:34:56"));
+            }
+        return true;
+    });
+}
