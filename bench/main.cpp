@@ -1,8 +1,9 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [--dir DIR]
+//   orvandel-bench [startup] [walk] [--dir DIR]
 
 #include "StartupBench.h"
+#include "WalkBench.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
 
     const std::map<QString, void (*)(const QString&)> benches{
         {QStringLiteral("startup"), orvandel::bench::runStartupBench},
+        {QStringLiteral("walk"), orvandel::bench::runWalkBench},
     };
 
     QStringList wanted;

@@ -57,6 +57,9 @@ public:
     // Adds the disk in the drive of entry index: duplicate check, custom
     // label, disk row, walk, disk list.
     void mnuDrive_Click(int index);
+    // Walks the volume at root into disk cdid, with the window disabled and
+    // the status line following the walk.
+    void ReadDisk(const QString& cdid, const QString& root);
     // True while a long operation runs with the window disabled.
     bool isBusy() const { return m_busy; }
 
@@ -106,7 +109,6 @@ private:
     void buildMenus();
     void openCatalogue(const Options& options);
     void Command4_Click();
-    void ReadDisk(const QString& cdid, const QString& root);
     void setBusy(bool busy);
 
     std::unique_ptr<Prompter> m_ownPrompter;

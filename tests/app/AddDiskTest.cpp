@@ -1,0 +1,144 @@
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+#include "support/FakeDrives.h"
+#include "support/RecordingPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::FakeDrives;
+using orvandel::testing::RecordingPrompter;
+
+namespace {
+
+// Answers the custom-label dialog as soon as it is shown: types text and
+// presses Enter, or presses Escape when text is null.
+void answerLabelDialog(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (text.isNull()) {
+            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
+            return;
+        }
+        dialog->txtLable->selectAll();
+        QTest::keyClicks(dialog->txtLable, text);
+        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+    });
+}
+
+class AddDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InputText.clear();
+        QDir volumeDir(volume.path());
+        volumeDir.mkpath(QStringLiteral("Music"));
+        QFile song(volumeDir.filePath(QStringLiteral("Music/a.mp3")));
+        song.open(QIODevice::WriteOnly);
+        song.write("12345");
+        song.close();
+        root = volume.path() + QLatin1Char('/');
+        drives.drives = {QString(), root, QStringLiteral("/dev/sr1")};
+        drives.volumes[root] = {-1234, QStringLiteral("  BACKUP01")};
+        window = std::make_unique<frmMain>(
+            frmMain::Options{archivePathFor(catalogueDir.path()), QString(), &prompter, &drives});
+    }
+
+    QTemporaryDir volume;
+    QTemporaryDir catalogueDir;
+    QString root;
+    FakeDrives drives;
+    RecordingPrompter prompter;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(AddDisk, DrivePopupShowsOnlyDrivesWithAReadableVolume)
+{
+    window->buildDriveEntries();
+    ASSERT_EQ(window->mnuDrive.size(), 3u);
+    EXPECT_FALSE(window->mnuDrive[0]->isVisible());
+    EXPECT_TRUE(window->mnuDrive[1]->isVisible());
+    EXPECT_EQ(window->mnuDrive[1]->text(), root + QStringLiteral(":-1234"));
+    EXPECT_EQ(window->mnuDrive[1]->data().toString(), root);
+    EXPECT_FALSE(window->mnuDrive[2]->isVisible()) << "an empty drive has serial 0";
+    window->clearDriveEntries();
+    EXPECT_EQ(window->mnuDrive.size(), 1u);
+
+    drives.drives.clear();
+    window->buildDriveEntries();
+    EXPECT_EQ(window->mnuDrive.size(), 1u);
+    EXPECT_FALSE(window->mnuDrive[0]->isVisible()) << "no optical drive: only Cancel";
+}
+
+TEST_F(AddDisk, StoresTheDiskWalksItAndShowsItInTheTree)
+{
+    window->buildDriveEntries();
+    answerLabelDialog(QStringLiteral("  Holiday 'best' \"of\"  "));
+    window->mnuDrive_Click(1);
+
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = window->cds->topLevelItem(0);
+    EXPECT_EQ(disk->text(0), QStringLiteral("Holiday 'best' \"of\" [-1234]"));
+    EXPECT_EQ(DiskTree::tag(disk), QStringLiteral("BACKUP01"));
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Done!"));
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+
+    auto cursor = window->conn()->diskEntries(DiskTree::key(disk));
+    ASSERT_TRUE(cursor.has_value());
+    EntryRecord row;
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.fullPath, QStringLiteral("\\Music"));
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.fullPath, QStringLiteral("\\Music\\a.mp3"));
+    EXPECT_EQ(row.size, 5);
+}
+
+TEST_F(AddDisk, SameSerialTwiceSaysAlreadyIncludedAndAddsNothing)
+{
+    window->buildDriveEntries();
+    answerLabelDialog(QStringLiteral("first"));
+    window->mnuDrive_Click(1);
+    ASSERT_TRUE(prompter.shown.empty());
+
+    window->mnuDrive_Click(1);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Already included!"));
+    EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
+}
+
+TEST_F(AddDisk, CancellingTheLabelAddsNothing)
+{
+    window->buildDriveEntries();
+    answerLabelDialog(QString());
+    window->mnuDrive_Click(1);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->conn()->countSerial(-1234), 0);
+    EXPECT_EQ(InputText, kCancelSentinel);
+}
+
+TEST_F(AddDisk, AnEmptyLabelIsAcceptedAndTheVolumeLabelShows)
+{
+    window->buildDriveEntries();
+    answerLabelDialog(QStringLiteral(""));
+    window->mnuDrive_Click(1);
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("BACKUP01 [-1234]"));
+}

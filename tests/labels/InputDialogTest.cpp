@@ -1,0 +1,100 @@
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvandel;
+
+namespace {
+
+// Shows the dialog modally the way the commands do and lets act answer it.
+void runDialog(const QString& offered, const std::function<void(frmInput&)>& act)
+{
+    InputText = offered;
+    frmInput dialog;
+    QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+    dialog.exec();
+}
+
+} // namespace
+
+TEST(InputDialog, OffersInputTextSelectedSoTypingReplacesIt)
+{
+    runDialog(QStringLiteral("Photos 2004"), [](frmInput& dialog) {
+        EXPECT_EQ(dialog.txtLable->text(), QStringLiteral("Photos 2004"));
+        EXPECT_EQ(dialog.txtLable->selectedText(), QStringLiteral("Photos 2004"));
+        EXPECT_TRUE(InputText.isEmpty()) << "cleared while the dialog is open";
+        QTest::keyClicks(dialog.txtLable, QStringLiteral("New"));
+        QTest::keyClick(dialog.txtLable, Qt::Key_Return);
+    });
+    EXPECT_EQ(InputText, QStringLiteral("New"));
+}
+
+TEST(InputDialog, AfterACancelTheBoxStartsEmpty)
+{
+    runDialog(kCancelSentinel, [](frmInput& dialog) {
+        EXPECT_TRUE(dialog.txtLable->text().isEmpty());
+        dialog.cmdOK->click();
+    });
+    EXPECT_EQ(InputText, QString());
+}
+
+struct AnswerCase {
+    const char* name;
+    std::function<void(frmInput&)> act;
+    QString expected;
+};
+
+class InputDialogAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(InputDialogAnswers, HandBackTheTrimmedTextOrTheCancelSentinel)
+{
+    runDialog(QStringLiteral("  keep  inner  spaces  "), GetParam().act);
+    EXPECT_EQ(InputText, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InputDialogAnswers,
+    ::testing::Values(
+        AnswerCase{"EnterInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Return); },
+                   QStringLiteral("keep  inner  spaces")},
+        AnswerCase{"OkButton", [](frmInput& d) { d.cmdOK->click(); }, QStringLiteral("keep  inner  spaces")},
+        AnswerCase{"EscapeInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Escape); },
+                   kCancelSentinel},
+        AnswerCase{"EscapeOnOk",
+                   [](frmInput& d) {
+                       d.cmdOK->setFocus();
+                       QTest::keyClick(d.cmdOK, Qt::Key_Escape);
+                   },
+                   kCancelSentinel},
+        AnswerCase{"CancelButton", [](frmInput& d) { d.cmdCancel->click(); }, kCancelSentinel},
+        // Closing by the window manager or Alt+F4 must not pass for an empty
+        // label, which would silently wipe a disk's label.
+        AnswerCase{"WindowClosed", [](frmInput& d) { d.close(); }, kCancelSentinel}),
+    [](const ::testing::TestParamInfo<AnswerCase>& param) { return std::string(param.param.name); });
+
+TEST(InputDialog, EscapeOnCancelButtonDoesNothing)
+{
+    runDialog(QStringLiteral("x"), [](frmInput& dialog) {
+        dialog.cmdCancel->setFocus();
+        QTest::keyClick(dialog.cmdCancel, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(dialog.txtLable, Qt::Key_Return);
+    });
+    EXPECT_EQ(InputText, QStringLiteral("x"));
+}
+
+TEST(TrimSpaces, RemovesOnlySpacesAtBothEnds)
+{
+    EXPECT_EQ(trimSpaces(QStringLiteral("  a b  ")), QStringLiteral("a b"));
+    EXPECT_EQ(trimSpaces(QStringLiteral("   ")), QString());
+    EXPECT_EQ(trimSpaces(QStringLiteral("\ttab\t")), QStringLiteral("\ttab\t"));
+}
