@@ -335,8 +335,10 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid)
     EntryCursor cursor;
     cursor.m_count = count.int64(0);
     cursor.m_cdid = cdid;
+    // Letter case is ignored, as the tree expects; a directory's path is a
+    // prefix of its contents' paths, so the directory always comes first.
     cursor.m_query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
-                                  "WHERE CDID = ? ORDER BY FullPath COLLATE NOCASE");
+                                  "WHERE CDID = ? ORDER BY FullPath COLLATE NOCASE, ID");
     if (!cursor.m_query.isValid())
         return std::nullopt;
     cursor.m_query.bind(1, *key);
@@ -345,17 +347,25 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid)
 
 bool Catalogue::search(const QString& term, const std::function<void(const SearchHit&)>& onHit)
 {
-    Statement query = m_db.prepare(
-        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDSerial, c.CDLabel, c.CustomLable "
-        "FROM Files f JOIN CDs c ON c.CDID = f.CDID "
-        "WHERE f.Name LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY f.ID");
+    constexpr const char* kColumns =
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDSerial, c.CDLabel, c.CustomLable ";
+    // The name index answers any term of three characters or more; shorter
+    // ones (it cannot hold them) fall back to reading every name.
+    const bool indexed = term.toUcs4().size() >= 3;
+    const QByteArray sql =
+        QByteArray(kColumns) +
+        (indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
+                   "WHERE FileNames MATCH ? ORDER BY f.ID"
+                 : "FROM Files f JOIN CDs c ON c.CDID = f.CDID ORDER BY f.ID");
+    Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
         return false;
-    QString pattern = term;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    query.bind(1, pattern);
+    if (indexed) {
+        // One quoted phrase: the whole term as a substring, nothing in it read as query syntax.
+        QString phrase = term;
+        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        query.bind(1, QLatin1Char('"') + phrase + QLatin1Char('"'));
+    }
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         SearchHit hit;
@@ -364,7 +374,8 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
         hit.disk.serial = static_cast<std::int32_t>(query.int64(7));
         hit.disk.label = query.text(8);
         hit.disk.customLabel = query.text(9);
-        onHit(hit);
+        if (indexed || hit.entry.name.contains(term, Qt::CaseInsensitive))
+            onHit(hit);
     }
     return rc == SQLITE_DONE;
 }
@@ -415,7 +426,15 @@ bool Catalogue::removeDisk(const QString& cdid)
 
 bool Catalogue::clear()
 {
-    if (m_db.exec("BEGIN IMMEDIATE; DELETE FROM Files; DELETE FROM CDs; COMMIT;"))
+    // Emptying the name index at once is far cheaper than one delete per row
+    // through its trigger, so the trigger is set aside for the statement.
+    if (m_db.exec("BEGIN IMMEDIATE;"
+                  "DROP TRIGGER FileNamesDelete;"
+                  "INSERT INTO FileNames (FileNames) VALUES ('delete-all');"
+                  "DELETE FROM Files; DELETE FROM CDs;"
+                  "CREATE TRIGGER FileNamesDelete AFTER DELETE ON Files BEGIN "
+                  "INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name); END;"
+                  "COMMIT;"))
         return true;
     m_db.exec("ROLLBACK");
     return false;

@@ -6,8 +6,14 @@ namespace {
 
 // CDID and ID use AUTOINCREMENT so that a key is never handed out twice, even
 // after the disk that had it was removed: a stale key must never name another
-// disk. The FullPath index orders without regard to letter case; a directory's
-// path is a prefix of its contents' paths, so its row always sorts first.
+// disk. Files is indexed by disk only, which keeps appends during a walk
+// cheap; one disk's rows are ordered when they are read.
+//
+// FileNames indexes every name by its three-character pieces (case folded
+// for every alphabet), so a substring search never reads every row. Its
+// triggers keep it in step with each insert, delete and rename of a Files
+// row. Files is never written with INSERT OR REPLACE, which would bypass
+// the delete trigger.
 constexpr const char* kCreateSchema = R"sql(
 BEGIN;
 CREATE TABLE CDs (
@@ -25,7 +31,20 @@ CREATE TABLE Files (
     Type     INTEGER NOT NULL,
     Size     INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX FilesByDiskPath ON Files (CDID, FullPath COLLATE NOCASE);
+CREATE INDEX FilesByDisk ON Files (CDID);
+CREATE VIRTUAL TABLE FileNames USING fts5 (
+    Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0'
+);
+CREATE TRIGGER FileNamesInsert AFTER INSERT ON Files BEGIN
+    INSERT INTO FileNames (rowid, Name) VALUES (new.ID, new.Name);
+END;
+CREATE TRIGGER FileNamesDelete AFTER DELETE ON Files BEGIN
+    INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name);
+END;
+CREATE TRIGGER FileNamesUpdate AFTER UPDATE OF Name ON Files BEGIN
+    INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name);
+    INSERT INTO FileNames (rowid, Name) VALUES (new.ID, new.Name);
+END;
 CREATE TABLE DBinfo (
     Name  TEXT PRIMARY KEY,
     Value TEXT

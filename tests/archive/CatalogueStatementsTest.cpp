@@ -181,3 +181,59 @@ TEST(CatalogueSearch, FindsNamesContainingTheTermLiterally)
     EXPECT_EQ(namesFor(QStringLiteral("l \"l")), std::vector<QString>{QStringLiteral("O'Neil \"live\".mp3")});
     EXPECT_EQ(namesFor(QStringLiteral("PERCENT")).size(), 1u);
 }
+
+// Whatever the index does, the hits must equal a case-insensitive substring
+// match over every name, in every alphabet.
+TEST(CatalogueSearch, EqualsACaseInsensitiveSubstringMatchOverAllNames)
+{
+    TempCatalogue temp;
+    const QStringList names{QStringLiteral("Ärzte Liste.pdf"), QStringLiteral("ÄRZTE.TXT"), QStringLiteral("ärzte"),
+                            QStringLiteral("Arzte ohne Umlaut"), QStringLiteral("Δελτίο ΤΎΠΟΥ.doc"),
+                            QStringLiteral("δελτίο τύπου"), QStringLiteral("Москва 2004.jpg"),
+                            QStringLiteral("москва"), QStringLiteral("it's mine"), QStringLiteral("its mine"),
+                            QStringLiteral("  spaced  out  "), QStringLiteral("x")};
+    std::vector<NewEntry> entries;
+    for (const QString& name : names)
+        entries.push_back(file(QLatin1Char('\\') + name, 1));
+    temp.addDisk(1, QStringLiteral("A"), {}, entries);
+    temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\ärzte"), 2)});
+
+    for (const QString& term : {QStringLiteral("ärzte"), QStringLiteral("RZT"), QStringLiteral("δελτίο"),
+                                QStringLiteral("МОСКВА"), QStringLiteral("its"), QStringLiteral("t's"),
+                                QStringLiteral("d  o"), QStringLiteral("nothing here"), QStringLiteral("x")}) {
+        QStringList expected;
+        for (const QString& name : names)
+            if (name.contains(term, Qt::CaseInsensitive))
+                expected << name;
+        if (QStringLiteral("ärzte").contains(term, Qt::CaseInsensitive))
+            expected << QStringLiteral("ärzte");
+        QStringList found;
+        temp.catalogue().search(term, [&](const SearchHit& hit) { found << hit.entry.name; });
+        expected.sort();
+        found.sort();
+        EXPECT_EQ(found, expected) << term.toStdString();
+    }
+}
+
+TEST(CatalogueSearch, IndexFollowsRemovalAndClear)
+{
+    TempCatalogue temp;
+    const QString gone = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\holiday.jpg"), 1)});
+    temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\Holiday 2.jpg"), 1)});
+    auto hitsFor = [&](const QString& term) {
+        int hits = 0;
+        EXPECT_TRUE(temp.catalogue().search(term, [&](const SearchHit&) { ++hits; }));
+        return hits;
+    };
+    EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 2);
+    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 1);
+    ASSERT_TRUE(temp.catalogue().clear());
+    EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 0);
+    temp.addDisk(3, QStringLiteral("C"), {}, {file(QStringLiteral("\\holiday again"), 1)});
+    EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 1) << "the index keeps working after a clear";
+
+    Database db;
+    ASSERT_TRUE(db.open(temp.path(), SQLITE_OPEN_READWRITE));
+    EXPECT_TRUE(db.exec("INSERT INTO FileNames (FileNames, rank) VALUES ('integrity-check', 1)")) << db.errorMessage().toStdString();
+}

@@ -1,0 +1,88 @@
+#include "app/EntryTexts.h"
+
+#include "app/NodeTexts.h"
+
+#include <cmath>
+
+namespace orvandel {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// Lines 1 to 8 are the same for tree nodes and search results.
+QString commonLines(const EntryRecord& entry, const QString& diskKey, const QString& diskLabel,
+                    const QLocale& locale)
+{
+    const bool isFile = entry.type == EntryType::File;
+    QString text;
+    text.reserve(160 + entry.name.size() + entry.fullPath.size());
+    text += QLatin1String("File Name: ") + entry.name + kLineEnd;
+    text += QLatin1String("Date: ") + entry.date + kLineEnd;
+    if (isFile)
+        text += QLatin1String("File Size: ") + makesize(static_cast<double>(entry.size), locale) + kLineEnd;
+    text += (isFile ? QLatin1String("Type: File") : QLatin1String("Type: Directory")) + kLineEnd;
+    text += QLatin1String("Address: ") + entry.fullPath + kLineEnd;
+    text += QLatin1String("Archive Serial: ") + QString::number(entry.id) + kLineEnd;
+    text += QLatin1String("Disk ID: ") + diskKey + kLineEnd;
+    text += QLatin1String("Disk Name: ") + diskLabel + kLineEnd;
+    return text;
+}
+
+} // namespace
+
+QString makesize(double bytes, const QLocale& locale)
+{
+    if (bytes < 1024)
+        return locale.toString(static_cast<qlonglong>(std::llround(bytes))) + QLatin1String(" b");
+    const double kilobytes = bytes / 1024;
+    if (kilobytes < 1024)
+        return locale.toString(kilobytes, 'f', 2) + QLatin1String(" KB");
+    const double megabytes = kilobytes / 1024;
+    if (megabytes < 1024)
+        return locale.toString(megabytes, 'f', 2) + QLatin1String(" MB");
+    if (megabytes / 1024 < 1024)
+        return locale.toString(megabytes / 1024, 'f', 2) + QLatin1String(" GB");
+    return {};
+}
+
+QString GetDir(const QString& path)
+{
+    const qsizetype first = path.indexOf(QLatin1Char('\\'));
+    const qsizetype last = path.lastIndexOf(QLatin1Char('\\'));
+    if (first == last)
+        return path;
+    return path.left(last);
+}
+
+QString entryInformationText(const EntryRecord& entry, const QString& diskKey, const QString& diskTag,
+                             const QString& diskText, const QLocale& locale)
+{
+    return commonLines(entry, diskKey, diskTag, locale) + QLatin1String("Custom Label [Serial]: ") + diskText +
+           kLineEnd;
+}
+
+QString searchInformationText(const SearchHit& hit, const QLocale& locale)
+{
+    return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
+           QLatin1String("Custom Label [Serial]: ") + serialText(hit.disk.serial) + kLineEnd;
+}
+
+QString pathTextOf(const QString& informationText)
+{
+    static const QString kAddress = QStringLiteral("Address: ");
+    static const QString kSerial = QStringLiteral("Archive Serial: ");
+    const qsizetype start = informationText.indexOf(kAddress);
+    if (start < 0)
+        return QStringLiteral("X:");
+    const qsizetype from = start + kAddress.size();
+    qsizetype end = informationText.size();
+    for (const QString& stop : {kSerial, kAddress}) {
+        const qsizetype at = informationText.indexOf(stop, from);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return QStringLiteral("X:") + informationText.mid(from, end - from);
+}
+
+} // namespace orvandel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace orvandel {
+
+// A byte count as a short text in the locale's number format: "0 b",
+// "1,023 b", "1.50 KB", "1,024.00 KB", "1.00 MB", "1.00 GB"; empty from
+// 1024 GB on. The unit is chosen first (each test strict), then the value is
+// rounded to two decimals.
+QString makesize(double bytes, const QLocale& locale = QLocale());
+
+// The parent part of a catalogue path: \Music\Rock\a.mp3 gives \Music\Rock.
+// A path with at most one backslash comes back unchanged.
+QString GetDir(const QString& path);
+
+// The information text of an entry node: one line per detail, each ended by
+// CR LF. diskKey, diskTag and diskText are the disk node's key, tag (volume
+// label) and text.
+QString entryInformationText(const EntryRecord& entry, const QString& diskKey, const QString& diskTag,
+                             const QString& diskText, const QLocale& locale = QLocale());
+
+// The information text of a search result: as an entry node's, but its last
+// line carries the disk's serial alone.
+QString searchInformationText(const SearchHit& hit, const QLocale& locale = QLocale());
+
+// "X:" followed by the address in an information text: the text after the
+// first "Address: " up to the next "Archive Serial: " or "Address: ",
+// whichever comes first (so the address line's CR LF is part of it).
+QString pathTextOf(const QString& informationText);
+
+} // namespace orvandel
