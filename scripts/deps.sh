@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev)
 run=(xvfb xauth xdg-utils fonts-dejavu-core)
-test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage poppler-utils imagemagick sqlite3)
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools poppler-utils imagemagick sqlite3)
 
 wanted=("${build[@]}")
 case "${1:-build}" in

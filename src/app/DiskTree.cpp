@@ -28,8 +28,7 @@ DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { showImageFor(item, false); });
 }
 
-QTreeWidgetItem* DiskTree::addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
-                                   int expandedImage)
+QTreeWidgetItem* DiskTree::createNode(const QString& key, const QString& text, int image, int expandedImage)
 {
     if (m_nodes.contains(key))
         return nullptr;
@@ -41,12 +40,34 @@ QTreeWidgetItem* DiskTree::addNode(QTreeWidgetItem* parent, const QString& key, 
         item->setData(0, ExpandedImageRole, expandedImage);
     if (image > 0 && image <= 4)
         item->setIcon(0, m_icons[image]);
+    m_nodes.insert(key, item);
+    return item;
+}
+
+QTreeWidgetItem* DiskTree::addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
+                                   int expandedImage)
+{
+    QTreeWidgetItem* item = createNode(key, text, image, expandedImage);
+    if (!item)
+        return nullptr;
     if (parent)
         parent->addChild(item);
     else
         addTopLevelItem(item);
-    m_nodes.insert(key, item);
     return item;
+}
+
+void DiskTree::removeChildren(QTreeWidgetItem* node)
+{
+    if (!node || node->childCount() == 0)
+        return;
+    node->setExpanded(false);
+    // One removal for all children instead of one per child.
+    const QList<QTreeWidgetItem*> children = node->takeChildren();
+    for (QTreeWidgetItem* child : children) {
+        forgetKeys(child);
+        delete child;
+    }
 }
 
 void DiskTree::removeNode(QTreeWidgetItem* item)

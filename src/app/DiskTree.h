@@ -18,12 +18,19 @@ public:
     // is null. Returns null, adding nothing, when the key is already taken.
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
                              int expandedImage = 0);
+    // Creates a node that belongs to no parent yet and registers its key; the
+    // caller hangs it into the tree (building a subtree detached and adding
+    // it in one step is far cheaper than adding nodes one by one to a live
+    // tree). Returns null when the key is already taken.
+    QTreeWidgetItem* createNode(const QString& key, const QString& text, int image, int expandedImage = 0);
     // The node with this key, or null.
     QTreeWidgetItem* node(const QString& key) const { return m_nodes.value(key); }
     bool contains(const QString& key) const { return m_nodes.contains(key); }
     // Removes a node with all its descendants.
     void removeNode(QTreeWidgetItem* item);
     void clearNodes();
+    // Removes every descendant of node, leaving node itself collapsed.
+    void removeChildren(QTreeWidgetItem* node);
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
 
     static QString key(const QTreeWidgetItem* item);

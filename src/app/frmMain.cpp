@@ -40,6 +40,9 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &frmMain::Command2_Click);
+    wireBrowsing();
 
     openCatalogue(options);
     RefreshCDs();
@@ -63,6 +66,7 @@ void frmMain::openCatalogue(const Options& options)
 void frmMain::RefreshCDs()
 {
     cds->clearNodes();
+    ++m_treeGeneration;
     if (!isVisible())
         show();
     if (!m_conn)

@@ -14,6 +14,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orvandel {
 
@@ -60,6 +61,32 @@ public:
     // Walks the volume at root into disk cdid, with the window disabled and
     // the status line following the walk.
     void ReadDisk(const QString& cdid, const QString& root);
+    // The tree's public helpers: whether a node has the key; remove every
+    // descendant of a node; the parent part of a path; a size as text.
+    bool DoesNodeExsist(const QString& key) const;
+    void emptynode(QTreeWidgetItem* node);
+    QString GetDir(const QString& path) const;
+    QString makesize(double bytes) const;
+    // Replaces every loaded entry node with the tree of disk, read from the
+    // catalogue, and reveals pendingKey's node when the disk holds it.
+    void rebuildDiskTree(QTreeWidgetItem* disk);
+
+    // Mouse handlers of the tree and the result list (positions in the
+    // viewport's coordinates), the result click and Find.
+    void cds_MouseDown(Qt::MouseButton button, QPoint position);
+    void cds_MouseMove(QPoint position);
+    void ListView1_MouseMove(QPoint position);
+    void ListView1_ItemClick(QTreeWidgetItem* item);
+    void Command2_Click();
+
+    // The node and the result item last hovered or revealed, or null; one
+    // that has since been removed reads as null.
+    QTreeWidgetItem* hoverNode() const;
+    QTreeWidgetItem* hoverItem() const;
+
+    // Key of a result the click wants revealed by the next rebuild.
+    QString pendingKey;
+
     // True while a long operation runs with the window disabled.
     bool isBusy() const { return m_busy; }
 
@@ -101,6 +128,7 @@ public:
     QAction* mnuRemCD = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -110,6 +138,23 @@ private:
     void openCatalogue(const Options& options);
     void Command4_Click();
     void setBusy(bool busy);
+    void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
+    void revealNode(QTreeWidgetItem* node);
+    void setHoverNode(QTreeWidgetItem* node);
+    void wireBrowsing();
+
+    // A remembered node or item: its key and the generation of the tree or
+    // list it belonged to. Every rebuild or refill starts a new generation,
+    // so a removed node never passes for the one now under the pointer.
+    struct HoverMark {
+        QString key;
+        quint64 generation = 0;
+        bool set = false;
+    };
+    HoverMark m_hoverNode;
+    HoverMark m_hoverItem;
+    quint64 m_treeGeneration = 1;
+    quint64 m_listGeneration = 1;
 
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;

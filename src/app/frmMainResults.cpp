@@ -1,0 +1,196 @@
+// Result clicks and hover information: the result list and the tree lead
+// each other to the entry under the pointer or the click.
+
+#include "app/DiskTree.h"
+#include "app/EntryTexts.h"
+#include "app/HoverPath.h"
+#include "app/frmMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace orvandel {
+
+QString hoverPath;
+
+namespace {
+
+enum ResultRole : int { ResultKeyRole = Qt::UserRole, ResultTagRole };
+
+QString resultKey(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, ResultKeyRole).toString() : QString();
+}
+
+QString resultTag(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, ResultTagRole).toString() : QString();
+}
+
+QTreeWidgetItem* resultWithKey(QTreeWidget* list, const QString& key)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (resultKey(list->topLevelItem(i)) == key)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+} // namespace
+
+QTreeWidgetItem* frmMain::hoverNode() const
+{
+    if (!m_hoverNode.set || m_hoverNode.generation != m_treeGeneration)
+        return nullptr;
+    return cds->node(m_hoverNode.key);
+}
+
+QTreeWidgetItem* frmMain::hoverItem() const
+{
+    if (!m_hoverItem.set || m_hoverItem.generation != m_listGeneration)
+        return nullptr;
+    return resultWithKey(ListView1, m_hoverItem.key);
+}
+
+void frmMain::setHoverNode(QTreeWidgetItem* node)
+{
+    m_hoverNode = {DiskTree::key(node), m_treeGeneration, node != nullptr};
+}
+
+void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString key = resultKey(item);
+    const QString tag = resultTag(item);
+    pendingKey = key;
+    ListView1->setEnabled(false);
+
+    if (QTreeWidgetItem* node = cds->node(key)) {
+        node->setExpanded(true);
+        cds->setCurrentItem(node);
+        setHoverNode(node);
+        revealNode(node);
+    } else {
+        QTreeWidgetItem* disk = cds->node(key.section(QLatin1Char('\\'), 0, 0));
+        if (disk && disk->childCount() == 0) {
+            disk->setExpanded(false);
+            rebuildDiskTree(disk);
+        }
+    }
+    // Whatever had to happen in the tree, the panel and the path box show
+    // the result that was clicked, so Copy never copies another entry's path.
+    Label1->setText(tag);
+    Text3->setText(pathTextOf(tag));
+    ListView1->setEnabled(true);
+    ListView1->setFocus();
+}
+
+void frmMain::cds_MouseMove(QPoint position)
+{
+    QTreeWidgetItem* node = cds->itemAt(position);
+    if (!node) {
+        cds->setToolTip(QString());
+        return;
+    }
+    const QString key = DiskTree::key(node);
+    QTreeWidgetItem* remembered = hoverNode();
+    if (!remembered) {
+        // The first node reached is only remembered.
+        if (!m_hoverNode.set) {
+            setHoverNode(node);
+            return;
+        }
+    } else if (DiskTree::key(remembered) == key) {
+        return;
+    }
+    setHoverNode(node);
+    if (!key.contains(QLatin1Char('\\')))
+        cds->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
+    else
+        Label1->setText(DiskTree::tag(node));
+}
+
+void frmMain::ListView1_MouseMove(QPoint position)
+{
+    QTreeWidgetItem* item = ListView1->itemAt(position);
+    if (!item) {
+        ListView1->setToolTip(QString());
+        return;
+    }
+    QTreeWidgetItem* remembered = hoverItem();
+    const QString key = resultKey(item);
+    if (!remembered) {
+        if (!m_hoverItem.set) {
+            m_hoverItem = {key, m_listGeneration, true};
+            return;
+        }
+    } else if (remembered == item) {
+        return;
+    }
+
+    if (remembered) {
+        QFont normal = remembered->font(0);
+        normal.setBold(false);
+        remembered->setFont(0, normal);
+        remembered->setForeground(0, QColor(Qt::black));
+    }
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    item->setFont(0, bold);
+    item->setForeground(0, QColor(255, 0, 0));
+    m_hoverItem = {key, m_listGeneration, true};
+
+    ListView1->setToolTip(QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
+    const QString tag = resultTag(item);
+    Label1->setText(tag);
+    hoverPath = pathTextOf(tag);
+    if (QTreeWidgetItem* node = cds->node(key)) {
+        node->setExpanded(true);
+        cds->setCurrentItem(node);
+        setHoverNode(node);
+        revealNode(node);
+    }
+    ListView1->setFocus();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_busy)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == cds->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            cds_MouseDown(mouse->button(), mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove) {
+            cds_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        }
+    } else if (watched == ListView1->viewport() && event->type() == QEvent::MouseMove) {
+        ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        // A result chosen with the keyboard counts as a click once the list
+        // has moved its selection.
+        const QString before = resultKey(ListView1->currentItem());
+        const quint64 generation = m_listGeneration;
+        QTimer::singleShot(0, this, [this, before, generation] {
+            QTreeWidgetItem* current = ListView1->currentItem();
+            if (current && generation == m_listGeneration && resultKey(current) != before)
+                ListView1_ItemClick(current);
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::wireBrowsing()
+{
+    cds->viewport()->setMouseTracking(true);
+    cds->viewport()->installEventFilter(this);
+    ListView1->viewport()->setMouseTracking(true);
+    ListView1->viewport()->installEventFilter(this);
+    ListView1->installEventFilter(this);
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ListView1_ItemClick(item); });
+}
+
+} // namespace orvandel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reader/VolumeIdentity.h"
+
+namespace orvandel {
+
+// True when the volume recognition sequence from sector sessionStart+16 on
+// holds an NSR02 or NSR03 descriptor, the mark of a UDF volume (also on a
+// bridge disk, whose ISO 9660 descriptors come first).
+bool hasUdfRecognitionSequence(const SectorReader& read, std::uint32_t sessionStart);
+
+// The UDF volume of a medium: from the anchor at sector sessionStart+256
+// through the main (else the reserve) volume descriptor sequence to the
+// logical volume and its file set descriptor. Physical and sparable
+// partitions are followed, and the metadata partition of UDF 2.50 and later
+// (through its metadata file, else its mirror); a virtual partition (a disk
+// written in increments) is not. Serial: udfFileSetSerial of the file set
+// descriptor's block; label: the logical volume identifier. nullopt when the
+// structures cannot be followed or a tag is damaged.
+std::optional<VolumeIdentity> readUdfVolume(const SectorReader& read, std::uint32_t sessionStart);
+
+// The serial of the logical block holding a file set descriptor: its lane
+// sums with lane 0 as the lowest byte. 0 unless `block` holds one sector.
+std::int32_t udfFileSetSerial(QByteArrayView block);
+
+// A UDF dstring field: the first byte is the compression id (8 or 254: one
+// byte per character; 16 or 255: UCS-2 big-endian), the last byte of the
+// field is the number of bytes in use, the id included. Empty for an
+// unknown id or a length that does not fit the field.
+QString decodeDstring(QByteArrayView field);
+
+} // namespace orvandel

@@ -1,0 +1,91 @@
+// Find: every entry whose name contains the term, over all disks, into the
+// result list.
+
+#include "app/EntryTexts.h"
+#include "app/ImageList.h"
+#include "app/frmMain.h"
+#include "search/SearchTerm.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSet>
+#include <QTreeWidget>
+
+namespace orvandel {
+
+namespace {
+
+constexpr int kItemsPerYield = 200;
+
+QString collectingText(qsizetype position, qsizetype count, std::int64_t totalBytes)
+{
+    return QStringLiteral("Collecting Search results... %1 from %2, %3%, %4")
+        .arg(position)
+        .arg(count)
+        .arg(qRound64(100.0 * static_cast<double>(position) / static_cast<double>(count)))
+        .arg(orvandel::makesize(static_cast<double>(totalBytes)));
+}
+
+} // namespace
+
+void frmMain::Command2_Click()
+{
+    if (m_busy)
+        return;
+    const QString term = cleanSearchTerm(Text1->text());
+    Text1->setText(term);
+    if (!isSearchableTerm(term)) {
+        Label2->setText(QString::fromLatin1(kTermTooShort));
+        return;
+    }
+
+    setBusy(true);
+    ListView1->clear();
+    ++m_listGeneration;
+
+    std::vector<SearchHit> hits;
+    const bool searched =
+        m_conn && m_conn->search(term, [&hits](const SearchHit& hit) { hits.push_back(hit); });
+    const auto count = static_cast<qsizetype>(hits.size());
+    pb->setMaximum(static_cast<int>(std::max<qsizetype>(count, 1)));
+    Label2->setText(QStringLiteral("Found %1 Items").arg(count));
+
+    const QLocale locale;
+    const QIcon icons[2] = {imageListIcon(kImageDirectory), imageListIcon(kImageFile)};
+    QSet<QString> keys;
+    QList<QTreeWidgetItem*> pending;
+    std::int64_t totalBytes = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const SearchHit& hit = hits[static_cast<std::size_t>(i)];
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, hit.entry.name);
+        item->setIcon(0, icons[hit.entry.type == EntryType::File ? 1 : 0]);
+        // The key leads to the entry's node in the tree; a key already used
+        // by another result keeps the provisional one, so every item stays listed.
+        QString key = hit.disk.cdid + hit.entry.fullPath;
+        if (keys.contains(key))
+            key = QChar(0) + QString::number(hit.entry.id);
+        keys.insert(key);
+        item->setData(0, Qt::UserRole, key);
+        item->setData(0, Qt::UserRole + 1, searchInformationText(hit, locale));
+        pending.append(item);
+        if ((i + 1) % kItemsPerYield == 0 || i + 1 == count) {
+            Label2->setText(collectingText(i + 1, count, totalBytes));
+            pb->setValue(static_cast<int>(i + 1));
+            ListView1->addTopLevelItems(pending);
+            pending.clear();
+            QCoreApplication::processEvents();
+        }
+        totalBytes += hit.entry.size;
+    }
+    if (!searched)
+        Label2->setText(QStringLiteral("The catalogue could not be searched."));
+
+    pb->setValue(0);
+    setBusy(false);
+    ListView1->setFocus();
+}
+
+} // namespace orvandel

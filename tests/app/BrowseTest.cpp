@@ -1,0 +1,245 @@
+#include "app/DiskTree.h"
+#include "app/HoverPath.h"
+#include "app/frmMain.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempCatalogue.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::directory;
+using orvandel::testing::file;
+using orvandel::testing::RecordingPrompter;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+QStringList childTexts(const QTreeWidgetItem* node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+QPoint centreOf(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    return tree->visualItemRect(item).center();
+}
+
+class Browse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        diskA = temp.addDisk(-5, QStringLiteral("DISK_A"), QStringLiteral("Mine"),
+                             {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\readme.txt"), 1536),
+                              directory(QStringLiteral("\\Docs")), file(QStringLiteral("\\Music\\a.mp3"), 5),
+                              directory(QStringLiteral("\\Music\\Rock")),
+                              file(QStringLiteral("\\Music\\Rock\\song.mp3"), 7),
+                              file(QStringLiteral("\\Orphan\\lost.txt"), 1)});
+        diskB = temp.addDisk(9, QStringLiteral("DISK_B"), {},
+                             {file(QStringLiteral("\\a.mp3"), 11), directory(QStringLiteral("\\Ärzte Akten"))});
+        temp.close();
+        window = std::make_unique<frmMain>(frmMain::Options{temp.path(), QString(), &prompter, nullptr});
+        window->resize(window->size());
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    QTreeWidgetItem* disk(const QString& cdid) { return window->cds->node(cdid); }
+
+    void clickDisk(const QString& cdid, Qt::MouseButton button = Qt::LeftButton)
+    {
+        window->cds_MouseDown(button, centreOf(window->cds, disk(cdid)));
+    }
+
+    void find(const QString& term)
+    {
+        window->Text1->setText(term);
+        window->Command2_Click();
+    }
+
+    QTreeWidgetItem* result(int row) { return window->ListView1->topLevelItem(row); }
+
+    TempCatalogue temp;
+    QString diskA;
+    QString diskB;
+    RecordingPrompter prompter;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(Browse, DiskClickBuildsItsTreeFromTheStoredPaths)
+{
+    clickDisk(diskA);
+    QTreeWidgetItem* a = disk(diskA);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_EQ(childTexts(a), (QStringList{QStringLiteral("Docs"), QStringLiteral("Music"), QStringLiteral("lost.txt"),
+                                          QStringLiteral("readme.txt")}))
+        << "an entry whose parent is missing hangs under the disk";
+    QTreeWidgetItem* music = window->cds->node(diskA + QStringLiteral("\\Music"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(childTexts(music), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("Rock")}));
+    EXPECT_EQ(window->cds->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"))->parent(),
+              window->cds->node(diskA + QStringLiteral("\\Music\\Rock")));
+    EXPECT_EQ(window->Label2->text(), QString());
+    EXPECT_EQ(window->pb->value(), 0);
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_TRUE(window->cds->isEnabled());
+}
+
+TEST_F(Browse, LoadingAnotherDiskUnloadsTheFirst)
+{
+    clickDisk(diskA);
+    clickDisk(diskB);
+    EXPECT_EQ(disk(diskA)->childCount(), 0);
+    EXPECT_FALSE(disk(diskA)->isExpanded());
+    EXPECT_FALSE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music")));
+    EXPECT_TRUE(disk(diskB)->isExpanded());
+    EXPECT_EQ(disk(diskB)->childCount(), 2);
+}
+
+TEST_F(Browse, EntryClickShowsItsInformationAndPath)
+{
+    clickDisk(diskA);
+    QTreeWidgetItem* song = window->cds->node(diskA + QStringLiteral("\\readme.txt"));
+    window->cds_MouseDown(Qt::RightButton, centreOf(window->cds, song));
+    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: readme.txt\r\n")));
+    EXPECT_TRUE(window->Label1->text().contains(QLatin1String("File Size: 1.50 KB\r\n")));
+    EXPECT_TRUE(window->Label1->text().endsWith(QLatin1String("Custom Label [Serial]: Mine [-5]\r\n")));
+    EXPECT_EQ(window->Text3->text(), QStringLiteral("X:\\readme.txt\r\n"));
+    EXPECT_FALSE(window->mnuCDOptions->isVisible()) << "no pop-up on entries";
+}
+
+TEST_F(Browse, RightClickOnADiskOffersItsOptions)
+{
+    clickDisk(diskA, Qt::RightButton);
+    EXPECT_EQ(window->mnuInfo2->text(), QStringLiteral("Disk Name: DISK_A"));
+    EXPECT_EQ(window->mnuInfo->text(), QStringLiteral("Custom Label: Mine [-5]"));
+    EXPECT_EQ(window->mnuInfo->data().toString(), diskA);
+    EXPECT_EQ(window->mnuCDOptions->defaultAction(), window->mnuRemCD);
+    window->mnuCDOptions->hide();
+    EXPECT_EQ(disk(diskA)->childCount(), 0) << "a right click loads nothing";
+}
+
+TEST_F(Browse, ClickOnNoNodeEmptiesTheTreesToolTip)
+{
+    window->cds_MouseDown(Qt::LeftButton, QPoint(5, window->cds->viewport()->height() - 5));
+    EXPECT_EQ(window->cds->toolTip(), QString());
+}
+
+TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
+{
+    find(QStringLiteral("  a%.m_p3 "));
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("a.mp3"));
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(result(0)->data(0, Qt::UserRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
+    EXPECT_EQ(result(1)->data(0, Qt::UserRole).toString(), diskB + QStringLiteral("\\a.mp3"));
+    EXPECT_TRUE(result(1)->data(0, Qt::UserRole + 1).toString().endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
+    EXPECT_TRUE(window->ListView1->hasFocus() || !window->isActiveWindow());
+}
+
+TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
+{
+    find(QStringLiteral("ärzte"));
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
+    const QString tag = result(0)->data(0, Qt::UserRole + 1).toString();
+    EXPECT_TRUE(tag.contains(QLatin1String("Type: Directory\r\n")));
+    EXPECT_FALSE(tag.contains(QLatin1String("File Size")));
+}
+
+TEST_F(Browse, ShortTermKeepsThePreviousResults)
+{
+    find(QStringLiteral("mp3"));
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 3);
+    find(QStringLiteral("a'b"));
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Please Fill in some parts of search term, more than 2 characters."));
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("ab"));
+
+    find(QStringLiteral("nothing like it"));
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Found 0 Items"));
+}
+
+TEST_F(Browse, EnterInTheSearchBoxFinds)
+{
+    window->Text1->setText(QStringLiteral("song"));
+    QTest::keyClick(window->Text1, Qt::Key_Return);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1);
+}
+
+// With several results, the panel and path box must show the clicked result
+// even when its disk had to be loaded first.
+TEST_F(Browse, ResultClickLoadsTheDiskRevealsTheEntryAndShowsItsPath)
+{
+    find(QStringLiteral("mp3"));
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 3);
+    QTreeWidgetItem* song = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (result(i)->text(0) == QLatin1String("song.mp3"))
+            song = result(i);
+    ASSERT_NE(song, nullptr);
+
+    window->ListView1_ItemClick(song);
+    QTreeWidgetItem* node = window->cds->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->parent()->isExpanded());
+    EXPECT_EQ(window->hoverNode(), node);
+    EXPECT_TRUE(window->pendingKey.isEmpty());
+    EXPECT_EQ(window->Text3->text(), QStringLiteral("X:\\Music\\Rock\\song.mp3\r\n"));
+    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: song.mp3")));
+    EXPECT_TRUE(window->ListView1->isEnabled());
+
+    // Loaded now: a second click selects the node at once.
+    window->ListView1_ItemClick(song);
+    EXPECT_EQ(window->cds->currentItem(), node);
+}
+
+TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
+{
+    find(QStringLiteral("mp3"));
+    clickDisk(diskA);
+    QTreeWidget* list = window->ListView1;
+    window->ListView1_MouseMove(centreOf(list, result(0)));
+    EXPECT_EQ(window->Label1->text(), QString()) << "the first item reached is only remembered";
+    EXPECT_FALSE(result(0)->font(0).bold());
+
+    window->ListView1_MouseMove(centreOf(list, result(1)));
+    EXPECT_TRUE(result(1)->font(0).bold());
+    EXPECT_EQ(result(1)->foreground(0).color(), QColor(255, 0, 0));
+    const QString key = result(1)->data(0, Qt::UserRole).toString();
+    EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
+    EXPECT_EQ(hoverPath, QStringLiteral("X:") + key.mid(key.indexOf(QLatin1Char('\\'))) + QStringLiteral("\r\n"));
+    if (QTreeWidgetItem* node = window->cds->node(key)) {
+        EXPECT_EQ(window->hoverNode(), node) << "a loaded disk follows the pointer";
+    }
+
+    window->ListView1_MouseMove(centreOf(list, result(0)));
+    EXPECT_FALSE(result(1)->font(0).bold()) << "only one item is bold at a time";
+    EXPECT_TRUE(result(0)->font(0).bold());
+}
+
+TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
+{
+    clickDisk(diskA);
+    QTreeWidget* tree = window->cds;
+    window->cds_MouseMove(centreOf(tree, disk(diskB)));
+    EXPECT_EQ(tree->toolTip(), QStringLiteral("Tree View")) << "first node only remembered";
+    window->cds_MouseMove(centreOf(tree, disk(diskA)));
+    EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
+    window->cds_MouseMove(centreOf(tree, window->cds->node(diskA + QStringLiteral("\\readme.txt"))));
+    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: readme.txt")));
+    EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
+}

@@ -1,0 +1,257 @@
+#include "VolumeFixtures.h"
+
+#include "reader/IsoVolume.h"
+#include "reader/VolumeIdentity.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using namespace orvandel::testing;
+
+namespace {
+
+// An image written by a real mastering tool from a small tree.
+class MasteredIso : public ::testing::Test {
+protected:
+    QByteArray master(const char* program, const QStringList& options)
+    {
+        writeSourceTree(m_dir.filePath(QStringLiteral("tree")));
+        const QString image = m_dir.filePath(QStringLiteral("disk.iso"));
+        QStringList arguments = options;
+        arguments << QStringLiteral("-o") << image << m_dir.filePath(QStringLiteral("tree"));
+        return makeImage(QString::fromLatin1(program), arguments, image);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+bool isPrimary(const QByteArray& sector)
+{
+    return sector.size() == kSectorSize && sector[0] == 1 && sector.mid(1, 5) == "CD001";
+}
+
+} // namespace
+
+TEST_F(MasteredIso, JolietDescriptorGivesSerialAndLabel)
+{
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage is not installed";
+    const QByteArray image =
+        master("genisoimage", {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"),
+                               QStringLiteral("-V"), QStringLiteral("  MY DISK")});
+    ASSERT_FALSE(image.isEmpty());
+    const auto joliet = findSector(image, 16, [](const QByteArray& s) { return s.size() == kSectorSize && s[0] == 2; });
+    const auto primary = findSector(image, 16, isPrimary);
+    ASSERT_TRUE(joliet && primary);
+    // The two descriptors differ, so the serial shows which one was chosen.
+    ASSERT_NE(lanesHighFirst(sectorOf(image, *joliet)), lanesHighFirst(sectorOf(image, *primary)));
+
+    const auto identity = readVolumeIdentity(readerOver(image));
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(static_cast<std::uint32_t>(identity->serial), lanesHighFirst(sectorOf(image, *joliet)));
+    EXPECT_EQ(identity->label, QStringLiteral("MY DISK"));
+}
+
+TEST_F(MasteredIso, WithoutJolietThePrimaryDescriptorCounts)
+{
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage is not installed";
+    const QByteArray image = master("genisoimage", {QStringLiteral("-quiet"), QStringLiteral("-R"),
+                                                    QStringLiteral("-V"), QStringLiteral("PLAIN_DISK")});
+    ASSERT_FALSE(image.isEmpty());
+    const auto identity = readVolumeIdentity(readerOver(image));
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(static_cast<std::uint32_t>(identity->serial), lanesHighFirst(sectorOf(image, 16)));
+    EXPECT_EQ(identity->label, QStringLiteral("PLAIN_DISK"));
+}
+
+TEST_F(MasteredIso, JolietLabelIsCutToSixteenCharacters)
+{
+    if (!haveTool("xorriso"))
+        GTEST_SKIP() << "xorriso is not installed";
+    const QByteArray image = master("xorriso", {QStringLiteral("-as"), QStringLiteral("mkisofs"),
+                                                QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-r"),
+                                                QStringLiteral("-V"), QStringLiteral("BACKUP 2024 PHOTOS MAY")});
+    ASSERT_FALSE(image.isEmpty());
+    const auto identity = readVolumeIdentity(readerOver(image));
+    ASSERT_TRUE(identity);
+    // The primary descriptor keeps all 22 characters; Joliet holds 16.
+    EXPECT_EQ(identity->label, QStringLiteral("BACKUP 2024 PHOT"));
+    const auto joliet = findSector(image, 16, [](const QByteArray& s) { return isJolietDescriptor(s); });
+    ASSERT_TRUE(joliet);
+    EXPECT_EQ(static_cast<std::uint32_t>(identity->serial), lanesHighFirst(sectorOf(image, *joliet)));
+}
+
+TEST(IsoDescriptorSerial, KnownDescriptorsGiveKnownSerials)
+{
+    // Worked out by hand from the bytes: type, "CD001", version, "HELLO" and
+    // its padding; the first lane's sum passes 127, so the serial is negative.
+    const QByteArray hello = isoDescriptor(1, "HELLO");
+    EXPECT_EQ(isoDescriptorSerial(hello), -2003209892);
+    QByteArray positive = hello;
+    positive[8] = static_cast<char>(0xC0);
+    EXPECT_EQ(isoDescriptorSerial(positive), 1218015580);
+    EXPECT_EQ(readVolumeIdentity(readerOver(imageWithDescriptors({hello, isoDescriptor(255, {})})))->serial,
+              -2003209892);
+}
+
+TEST(IsoDescriptorSerial, LaneSumsWrapAtEveryByte)
+{
+    QByteArray allSet(kSectorSize, static_cast<char>(0xFF));
+    // 512 bytes of 0xFF per lane sum to 0 modulo 256; adding 0xFF to each
+    // lane once more leaves every lane at 0xFF.
+    EXPECT_EQ(isoDescriptorSerial(allSet), 0);
+    allSet[0] = 0;
+    allSet[1] = 0;
+    allSet[2] = 0;
+    allSet[3] = 0;
+    EXPECT_EQ(isoDescriptorSerial(allSet), 0x01010101);
+    QByteArray topOnly(kSectorSize, '\0');
+    topOnly[0] = static_cast<char>(0x80);
+    EXPECT_EQ(isoDescriptorSerial(topOnly), std::numeric_limits<std::int32_t>::min());
+}
+
+struct DescriptorSetCase {
+    const char* name;
+    std::vector<QByteArray> descriptors;
+    bool readable;
+    QString label;
+    friend void PrintTo(const DescriptorSetCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class IsoDescriptorSet : public ::testing::TestWithParam<DescriptorSetCase> {};
+
+TEST_P(IsoDescriptorSet, ChoosesTheRightDescriptor)
+{
+    const auto identity = readVolumeIdentity(readerOver(imageWithDescriptors(GetParam().descriptors)));
+    ASSERT_EQ(identity.has_value(), GetParam().readable);
+    if (identity) {
+        EXPECT_EQ(identity->label, GetParam().label);
+    }
+}
+
+namespace {
+
+QByteArray ucs2(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() >> 8);
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return bytes;
+}
+
+QByteArray jolietDescriptor(const QString& label, const char* level = "%/E")
+{
+    QByteArray id = ucs2(label);
+    while (id.size() < 32)
+        id += ucs2(QStringLiteral(" "));
+    return isoDescriptor(2, id, level);
+}
+
+QByteArray withVersion(QByteArray descriptor, char version)
+{
+    descriptor[6] = version;
+    return descriptor;
+}
+
+const QByteArray kTerminator = isoDescriptor(255, {});
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, IsoDescriptorSet,
+    ::testing::Values(
+        DescriptorSetCase{"JolietLevel1",
+                          {isoDescriptor(1, "P"), jolietDescriptor(QStringLiteral("J"), "%/@"), kTerminator},
+                          true,
+                          QStringLiteral("J")},
+        DescriptorSetCase{"JolietLevel2",
+                          {isoDescriptor(1, "P"), jolietDescriptor(QStringLiteral("J"), "%/C"), kTerminator},
+                          true,
+                          QStringLiteral("J")},
+        DescriptorSetCase{"JolietBeforePrimary",
+                          {jolietDescriptor(QStringLiteral("Ærø 2€")), isoDescriptor(1, "P"), kTerminator},
+                          true,
+                          QStringLiteral("Ærø 2€")},
+        DescriptorSetCase{"OtherEscapeIsNotJoliet",
+                          {isoDescriptor(1, "P"), jolietDescriptor(QStringLiteral("J"), "%/F"), kTerminator},
+                          true,
+                          QStringLiteral("P")},
+        DescriptorSetCase{"JolietAfterTerminatorIgnored",
+                          {isoDescriptor(1, "P"), kTerminator, jolietDescriptor(QStringLiteral("J"))},
+                          true,
+                          QStringLiteral("P")},
+        DescriptorSetCase{
+            "JolietAfterWrongVersionIgnored",
+            {isoDescriptor(1, "P"), withVersion(isoDescriptor(0, {}), 2), jolietDescriptor(QStringLiteral("J"))},
+            true,
+            QStringLiteral("P")},
+        DescriptorSetCase{
+            "LeadingSpacesGo", {isoDescriptor(1, "  MY DISK"), kTerminator}, true, QStringLiteral("MY DISK")},
+        DescriptorSetCase{"SpacesOnlyAreNoLabel", {isoDescriptor(1, ""), kTerminator}, true, QString()},
+        DescriptorSetCase{"NulPaddingGoes",
+                          {isoDescriptor(1, QByteArray("DATA\0\0\0\0", 8) + QByteArray(24, '\0')), kTerminator},
+                          true,
+                          QStringLiteral("DATA")},
+        DescriptorSetCase{"NoDescriptors", {}, false, QString()},
+        DescriptorSetCase{"TerminatorFirst", {kTerminator, isoDescriptor(1, "P")}, false, QString()},
+        DescriptorSetCase{"WrongVersion", {withVersion(isoDescriptor(1, "P"), 2)}, false, QString()},
+        DescriptorSetCase{
+            "WrongIdentifier", {QByteArray(isoDescriptor(1, "P")).replace(1, 5, "CD002")}, false, QString()},
+        DescriptorSetCase{
+            "SupplementaryOnly", {jolietDescriptor(QStringLiteral("J"), "%/F"), kTerminator}, false, QString()},
+        DescriptorSetCase{"TruncatedPrimary", {isoDescriptor(1, "P").left(1000)}, false, QString()},
+        DescriptorSetCase{
+            "Garbage", {QByteArray(kSectorSize, '\xA7'), QByteArray(kSectorSize, '\x01')}, false, QString()}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(IsoDescriptorSet, StartsAtTheSessionsSixteenthSector)
+{
+    const QByteArray firstSession = imageWithDescriptors({isoDescriptor(1, "FIRST"), kTerminator});
+    QByteArray disk = firstSession + QByteArray(100 * kSectorSize - firstSession.size(), '\0');
+    disk += imageWithDescriptors({isoDescriptor(1, "SECOND"), kTerminator});
+    EXPECT_EQ(readVolumeIdentity(readerOver(disk), 0)->label, QStringLiteral("FIRST"));
+    EXPECT_EQ(readVolumeIdentity(readerOver(disk), 100)->label, QStringLiteral("SECOND"));
+}
+
+TEST(IsoDescriptorSet, ShortReadsAnywhereNeverCrash)
+{
+    // Every cut of a valid image, through each descriptor, must give either
+    // a full answer or none, and never read past the bytes handed over.
+    const QByteArray image =
+        imageWithDescriptors({isoDescriptor(1, "P"), jolietDescriptor(QStringLiteral("J")), kTerminator});
+    for (qsizetype cut = 16 * kSectorSize - 1; cut <= image.size(); cut += 509) {
+        const auto identity = readVolumeIdentity(readerOver(image.left(cut)));
+        if (identity) {
+            EXPECT_FALSE(identity->label.isEmpty());
+        }
+    }
+    EXPECT_FALSE(readVolumeIdentity([](std::uint32_t) { return QByteArray(); }));
+}
+
+struct TidyCase {
+    QString raw;
+    QString shown;
+    friend void PrintTo(const TidyCase& testCase, std::ostream* out)
+    {
+        *out << '"' << testCase.raw.toStdString() << '"';
+    }
+};
+
+class TidyVolumeLabel : public ::testing::TestWithParam<TidyCase> {};
+
+TEST_P(TidyVolumeLabel, KeepsWhatTheSystemShows)
+{
+    EXPECT_EQ(tidyVolumeLabel(GetParam().raw), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, TidyVolumeLabel,
+                         ::testing::Values(TidyCase{QStringLiteral("  MY DISK"), QStringLiteral("MY DISK")},
+                                           TidyCase{QStringLiteral("    "), QString()},
+                                           TidyCase{QStringLiteral("MY DISK  "), QStringLiteral("MY DISK  ")},
+                                           TidyCase{QString::fromUtf16(u"A\0B", 3), QStringLiteral("AB")},
+                                           TidyCase{QString(), QString()}));
