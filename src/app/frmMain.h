@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "reader/DiskWalk.h"
 
 #include <QMainWindow>
 
@@ -61,6 +62,17 @@ public:
     // Walks the volume at root into disk cdid, with the window disabled and
     // the status line following the walk.
     void ReadDisk(const QString& cdid, const QString& root);
+    void ReadDisk(const QString& cdid, const WalkSource& source);
+    // The one way a disk enters the catalogue, whatever holds it: refuses a
+    // serial already catalogued ("Already included!"), asks for the custom
+    // label, stores the disk row, walks source into it and rebuilds the disk
+    // list. Returns false when nothing was added.
+    bool addDisk(std::int32_t serial, const QString& volumeLabel, const WalkSource& source);
+
+    // File > Add Disk Image...: picks an image file and adds it as a disk
+    // without mounting it.
+    void mnuAddDiskImage_Click();
+    void addDiskImage(const QString& imagePath);
     // The tree's public helpers: whether a node has the key; remove every
     // descendant of a node; the parent part of a path; a size as text.
     bool DoesNodeExsist(const QString& key) const;
@@ -106,6 +118,7 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuAddNewDisk = nullptr;
+    QAction* mnuAddDiskImage = nullptr;
     QMenu* mnuPrint = nullptr;
     QAction* mnuPrintTree = nullptr;
     QAction* mnuPrintList = nullptr;

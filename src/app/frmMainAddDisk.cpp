@@ -65,11 +65,6 @@ void frmMain::mnuDrive_Click(int index)
     if (index < 0 || index >= static_cast<int>(mnuDrive.size()))
         return;
     const QString root = mnuDrive[static_cast<std::size_t>(index)]->data().toString();
-    if (!m_conn) {
-        m_prompter->inform(this, QStringLiteral("No disk can be added: %1").arg(m_startupError),
-                           Prompter::Icon::Exclamation);
-        return;
-    }
 
     const std::int32_t serial = m_drives->GetVolSerial(root);
     if (serial == 0) {
@@ -77,40 +72,56 @@ void frmMain::mnuDrive_Click(int index)
                            Prompter::Icon::Exclamation);
         return;
     }
+    addDisk(serial, m_drives->GetVolLabel(root), directoryWalkSource(root));
+}
+
+bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const WalkSource& source)
+{
+    if (!m_conn) {
+        m_prompter->inform(this, QStringLiteral("No disk can be added: %1").arg(m_startupError),
+                           Prompter::Icon::Exclamation);
+        return false;
+    }
     const std::optional<int> count = m_conn->countSerial(serial);
     if (!count) {
         m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
-        return;
+        return false;
     }
     if (*count != 0) {
         m_prompter->inform(this, QStringLiteral("Already included!"), Prompter::Icon::Exclamation);
-        return;
+        return false;
     }
 
     frmInput dialog(this);
     dialog.exec();
     if (InputText == kCancelSentinel)
-        return;
+        return false;
 
-    const std::optional<QString> cdid = storeDisk(*m_conn, serial, m_drives->GetVolLabel(root), InputText);
+    const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, InputText);
     if (!cdid) {
         m_prompter->inform(this, QStringLiteral("The disk could not be stored: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
-        return;
+        return false;
     }
-    ReadDisk(*cdid, root);
+    ReadDisk(*cdid, source);
     RefreshCDs();
+    return true;
 }
 
 void frmMain::ReadDisk(const QString& cdid, const QString& root)
+{
+    ReadDisk(cdid, directoryWalkSource(root));
+}
+
+void frmMain::ReadDisk(const QString& cdid, const WalkSource& source)
 {
     const bool wasBusy = m_busy;
     setBusy(true);
     Label2->setText(QStringLiteral("Reading Disk..."));
     QCoreApplication::processEvents();
 
-    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, root, [this](const QString& lastPath) {
+    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, source, [this](const QString& lastPath) {
         Label2->setText(QStringLiteral("Reading: ") + lastPath);
         Label2->setToolTip(lastPath);
         QCoreApplication::processEvents();

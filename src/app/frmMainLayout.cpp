@@ -131,6 +131,8 @@ void frmMain::buildMenus()
     mnuFile = bar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuAddNewDisk = menuEntry(mnuFile, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
+    mnuAddDiskImage = menuEntry(mnuFile, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
+                                QKeySequence(Qt::SHIFT | Qt::Key_F2));
     separator(mnuFile, "mnuLine1");
     mnuPrint = mnuFile->addMenu(QStringLiteral("Print"));
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
@@ -167,7 +169,7 @@ void frmMain::buildMenus()
     mnuRemCD = menuEntry(mnuCDOptions, "mnuRemCD", QStringLiteral("Remove disk info"));
 
     // Commands whose work is not built yet stay visible but disabled.
-    for (QAction* later : {mnuPrintTree, mnuPrintList, mnuClearArchive, mnuResetArchive,
+    for (QAction* later : {mnuAddDiskImage, mnuPrintTree, mnuPrintList, mnuClearArchive, mnuResetArchive,
                            mnuCompress, mnuHowToUse, mnuAbout})
         later->setEnabled(false);
 

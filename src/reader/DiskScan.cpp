@@ -79,7 +79,7 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
     return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel);
 }
 
-ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QString& root,
+ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                              const std::function<void(const QString&)>& tick, std::chrono::milliseconds tickInterval)
 {
     ScanResult result;
@@ -91,8 +91,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QS
 
     BatchQueue queue;
     std::thread lister([&] {
-        DiskWalker walker(root);
-        result.walk = walker.walk([&](WalkBatch&& batch) { return queue.push(std::move(batch)); });
+        result.walk = source([&](WalkBatch&& batch) { return queue.push(std::move(batch)); });
         queue.finish();
     });
 
@@ -143,6 +142,8 @@ QString scanStatusText(const ScanResult& result)
             .arg(result.writeError)
             .arg(result.rowsStored);
     }
+    if (!result.walk.damage.isEmpty())
+        return QStringLiteral("Done, but %1; %2 entries were stored.").arg(result.walk.damage).arg(result.rowsStored);
     if (result.walk.directoriesSkipped > 0) {
         return QStringLiteral("Done, but %1 %2 could not be read; %3 entries were stored.")
             .arg(result.walk.directoriesSkipped)

@@ -21,17 +21,26 @@ struct ScanResult {
 std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, const QString& volumeLabel,
                                  const QString& customLabel);
 
-// Walks the volume at root and stores one Files row per entry under cdid,
-// in the walk's breadth-first order. Listing runs on a worker thread while
+// Walks a volume and stores one Files row per entry under cdid, in the
+// walk's breadth-first order. The source runs on a worker thread while
 // this thread writes, so the two overlap. tick(lastEntryPath) is called on
 // this thread about every tickInterval, even while the drive is slow to
 // answer; stored rows are committed before each tick, so a crash loses at
 // most the rows of the last interval and never leaves a damaged catalogue.
-ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QString& root,
+ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                              const std::function<void(const QString& lastEntryPath)>& tick,
                              std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));
 
-// The status line after a scan: "Done!" only when every directory was read.
+// The same for the mounted volume at root.
+inline ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const QString& root,
+                                    const std::function<void(const QString& lastEntryPath)>& tick,
+                                    std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30))
+{
+    return scanIntoCatalogue(catalogue, cdid, directoryWalkSource(root), tick, tickInterval);
+}
+
+// The status line after a scan: "Done!" only when every directory was read
+// and nothing of the volume was found damaged.
 QString scanStatusText(const ScanResult& result);
 
 } // namespace orvandel

@@ -68,3 +68,15 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
 }
 
 } // namespace orvandel
+
+namespace orvandel {
+
+WalkSource directoryWalkSource(const QString& root)
+{
+    return [root](const std::function<bool(WalkBatch&&)>& onBatch) {
+        DiskWalker walker(root);
+        return walker.walk(onBatch);
+    };
+}
+
+} // namespace orvandel

@@ -21,7 +21,15 @@ struct WalkSummary {
     std::int64_t directoriesRead = 0;
     std::int64_t directoriesSkipped = 0; // could not be opened or read to the end
     bool stopped = false;                // the receiver asked to stop
+    QString damage; // set when part of the volume could not be read, saying what and how much
 };
+
+// Anything that produces a volume's rows breadth-first in batches: a mounted
+// volume's walk, or a disk image read without mounting.
+using WalkSource = std::function<WalkSummary(const std::function<bool(WalkBatch&&)>& onBatch)>;
+
+// The walk of the mounted volume at root (a directory path ending with a separator).
+WalkSource directoryWalkSource(const QString& root);
 
 // Walks a volume breadth-first from its root: the root's entries in listing
 // order, then each directory's entries in the order the directories were
