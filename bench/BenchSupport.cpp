@@ -22,6 +22,11 @@ double medianSeconds(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
+void SilentPrompter::inform(QWidget*, const QString& text, Icon)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 void report(const QString& name, double value, const QString& unit, const QString& target)
 {
     std::printf("%-48s %12.4f %-4s %s\n", qPrintable(name), value, qPrintable(unit),

@@ -16,12 +16,6 @@ namespace orvandel::bench {
 
 namespace {
 
-class SilentPrompter : public Prompter {
-public:
-    void inform(QWidget*, const QString& text, Icon) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool askYesNo(QWidget*, const QString&, Icon) override { return false; }
-};
-
 } // namespace
 
 void runStartupBench(const QString& workDirectory)
@@ -38,7 +32,7 @@ void runStartupBench(const QString& workDirectory)
     report(QStringLiteral("build catalogue 1,000 disks x 1,000 entries"), secondsSince(start), QStringLiteral("s"));
 
     const double startup = medianSeconds(5, [&] {
-        frmMain window({big, QString(), &prompter});
+        frmMain window({.archivePath = big, .prompter = &prompter});
         QCoreApplication::processEvents();
     });
     report(QStringLiteral("start-up to shown window (1,000 disks, 1M entries)"), startup, QStringLiteral("s"),
@@ -51,7 +45,7 @@ void runStartupBench(const QString& workDirectory)
         std::fprintf(stderr, "could not build the 10,000-disk catalogue\n");
         return;
     }
-    frmMain window({many, QString(), &prompter});
+    frmMain window({.archivePath = many, .prompter = &prompter});
     QCoreApplication::processEvents();
     const double refresh = medianSeconds(5, [&] { window.RefreshCDs(); });
     report(QStringLiteral("RefreshCDs of 10,000 disks"), refresh, QStringLiteral("s"), QStringLiteral("< 0.3 s"));

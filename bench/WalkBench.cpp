@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-class SilentPrompter : public Prompter {
-public:
-    void inform(QWidget*, const QString& text, Icon) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool askYesNo(QWidget*, const QString&, Icon) override { return false; }
-};
-
 // 1,000 directories nested up to four deep, 99 files in each: names with
 // spaces and non-ASCII letters, files of varied small sizes.
 bool buildVolume(const QString& root)
@@ -107,7 +101,7 @@ void runWalkBench(const QString& workDirectory)
         const QString catalogueDir = workDirectory + QStringLiteral("/walk%1").arg(run);
         QDir(catalogueDir).removeRecursively();
         QDir().mkpath(catalogueDir);
-        frmMain window({archivePathFor(catalogueDir), QString(), &prompter, nullptr});
+        frmMain window({.archivePath = archivePathFor(catalogueDir), .prompter = &prompter});
         QCoreApplication::processEvents();
         const auto cdid = storeDisk(*window.conn(), 1000 + run, QStringLiteral("BENCH"), {});
 

@@ -1,5 +1,6 @@
 #include "app/Prompter.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace orvandel {
@@ -33,6 +34,16 @@ bool MessageBoxPrompter::askYesNo(QWidget* parent, const QString& text, Icon ico
 {
     QMessageBox box(boxIcon(icon), kTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
 } // namespace orvandel

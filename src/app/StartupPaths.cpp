@@ -14,6 +14,8 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
     const QCommandLineOption archive(QStringLiteral("archive"), QStringLiteral("Open the catalogue at PATH."),
                                      QStringLiteral("PATH"));
     parser.addOption(archive);
+    const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Start with the window minimised."));
+    parser.addOption(minimized);
 
     StartupPaths paths;
     paths.templatePath = QDir(applicationDirectory).filePath(QLatin1String(kTemplateFileName));
@@ -21,6 +23,7 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
         paths.error = parser.errorText();
         return paths;
     }
+    paths.minimized = parser.isSet(minimized);
     if (parser.isSet(archive))
         paths.archivePath = QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(archive)));
     else

@@ -8,6 +8,7 @@ namespace orvandel {
 struct StartupPaths {
     QString archivePath;  // the catalogue to open
     QString templatePath; // archive.temp beside the program
+    bool minimized = false; // --minimized: start with the window minimised (used by the restart after a reset)
     QString error;        // set when the arguments cannot be used
 };
 

@@ -41,6 +41,13 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(mnuEditLabel, &QAction::triggered, this, &frmMain::mnuEditLabel_Click);
+    connect(mnuRemCD, &QAction::triggered, this, &frmMain::mnuRemCD_Click);
+    connect(mnuClearArchive, &QAction::triggered, this, &frmMain::mnuClearArchive_Click);
+    connect(mnuResetArchive, &QAction::triggered, this, &frmMain::mnuResetArchive_Click);
+    connect(mnuCompress, &QAction::triggered, this, &frmMain::mnuCompress_Click);
+    connect(mnuPrintTree, &QAction::triggered, this, &frmMain::mnuPrintTree_Click);
+    connect(mnuPrintList, &QAction::triggered, this, &frmMain::mnuPrintList_Click);
     connect(Text1, &QLineEdit::returnPressed, this, &frmMain::Command2_Click);
     wireBrowsing();
 
@@ -58,6 +65,8 @@ frmMain::~frmMain() = default;
 void frmMain::openCatalogue(const Options& options)
 {
     archivePath = options.archivePath;
+    m_templatePath = options.templatePath;
+    m_restart = options.restart;
     m_conn = Catalogue::openOrCreate(archivePath, options.templatePath, &m_startupError);
     if (m_conn)
         m_startupError.clear();

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,13 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
-        QString archivePath;  // the catalogue to open (created when missing)
-        QString templatePath; // the empty template a missing catalogue is made from
+        QString archivePath{};  // the catalogue to open (created when missing)
+        QString templatePath{}; // the empty template a missing catalogue is made from
         Prompter* prompter = nullptr; // message boxes; null means real ones
         Module1d* drives = nullptr;   // the drive layer; null means the system's
+        // Starts a new instance after Reset Archive; null means this program
+        // again, with the arguments it was started with, minimised.
+        std::function<void()> restart{};
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -63,6 +67,18 @@ public:
     // the status line following the walk.
     void ReadDisk(const QString& cdid, const QString& root);
     void ReadDisk(const QString& cdid, const WalkSource& source);
+    // The disk pop-up's commands, for the disk whose key mnuInfo carries.
+    void mnuEditLabel_Click();
+    void mnuRemCD_Click();
+    // Catalogue maintenance from the File menu.
+    void mnuClearArchive_Click();
+    void mnuResetArchive_Click();
+    void mnuCompress_Click();
+
+    // File > Print: the tree as an outline (Tree View) or a flat list (List View).
+    void mnuPrintTree_Click();
+    void mnuPrintList_Click();
+
     // The one way a disk enters the catalogue, whatever holds it: refuses a
     // serial already catalogued ("Already included!"), asks for the custom
     // label, stores the disk row, walks source into it and rebuilds the disk
@@ -151,6 +167,11 @@ private:
     void openCatalogue(const Options& options);
     void Command4_Click();
     void setBusy(bool busy);
+    // After the set of disks changed: the search runs again when a term
+    // stands in the search box, otherwise the result list is emptied.
+    void refreshResultsAfterChange();
+    void clearResults();
+    void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
     void setHoverNode(QTreeWidgetItem* node);
@@ -174,6 +195,8 @@ private:
     std::unique_ptr<Module1d> m_ownDrives;
     Module1d* m_drives = nullptr;
     std::unique_ptr<Catalogue> m_conn;
+    QString m_templatePath;
+    std::function<void()> m_restart;
     bool m_busy = false;
     QString m_startupError;
     bool m_centred = false;

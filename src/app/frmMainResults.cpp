@@ -54,6 +54,12 @@ QTreeWidgetItem* frmMain::hoverItem() const
     return resultWithKey(ListView1, m_hoverItem.key);
 }
 
+void frmMain::clearResults()
+{
+    ListView1->clear();
+    ++m_listGeneration;
+}
+
 void frmMain::setHoverNode(QTreeWidgetItem* node)
 {
     m_hoverNode = {DiskTree::key(node), m_treeGeneration, node != nullptr};

@@ -19,6 +19,8 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    orvandel::frmMain window({paths.archivePath, paths.templatePath, nullptr});
+    orvandel::frmMain window({.archivePath = paths.archivePath, .templatePath = paths.templatePath});
+    if (paths.minimized)
+        window.showMinimized();
     return QApplication::exec();
 }

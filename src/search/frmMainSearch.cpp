@@ -42,8 +42,7 @@ void frmMain::Command2_Click()
     }
 
     setBusy(true);
-    ListView1->clear();
-    ++m_listGeneration;
+    clearResults();
 
     std::vector<SearchHit> hits;
     const bool searched =

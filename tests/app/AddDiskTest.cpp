@@ -56,7 +56,7 @@ protected:
         drives.drives = {QString(), root, QStringLiteral("/dev/sr1")};
         drives.volumes[root] = {-1234, QStringLiteral("  BACKUP01")};
         window = std::make_unique<frmMain>(
-            frmMain::Options{archivePathFor(catalogueDir.path()), QString(), &prompter, &drives});
+            frmMain::Options{.archivePath = archivePathFor(catalogueDir.path()), .prompter = &prompter, .drives = &drives});
     }
 
     QTemporaryDir volume;

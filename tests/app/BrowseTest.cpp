@@ -48,7 +48,7 @@ protected:
         diskB = temp.addDisk(9, QStringLiteral("DISK_B"), {},
                              {file(QStringLiteral("\\a.mp3"), 11), directory(QStringLiteral("\\Ärzte Akten"))});
         temp.close();
-        window = std::make_unique<frmMain>(frmMain::Options{temp.path(), QString(), &prompter, nullptr});
+        window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->resize(window->size());
         QCoreApplication::processEvents();
     }

@@ -28,7 +28,7 @@ QString templatePath()
 
 std::unique_ptr<frmMain> openWindow(const QString& archive, RecordingPrompter& prompter)
 {
-    auto window = std::make_unique<frmMain>(frmMain::Options{archive, templatePath(), &prompter});
+    auto window = std::make_unique<frmMain>(frmMain::Options{.archivePath = archive, .templatePath = templatePath(), .prompter = &prompter});
     QCoreApplication::processEvents();
     return window;
 }

@@ -28,7 +28,19 @@ public:
         return yes;
     }
 
+    QString askOpenFile(QWidget*, const QString& caption, const QString&) override
+    {
+        shown.push_back({caption, Icon::Information, true});
+        return fileAnswer;
+    }
+    QString askSaveFile(QWidget*, const QString& caption, const QString&) override
+    {
+        shown.push_back({caption, Icon::Information, true});
+        return fileAnswer;
+    }
+
     std::vector<Shown> shown;
+    QString fileAnswer; // what the file choosers answer; empty means Cancel
     std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
 };
 

@@ -1,0 +1,81 @@
+// File menu maintenance: Clear Archive, Reset Archive and Compress DB.
+
+#include "app/Prompter.h"
+#include "app/frmMain.h"
+#include "archive/Maintenance.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace orvandel {
+
+namespace {
+
+void restartMinimised()
+{
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.contains(QStringLiteral("--minimized")))
+        arguments << QStringLiteral("--minimized");
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+}
+
+} // namespace
+
+void frmMain::mnuClearArchive_Click()
+{
+    if (!m_conn || m_busy)
+        return;
+    if (!m_prompter->askYesNo(this, QStringLiteral("All data will be erased, are you sure?"), Prompter::Icon::Stop))
+        return;
+    QCoreApplication::processEvents();
+    if (!m_conn->clear())
+        m_prompter->inform(this, QStringLiteral("The catalogue could not be cleared: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+    QCoreApplication::processEvents();
+    RefreshCDs();
+    QCoreApplication::processEvents();
+    refreshResultsAfterChange();
+}
+
+void frmMain::mnuResetArchive_Click()
+{
+    if (!m_conn || m_busy)
+        return;
+    if (!m_prompter->askYesNo(this,
+                              QStringLiteral("Entire archive will be erased and all settings return to default mode, "
+                                             "are you sure?"),
+                              Prompter::Icon::Stop))
+        return;
+    setBusy(true);
+    const MaintenanceResult result = resetCatalogue(*m_conn, m_templatePath);
+    setBusy(false);
+    RefreshCDs();
+    clearResults();
+    if (!result.ok) {
+        m_prompter->inform(this, result.message, Prompter::Icon::Exclamation);
+        return;
+    }
+    m_prompter->inform(this, QStringLiteral("All data has been removed, now Orvandel will be reStarted."),
+                       Prompter::Icon::Information);
+    if (m_restart)
+        m_restart();
+    else
+        restartMinimised();
+    close();
+}
+
+void frmMain::mnuCompress_Click()
+{
+    if (!m_conn || m_busy)
+        return;
+    setBusy(true);
+    const MaintenanceResult result = compressCatalogue(*m_conn);
+    setBusy(false);
+    if (result.ok)
+        m_prompter->inform(this, QStringLiteral("Archive compression completed successfully."),
+                           Prompter::Icon::Information);
+    else
+        m_prompter->inform(this, result.message, Prompter::Icon::Exclamation);
+}
+
+} // namespace orvandel

@@ -1,0 +1,187 @@
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/Maintenance.h"
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempCatalogue.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::directory;
+using orvandel::testing::file;
+using orvandel::testing::RecordingPrompter;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+void answerLabelDialog(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (text.isNull()) {
+            dialog->cmdCancel->click();
+            return;
+        }
+        dialog->txtLable->setText(text);
+        dialog->cmdOK->click();
+    });
+}
+
+class DiskCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        diskA = temp.addDisk(1, QStringLiteral("VOL_A"), QStringLiteral("Old 'label'"),
+                             {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\Music\\song.mp3"), 3)});
+        diskB = temp.addDisk(2, QStringLiteral("VOL_B"), {}, {file(QStringLiteral("\\song.mp3"), 4)});
+        temp.close();
+        window = std::make_unique<frmMain>(frmMain::Options{
+            .archivePath = temp.path(), .templatePath = templatePath, .prompter = &prompter, .restart = [this] { ++restarts; }});
+    }
+
+    void chooseDisk(const QString& cdid) { window->mnuInfo->setData(cdid); }
+
+    int hitsFor(const QString& term)
+    {
+        int hits = 0;
+        window->conn()->search(term, [&](const SearchHit&) { ++hits; });
+        return hits;
+    }
+
+    TempCatalogue temp;
+    QString templatePath = QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp");
+    QString diskA;
+    QString diskB;
+    RecordingPrompter prompter;
+    int restarts = 0;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
+{
+    chooseDisk(diskA);
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->txtLable->text();
+        dialog->txtLable->setText(QStringLiteral("It's \"new\""));
+        dialog->cmdOK->click();
+    });
+    window->mnuEditLabel_Click();
+    EXPECT_EQ(offered, QStringLiteral("Old 'label'"));
+    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("It's \"new\""));
+    EXPECT_EQ(window->cds->node(diskA)->text(0), QStringLiteral("It's \"new\" [1]"));
+}
+
+TEST_F(DiskCommands, CancelAndNoChangeNothing)
+{
+    chooseDisk(diskA);
+    answerLabelDialog(QString());
+    window->mnuEditLabel_Click();
+    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("Old 'label'"));
+
+    prompter.answers = {false};
+    window->mnuRemCD_Click();
+    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This operation could not be unrolled!\r\n"
+                                                     "Are you sure, Do you realy want to delete selected disk?"));
+
+    prompter.answers = {false, false};
+    window->mnuClearArchive_Click();
+    window->mnuResetArchive_Click();
+    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(DiskCommands, EmptyLabelShowsTheVolumeLabelAgain)
+{
+    chooseDisk(diskA);
+    answerLabelDialog(QStringLiteral(""));
+    window->mnuEditLabel_Click();
+    EXPECT_EQ(window->cds->node(diskA)->text(0), QStringLiteral("VOL_A [1]"));
+}
+
+// Nothing of a removed disk may survive anywhere: tree, results or index.
+TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
+{
+    window->cds_MouseDown(Qt::LeftButton, window->cds->visualItemRect(window->cds->node(diskA)).center());
+    window->Text1->setText(QStringLiteral("song"));
+    window->Command2_Click();
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+
+    chooseDisk(diskA);
+    prompter.answers = {true};
+    window->mnuRemCD_Click();
+    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_FALSE(window->DoesNodeExsist(diskA));
+    EXPECT_FALSE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music")));
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(window->ListView1->topLevelItem(0)->data(0, Qt::UserRole).toString(), diskB + QStringLiteral("\\song.mp3"));
+    EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
+    EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
+    EXPECT_EQ(window->conn()->diskEntries(diskA)->count(), 0);
+}
+
+TEST_F(DiskCommands, ClearWithAndWithoutASearchTerm)
+{
+    window->Text1->setText(QStringLiteral("song"));
+    window->Command2_Click();
+    window->Label1->setText(QStringLiteral("info"));
+    prompter.answers = {true};
+    window->mnuClearArchive_Click();
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Found 0 Items")) << "the search ran again";
+    EXPECT_EQ(window->Label1->text(), QString());
+    EXPECT_TRUE(window->conn()->touchInfo());
+
+    window->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("stale")}));
+    window->Text1->setText(QStringLiteral("   "));
+    prompter.answers = {true};
+    window->mnuClearArchive_Click();
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(DiskCommands, CompressTwiceKeepsTheTree)
+{
+    window->cds_MouseDown(Qt::LeftButton, window->cds->visualItemRect(window->cds->node(diskA)).center());
+    window->mnuCompress_Click();
+    window->mnuCompress_Click();
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("Archive compression completed successfully."));
+    EXPECT_TRUE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music\\song.mp3")));
+    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    EXPECT_TRUE(QFileInfo::exists(compactBackupPath(temp.path())));
+    EXPECT_EQ(window->conn()->countSerial(2), 1);
+}
+
+TEST_F(DiskCommands, ResetKeepsTheOldCatalogueEmptiesAndRestarts)
+{
+    prompter.answers = {true};
+    window->mnuResetArchive_Click();
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("All data has been removed, now Orvandel will be reStarted."));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->isVisible());
+    auto saved = Catalogue::open(resetBackupPath(temp.path()), nullptr);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->countSerial(1), 1);
+}

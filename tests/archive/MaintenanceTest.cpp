@@ -1,0 +1,148 @@
+#include "archive/Maintenance.h"
+#include "support/TempCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace orvandel;
+using orvandel::testing::file;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::vector<std::int32_t> serialsIn(const QString& path)
+{
+    auto catalogue = Catalogue::open(path, nullptr);
+    std::vector<std::int32_t> serials;
+    if (!catalogue)
+        return serials;
+    std::vector<DiskRecord> disks;
+    catalogue->disks(disks);
+    for (const DiskRecord& disk : disks)
+        serials.push_back(disk.serial);
+    return serials;
+}
+
+// Tables, indexes and triggers with their definitions, DBinfo's rows and the
+// number of rows of each table.
+QStringList layoutOf(const QString& path)
+{
+    Database db;
+    QStringList layout;
+    if (!db.open(path, SQLITE_OPEN_READONLY))
+        return layout;
+    Statement schema = db.prepare("SELECT name, sql FROM sqlite_master ORDER BY name");
+    while (schema.step() == SQLITE_ROW)
+        layout << schema.text(0) + QLatin1Char('=') + schema.text(1);
+    Statement info = db.prepare("SELECT Name || '=' || Value FROM DBinfo ORDER BY Name");
+    while (info.step() == SQLITE_ROW)
+        layout << info.text(0);
+    Statement rows = db.prepare("SELECT (SELECT COUNT(*) FROM CDs) + (SELECT COUNT(*) FROM Files)");
+    if (rows.step() == SQLITE_ROW)
+        layout << QString::number(rows.int64(0));
+    return layout;
+}
+
+} // namespace
+
+TEST(Compress, KeepsTheOldFileAsBackupAndOnlyTheLastBackup)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1), file(QStringLiteral("\\b"), 2)});
+    ASSERT_TRUE(compressCatalogue(temp.catalogue()).ok);
+    EXPECT_TRUE(QFileInfo::exists(compactBackupPath(temp.path())));
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(temp.catalogue().disks(disks)) << "open again after compressing";
+    ASSERT_EQ(disks.size(), 1u);
+
+    temp.addDisk(8, QStringLiteral("B"), {});
+    ASSERT_TRUE(compressCatalogue(temp.catalogue()).ok);
+    temp.close();
+    EXPECT_EQ(serialsIn(compactBackupPath(temp.path())), (std::vector<std::int32_t>{7, 8}))
+        << "the backup is the catalogue as it was before the second run";
+    EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 8}));
+    EXPECT_EQ(QDir(temp.directory()).entryList(QDir::Files).filter(QStringLiteral(".previous")).size(), 0);
+}
+
+// A compaction that cannot finish must leave the catalogue under its own
+// name: never only as a backup that the next run would delete.
+TEST(Compress, FailureKeepsTheCatalogueAndSaysWhere)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {});
+    // A directory squatting on the scratch name makes the compaction fail.
+    ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral(".compacting/x")));
+    const MaintenanceResult result = compressCatalogue(temp.catalogue());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(temp.path())) << result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compactBackupPath(temp.path())));
+    std::vector<DiskRecord> disks;
+    EXPECT_TRUE(temp.catalogue().disks(disks));
+    EXPECT_EQ(disks.size(), 1u);
+}
+
+TEST(Compress, RefusesWhileAnotherProgramHoldsTheCatalogue)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {});
+    auto other = Catalogue::open(temp.path(), nullptr);
+    ASSERT_NE(other, nullptr);
+    const MaintenanceResult result = compressCatalogue(temp.catalogue());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QLatin1String("another program"))) << result.message.toStdString();
+    EXPECT_TRUE(other->addDisk(9, QStringLiteral("B"), {}).has_value()) << "the other program keeps working";
+    other.reset();
+    EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 9}));
+}
+
+TEST(Reset, KeepsTheOldCatalogueAndStartsFromTheTemplate)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    const QString templatePath = temp.directory() + QStringLiteral("/archive.temp");
+    ASSERT_TRUE(Catalogue::createEmpty(templatePath, nullptr));
+    const QByteArray templateBytes = contentsOf(templatePath);
+
+    const MaintenanceResult result = resetCatalogue(temp.catalogue(), templatePath);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    std::vector<DiskRecord> disks;
+    EXPECT_TRUE(temp.catalogue().disks(disks));
+    EXPECT_TRUE(disks.empty());
+    temp.close();
+    EXPECT_EQ(contentsOf(templatePath), templateBytes) << "the template is never changed";
+    EXPECT_EQ(layoutOf(temp.path()), layoutOf(templatePath)) << "the new catalogue is the template's copy";
+    EXPECT_EQ(serialsIn(resetBackupPath(temp.path())), std::vector<std::int32_t>{7});
+}
+
+TEST(Reset, MissingTemplateIsReplacedByTheSchema)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {});
+    const MaintenanceResult result = resetCatalogue(temp.catalogue(), temp.directory() + QStringLiteral("/none"));
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(temp.catalogue().addDisk(7, QStringLiteral("again"), {}).has_value());
+    temp.close();
+    EXPECT_EQ(serialsIn(resetBackupPath(temp.path())), std::vector<std::int32_t>{7});
+}
+
+TEST(Reset, ASecondResetReplacesTheBackup)
+{
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("A"), {});
+    ASSERT_TRUE(resetCatalogue(temp.catalogue(), QString()).ok);
+    temp.addDisk(2, QStringLiteral("B"), {});
+    ASSERT_TRUE(resetCatalogue(temp.catalogue(), QString()).ok);
+    temp.close();
+    EXPECT_EQ(serialsIn(resetBackupPath(temp.path())), std::vector<std::int32_t>{2});
+}
