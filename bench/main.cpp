@@ -1,7 +1,9 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [--dir DIR]
 
+#include "BrowseBench.h"
+#include "ImageBench.h"
 #include "StartupBench.h"
 #include "WalkBench.h"
 
@@ -19,7 +21,9 @@ int main(int argc, char* argv[])
 
     const std::map<QString, void (*)(const QString&)> benches{
         {QStringLiteral("startup"), orvandel::bench::runStartupBench},
+        {QStringLiteral("browse"), orvandel::bench::runBrowseBench},
         {QStringLiteral("walk"), orvandel::bench::runWalkBench},
+        {QStringLiteral("image"), orvandel::bench::runImageBench},
     };
 
     QStringList wanted;

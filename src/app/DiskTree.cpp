@@ -12,6 +12,7 @@ enum Role : int {
     TagRole,
     ImageRole,
     ExpandedImageRole,
+    EntryIndexRole,
 };
 }
 
@@ -119,6 +120,17 @@ QString DiskTree::tag(const QTreeWidgetItem* item)
 void DiskTree::setTag(QTreeWidgetItem* item, const QString& tag)
 {
     item->setData(0, TagRole, tag);
+}
+
+int DiskTree::entryIndex(const QTreeWidgetItem* item)
+{
+    const QVariant index = item ? item->data(0, EntryIndexRole) : QVariant();
+    return index.isValid() ? index.toInt() : -1;
+}
+
+void DiskTree::setEntryIndex(QTreeWidgetItem* item, int index)
+{
+    item->setData(0, EntryIndexRole, index);
 }
 
 } // namespace orvandel

@@ -36,6 +36,10 @@ public:
     static QString key(const QTreeWidgetItem* item);
     static QString tag(const QTreeWidgetItem* item);
     static void setTag(QTreeWidgetItem* item, const QString& tag);
+    // A number the owner keeps beside a node (the position of its row in the
+    // owner's own list); -1 when none was set.
+    static int entryIndex(const QTreeWidgetItem* item);
+    static void setEntryIndex(QTreeWidgetItem* item, int index);
 
 private:
     void forgetKeys(QTreeWidgetItem* item);

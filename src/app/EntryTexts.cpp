@@ -46,6 +46,22 @@ QString makesize(double bytes, const QLocale& locale)
     return {};
 }
 
+int compareNamesNoCase(const QString& left, const QString& right)
+{
+    const qsizetype length = std::min(left.size(), right.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t a = left.at(i).unicode();
+        char16_t b = right.at(i).unicode();
+        if (a >= u'A' && a <= u'Z')
+            a = static_cast<char16_t>(a + (u'a' - u'A'));
+        if (b >= u'A' && b <= u'Z')
+            b = static_cast<char16_t>(b + (u'a' - u'A'));
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
+}
+
 QString GetDir(const QString& path)
 {
     const qsizetype first = path.indexOf(QLatin1Char('\\'));

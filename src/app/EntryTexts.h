@@ -17,6 +17,11 @@ QString makesize(double bytes, const QLocale& locale = QLocale());
 // A path with at most one backslash comes back unchanged.
 QString GetDir(const QString& path);
 
+// Orders two names as the catalogue orders paths: ASCII letters without
+// regard to case, everything else by character code. Negative, zero or
+// positive like strcmp.
+int compareNamesNoCase(const QString& left, const QString& right);
+
 // The information text of an entry node: one line per detail, each ended by
 // CR LF. diskKey, diskTag and diskText are the disk node's key, tag (volume
 // label) and text.

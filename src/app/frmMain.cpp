@@ -40,6 +40,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
+    connect(mnuAddDiskImage, &QAction::triggered, this, &frmMain::mnuAddDiskImage_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     connect(mnuEditLabel, &QAction::triggered, this, &frmMain::mnuEditLabel_Click);
     connect(mnuRemCD, &QAction::triggered, this, &frmMain::mnuRemCD_Click);
@@ -76,6 +77,7 @@ void frmMain::RefreshCDs()
 {
     cds->clearNodes();
     ++m_treeGeneration;
+    m_loaded = {};
     if (!isVisible())
         show();
     if (!m_conn)

@@ -22,6 +22,10 @@ namespace orvandel {
 
 class DiskTree;
 class Module1d;
+
+// Where a result item keeps its key and the position of its row.
+inline constexpr int kResultKeyRole = Qt::UserRole;
+inline constexpr int kResultRowRole = Qt::UserRole + 1;
 class Prompter;
 
 // The main window: the disk tree, the information panel, the path box, the
@@ -107,6 +111,12 @@ public:
     void ListView1_ItemClick(QTreeWidgetItem* item);
     void Command2_Click();
 
+    // The information text of an entry node or a result item, made when it
+    // is asked for (a disk node's tag is its volume label).
+    QString nodeTag(const QTreeWidgetItem* node) const;
+    QString resultTag(const QTreeWidgetItem* item) const;
+    static QString resultKey(const QTreeWidgetItem* item);
+
     // The node and the result item last hovered or revealed, or null; one
     // that has since been removed reads as null.
     QTreeWidgetItem* hoverNode() const;
@@ -174,6 +184,7 @@ private:
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
+    void hangEntryNodes(QTreeWidgetItem* disk, const std::vector<QTreeWidgetItem*>& nodes);
     void setHoverNode(QTreeWidgetItem* node);
     void wireBrowsing();
 
@@ -185,6 +196,17 @@ private:
         quint64 generation = 0;
         bool set = false;
     };
+    // The rows behind the loaded disk's entry nodes and behind the result
+    // items: texts are made from them on demand, not kept per node.
+    struct LoadedDisk {
+        QString key;
+        QString tag;
+        QString text;
+        std::vector<EntryRecord> entries;
+    };
+    LoadedDisk m_loaded;
+    std::vector<SearchHit> m_results;
+
     HoverMark m_hoverNode;
     HoverMark m_hoverItem;
     quint64 m_treeGeneration = 1;

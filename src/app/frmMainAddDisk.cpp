@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeWidget>
+
+#include "app/DiskTree.h"
 
 namespace orvandel {
 
@@ -138,6 +141,11 @@ void frmMain::setBusy(bool busy)
     // own pop-ups and dialogs must stay usable while it is busy.
     centralWidget()->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
+    // The tree and the result list do not change on screen while the window
+    // is busy; a tree view lays out every loaded row each time it paints, so
+    // painting a large tree at every yield would cost more than the work.
+    cds->setUpdatesEnabled(!busy);
+    ListView1->setUpdatesEnabled(!busy);
 }
 
 } // namespace orvandel

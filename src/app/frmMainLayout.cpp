@@ -169,7 +169,7 @@ void frmMain::buildMenus()
     mnuRemCD = menuEntry(mnuCDOptions, "mnuRemCD", QStringLiteral("Remove disk info"));
 
     // Commands whose work is not built yet stay visible but disabled.
-    for (QAction* later : {mnuAddDiskImage, mnuHowToUse, mnuAbout})
+    for (QAction* later : {mnuHowToUse, mnuAbout})
         later->setEnabled(false);
 
     // The window itself is fixed: client area plus menu bar, no maximise.

@@ -18,27 +18,39 @@ QString hoverPath;
 
 namespace {
 
-enum ResultRole : int { ResultKeyRole = Qt::UserRole, ResultTagRole };
-
-QString resultKey(const QTreeWidgetItem* item)
-{
-    return item ? item->data(0, ResultKeyRole).toString() : QString();
-}
-
-QString resultTag(const QTreeWidgetItem* item)
-{
-    return item ? item->data(0, ResultTagRole).toString() : QString();
-}
-
 QTreeWidgetItem* resultWithKey(QTreeWidget* list, const QString& key)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (resultKey(list->topLevelItem(i)) == key)
+        if (frmMain::resultKey(list->topLevelItem(i)) == key)
             return list->topLevelItem(i);
     return nullptr;
 }
 
 } // namespace
+
+QString frmMain::resultKey(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kResultKeyRole).toString() : QString();
+}
+
+QString frmMain::resultTag(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return {};
+    const QVariant index = item->data(0, kResultRowRole);
+    if (!index.isValid() || index.toULongLong() >= m_results.size())
+        return {};
+    return searchInformationText(m_results[index.toULongLong()]);
+}
+
+QString frmMain::nodeTag(const QTreeWidgetItem* node) const
+{
+    const int index = DiskTree::entryIndex(node);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_loaded.entries.size())
+        return DiskTree::tag(node);
+    return entryInformationText(m_loaded.entries[static_cast<std::size_t>(index)], m_loaded.key, m_loaded.tag,
+                                m_loaded.text);
+}
 
 QTreeWidgetItem* frmMain::hoverNode() const
 {
@@ -57,6 +69,7 @@ QTreeWidgetItem* frmMain::hoverItem() const
 void frmMain::clearResults()
 {
     ListView1->clear();
+    m_results.clear();
     ++m_listGeneration;
 }
 
@@ -116,7 +129,7 @@ void frmMain::cds_MouseMove(QPoint position)
     if (!key.contains(QLatin1Char('\\')))
         cds->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
     else
-        Label1->setText(DiskTree::tag(node));
+        Label1->setText(nodeTag(node));
 }
 
 void frmMain::ListView1_MouseMove(QPoint position)

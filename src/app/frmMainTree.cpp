@@ -58,8 +58,9 @@ void frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
     }
     const QString key = DiskTree::key(node);
     if (key.contains(QLatin1Char('\\'))) {
-        Label1->setText(DiskTree::tag(node));
-        Text3->setText(pathTextOf(DiskTree::tag(node)));
+        const QString tag = nodeTag(node);
+        Label1->setText(tag);
+        Text3->setText(pathTextOf(tag));
         return;
     }
     if (button == Qt::LeftButton) {
@@ -95,16 +96,13 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     ++m_treeGeneration;
 
     const QString diskKey = DiskTree::key(disk);
-    const QString diskTag = DiskTree::tag(disk);
-    const QString diskText = disk->text(0);
-    const QLocale locale;
-    // The disk node stays collapsed and the new nodes stay out of the live
-    // tree until the end: hanging a finished subtree in costs one update,
-    // where a hundred thousand single additions to a shown tree cost minutes.
-    QList<QTreeWidgetItem*> topLevel;
+    m_loaded = {diskKey, DiskTree::tag(disk), disk->text(0), {}};
+    std::vector<QTreeWidgetItem*> nodes;
     if (m_conn) {
-        if (auto cursor = m_conn->diskEntries(diskKey)) {
+        if (auto cursor = m_conn->diskEntries(diskKey, Catalogue::EntryOrder::AsStored)) {
             const std::int64_t count = cursor->count();
+            m_loaded.entries.reserve(static_cast<std::size_t>(count));
+            nodes.reserve(static_cast<std::size_t>(count));
             if (count > 0)
                 pb->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
             EntryRecord row;
@@ -116,12 +114,9 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                                                         isFile ? kImageFile : kImageDirectory,
                                                         isFile ? 0 : kImageOpenDirectory);
                 if (node) {
-                    DiskTree::setTag(node, entryInformationText(row, diskKey, diskTag, diskText, locale));
-                    QTreeWidgetItem* parent = cds->node(diskKey + orvandel::GetDir(row.fullPath));
-                    if (parent && parent != node)
-                        parent->addChild(node);
-                    else
-                        topLevel.append(node);
+                    DiskTree::setEntryIndex(node, static_cast<int>(m_loaded.entries.size()));
+                    nodes.push_back(node);
+                    m_loaded.entries.push_back(std::move(row));
                 }
                 // The status line and the progress bar are only seen when the
                 // window paints, so they are written when it gets the chance.
@@ -135,7 +130,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 Label2->setText(rebuildProgressText(position, count));
         }
     }
-    disk->addChildren(topLevel);
+    hangEntryNodes(disk, nodes);
     pb->setValue(0);
     disk->setExpanded(true);
 
@@ -151,6 +146,35 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     cds->setEnabled(true);
     setBusy(wasBusy);
     Label2->clear();
+}
+
+void frmMain::hangEntryNodes(QTreeWidgetItem* disk, const std::vector<QTreeWidgetItem*>& nodes)
+{
+    // Each node goes under the node of its parent path, or under the disk
+    // when that path has no node (an entry at the root, or one whose parent
+    // is missing). Siblings are ordered by path without regard to letter
+    // case, as the catalogue lists a disk; sorting each directory's few
+    // children is far cheaper than sorting the whole disk.
+    std::vector<std::vector<QTreeWidgetItem*>> children(nodes.size() + 1);
+    for (QTreeWidgetItem* node : nodes) {
+        const EntryRecord& row = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(node))];
+        QTreeWidgetItem* parent = cds->node(m_loaded.key + orvandel::GetDir(row.fullPath));
+        const int parentIndex = parent && parent != node ? DiskTree::entryIndex(parent) : -1;
+        children[static_cast<std::size_t>(parentIndex + 1)].push_back(node);
+    }
+    auto byPath = [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        const QString& left = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(a))].fullPath;
+        const QString& right = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(b))].fullPath;
+        return compareNamesNoCase(left, right) < 0;
+    };
+    for (std::size_t slot = 0; slot < children.size(); ++slot) {
+        std::vector<QTreeWidgetItem*>& group = children[slot];
+        if (group.empty())
+            continue;
+        std::stable_sort(group.begin(), group.end(), byPath);
+        QTreeWidgetItem* parent = slot == 0 ? disk : nodes[slot - 1];
+        parent->addChildren(QList<QTreeWidgetItem*>(group.begin(), group.end()));
+    }
 }
 
 void frmMain::revealNode(QTreeWidgetItem* node)

@@ -320,7 +320,7 @@ std::optional<EntryWriter> Catalogue::entryWriter(const QString& cdid)
     return writer;
 }
 
-std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid)
+std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrder order)
 {
     const auto key = keyOf(cdid);
     if (!key)
@@ -337,8 +337,11 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid)
     cursor.m_cdid = cdid;
     // Letter case is ignored, as the tree expects; a directory's path is a
     // prefix of its contents' paths, so the directory always comes first.
-    cursor.m_query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
-                                  "WHERE CDID = ? ORDER BY FullPath COLLATE NOCASE, ID");
+    cursor.m_query = m_db.prepare(order == EntryOrder::ByPath
+                                      ? "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
+                                        "WHERE CDID = ? ORDER BY FullPath COLLATE NOCASE, ID"
+                                      : "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
+                                        "WHERE CDID = ? ORDER BY ID");
     if (!cursor.m_query.isValid())
         return std::nullopt;
     cursor.m_query.bind(1, *key);

@@ -102,7 +102,11 @@ public:
     // row was refused (for example a serial already present).
     std::optional<QString> addDisk(std::int32_t serial, const QString& label, const QString& customLabel);
     std::optional<EntryWriter> entryWriter(const QString& cdid);
-    std::optional<EntryCursor> diskEntries(const QString& cdid);
+    enum class EntryOrder {
+        ByPath,   // FullPath without regard to letter case: a directory before its contents
+        AsStored, // the order the rows were stored in (a walk stores breadth-first)
+    };
+    std::optional<EntryCursor> diskEntries(const QString& cdid, EntryOrder order = EntryOrder::ByPath);
     // Every entry whose name contains term, with its disk.
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
     // The custom label and volume label of a disk; nullopt when there is no such disk.

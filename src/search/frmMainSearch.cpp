@@ -51,10 +51,11 @@ void frmMain::Command2_Click()
     pb->setMaximum(static_cast<int>(std::max<qsizetype>(count, 1)));
     Label2->setText(QStringLiteral("Found %1 Items").arg(count));
 
-    const QLocale locale;
     const QIcon icons[2] = {imageListIcon(kImageDirectory), imageListIcon(kImageFile)};
     QSet<QString> keys;
-    QList<QTreeWidgetItem*> pending;
+    keys.reserve(count);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(count);
     std::int64_t totalBytes = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const SearchHit& hit = hits[static_cast<std::size_t>(i)];
@@ -67,18 +68,21 @@ void frmMain::Command2_Click()
         if (keys.contains(key))
             key = QChar(0) + QString::number(hit.entry.id);
         keys.insert(key);
-        item->setData(0, Qt::UserRole, key);
-        item->setData(0, Qt::UserRole + 1, searchInformationText(hit, locale));
-        pending.append(item);
+        item->setData(0, kResultKeyRole, key);
+        item->setData(0, kResultRowRole, static_cast<qulonglong>(i));
+        items.append(item);
         if ((i + 1) % kItemsPerYield == 0 || i + 1 == count) {
             Label2->setText(collectingText(i + 1, count, totalBytes));
             pb->setValue(static_cast<int>(i + 1));
-            ListView1->addTopLevelItems(pending);
-            pending.clear();
             QCoreApplication::processEvents();
         }
         totalBytes += hit.entry.size;
     }
+    // One insertion: a list view lays out all its rows after each insertion,
+    // so adding in small batches would cost time that grows with the square
+    // of the number of results.
+    m_results = std::move(hits);
+    ListView1->addTopLevelItems(items);
     if (!searched)
         Label2->setText(QStringLiteral("The catalogue could not be searched."));
 

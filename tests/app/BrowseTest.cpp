@@ -143,9 +143,9 @@ TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
     find(QStringLiteral("  a%.m_p3 "));
     EXPECT_EQ(window->Text1->text(), QStringLiteral("a.mp3"));
     ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
-    EXPECT_EQ(result(0)->data(0, Qt::UserRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
-    EXPECT_EQ(result(1)->data(0, Qt::UserRole).toString(), diskB + QStringLiteral("\\a.mp3"));
-    EXPECT_TRUE(result(1)->data(0, Qt::UserRole + 1).toString().endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
+    EXPECT_EQ(result(0)->data(0, kResultKeyRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
+    EXPECT_EQ(result(1)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\a.mp3"));
+    EXPECT_TRUE(window->resultTag(result(1)).endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
     EXPECT_EQ(window->Label2->text(), QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
     EXPECT_TRUE(window->ListView1->hasFocus() || !window->isActiveWindow());
 }
@@ -154,7 +154,7 @@ TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
 {
     find(QStringLiteral("ärzte"));
     ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
-    const QString tag = result(0)->data(0, Qt::UserRole + 1).toString();
+    const QString tag = window->resultTag(result(0));
     EXPECT_TRUE(tag.contains(QLatin1String("Type: Directory\r\n")));
     EXPECT_FALSE(tag.contains(QLatin1String("File Size")));
 }
@@ -219,7 +219,7 @@ TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
     window->ListView1_MouseMove(centreOf(list, result(1)));
     EXPECT_TRUE(result(1)->font(0).bold());
     EXPECT_EQ(result(1)->foreground(0).color(), QColor(255, 0, 0));
-    const QString key = result(1)->data(0, Qt::UserRole).toString();
+    const QString key = result(1)->data(0, kResultKeyRole).toString();
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
     EXPECT_EQ(hoverPath, QStringLiteral("X:") + key.mid(key.indexOf(QLatin1Char('\\'))) + QStringLiteral("\r\n"));
     if (QTreeWidgetItem* node = window->cds->node(key)) {

@@ -133,7 +133,7 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
     EXPECT_FALSE(window->DoesNodeExsist(diskA));
     EXPECT_FALSE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music")));
     ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(window->ListView1->topLevelItem(0)->data(0, Qt::UserRole).toString(), diskB + QStringLiteral("\\song.mp3"));
+    EXPECT_EQ(window->ListView1->topLevelItem(0)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\song.mp3"));
     EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
     EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
     EXPECT_EQ(window->conn()->diskEntries(diskA)->count(), 0);

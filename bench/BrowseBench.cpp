@@ -1,0 +1,120 @@
+#include "BrowseBench.h"
+
+#include "BenchSupport.h"
+#include "SyntheticCatalogue.h"
+
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orvandel::bench {
+
+namespace {
+
+constexpr int kBigDisk = 100000;
+constexpr int kDisks = 500;
+constexpr int kEntries = 1000000;
+
+double floorOfPlainItems()
+{
+    return medianSeconds(3, [] {
+        DiskTree tree;
+        auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("disk")});
+        tree.addTopLevelItem(root);
+        QList<QTreeWidgetItem*> items;
+        items.reserve(kBigDisk);
+        for (int i = 0; i < kBigDisk; ++i)
+            items.append(new QTreeWidgetItem(QStringList{QStringLiteral("Urlaub %1.dat").arg(i)}));
+        root->addChildren(items);
+        root->setExpanded(true);
+        QCoreApplication::processEvents();
+    });
+}
+
+// The same query as a plain LIKE scan over every name, for comparison.
+double likeScan(Catalogue& catalogue, const QString& term)
+{
+    Database db;
+    db.open(catalogue.path(), SQLITE_OPEN_READONLY);
+    return medianSeconds(3, [&] {
+        Statement query = db.prepare("SELECT f.ID, f.Name, c.CDLabel FROM Files f JOIN CDs c ON c.CDID = f.CDID "
+                                     "WHERE f.Name LIKE '%' || ? || '%'");
+        query.bind(1, term);
+        int rows = 0;
+        while (query.step() == SQLITE_ROW)
+            ++rows;
+    });
+}
+
+} // namespace
+
+void runBrowseBench(const QString& workDirectory)
+{
+    const QString dir = workDirectory + QStringLiteral("/browse");
+    QDir().mkpath(dir);
+    const QString path = archivePathFor(dir);
+    std::vector<int> sizes(kDisks, (kEntries - kBigDisk) / (kDisks - 1));
+    sizes[0] = kBigDisk;
+    sizes[kDisks - 1] = kEntries - kBigDisk - (kDisks - 2) * sizes[1];
+    auto start = Clock::now();
+    if (!QFileInfo::exists(path) && !buildSyntheticCatalogue(path, sizes)) {
+        std::fprintf(stderr, "could not build the browse catalogue\n");
+        return;
+    }
+    report(QStringLiteral("build catalogue 500 disks, 1M entries"), secondsSince(start), QStringLiteral("s"));
+    report(QStringLiteral("catalogue bytes per entry (index included)"),
+           static_cast<double>(QFileInfo(path).size()) / kEntries, QStringLiteral("B"), QStringLiteral("< 250"));
+
+    SilentPrompter prompter;
+    frmMain window({.archivePath = path, .prompter = &prompter});
+    QCoreApplication::processEvents();
+    QString bigDisk;
+    for (int i = 0; i < window.cds->topLevelItemCount(); ++i)
+        if (window.cds->topLevelItem(i)->text(0).startsWith(QLatin1String("DISK_0 ")))
+            bigDisk = DiskTree::key(window.cds->topLevelItem(i));
+
+    std::vector<double> rebuilds;
+    for (int run = 0; run < 3; ++run) {
+        window.RefreshCDs(); // unloads the previous run's tree, outside the timing
+        QCoreApplication::processEvents();
+        QTreeWidgetItem* disk = window.cds->node(bigDisk);
+        const auto clicked = Clock::now();
+        window.cds_MouseDown(Qt::LeftButton, window.cds->visualItemRect(disk).center());
+        QCoreApplication::processEvents();
+        rebuilds.push_back(secondsSince(clicked));
+    }
+    std::sort(rebuilds.begin(), rebuilds.end());
+    const double rebuild = rebuilds[1];
+    const double floor = floorOfPlainItems();
+    report(QStringLiteral("rebuild of a 100,000-entry disk"), rebuild, QStringLiteral("s"), QStringLiteral("< 1.0 s"));
+    report(QStringLiteral("floor: 100,000 plain items into the tree"), floor, QStringLiteral("s"));
+    report(QStringLiteral("rebuild / floor"), rebuild / floor, QStringLiteral("x"), QStringLiteral("<= 3"));
+
+    auto find = [&](const QString& term) {
+        return medianSeconds(3, [&] {
+            window.Text1->setText(term);
+            window.Command2_Click();
+            QCoreApplication::processEvents();
+        });
+    };
+    const double selective = find(kRareWord);
+    const int selectiveHits = window.ListView1->topLevelItemCount();
+    report(QStringLiteral("Find, selective term (%1 hits)").arg(selectiveHits), selective * 1000, QStringLiteral("ms"),
+           QStringLiteral("< 30 ms"));
+    report(QStringLiteral("same query as a LIKE scan"), likeScan(*window.conn(), kRareWord) * 1000,
+           QStringLiteral("ms"));
+    const double broad = find(kBroadWord);
+    report(QStringLiteral("Find, broad term (%1 hits)").arg(window.ListView1->topLevelItemCount()), broad,
+           QStringLiteral("s"), QStringLiteral("< 1.5 s"));
+}
+
+} // namespace orvandel::bench

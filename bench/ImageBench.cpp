@@ -1,0 +1,111 @@
+#include "ImageBench.h"
+
+#include "BenchSupport.h"
+
+#include "archive/Catalogue.h"
+#include "reader/DiskScan.h"
+#include "reader/ImageFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvandel::bench {
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+// 1,000 directories nested up to four deep with 99 files each; names with
+// spaces and non-ASCII letters, a few files with content.
+bool buildTree(const QString& root)
+{
+    QDir().mkpath(root);
+    const char* words[] = {"Urlaub Ärzte", "música nueva", "Übersicht", "track list", "Данные архив"};
+    QByteArray parents[4];
+    int made = 0;
+    for (int d = 0; made < kEntries; ++d) {
+        const int level = d % 4;
+        const QByteArray base = level == 0 ? QFile::encodeName(root) : parents[level - 1];
+        const QByteArray directory = base + "/" + words[d % 5] + " " + QByteArray::number(d);
+        if (::mkdir(directory.constData(), 0755) != 0)
+            return false;
+        parents[level] = directory;
+        ++made;
+        for (int f = 0; f < 99 && made < kEntries; ++f, ++made) {
+            const QByteArray file = directory + "/" + words[(d + f) % 5] + " " + QByteArray::number(f) + ".dat";
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                return false;
+            if (f % 7 == 0 && ::write(fd, "0123456789", 10) != 10)
+                return false;
+            ::close(fd);
+        }
+    }
+    return true;
+}
+
+bool runQuietly(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+void runImageBench(const QString& workDirectory)
+{
+    const QString tree = workDirectory + QStringLiteral("/image-tree");
+    const QString image = workDirectory + QStringLiteral("/bench.iso");
+    if (!QFile::exists(image)) {
+        if (!QFile::exists(tree) && !buildTree(tree)) {
+            std::fprintf(stderr, "could not build the tree for the image\n");
+            return;
+        }
+        if (!runQuietly(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"),
+                                                    QStringLiteral("-R"), QStringLiteral("-J"),
+                                                    QStringLiteral("-joliet-long"), QStringLiteral("-o"), image,
+                                                    tree})) {
+            std::fprintf(stderr, "xorriso could not write the image\n");
+            return;
+        }
+    }
+    const QStringList listing{QStringLiteral("-indev"), image, QStringLiteral("-find"), QStringLiteral("/"),
+                              QStringLiteral("-exec"), QStringLiteral("lsdl")};
+    runQuietly(QStringLiteral("xorriso"), listing); // warm the page cache
+
+    std::int64_t stored = 0;
+    int run = 0;
+    const double catalogue = medianSeconds(3, [&] {
+        const QString catalogueDir = workDirectory + QStringLiteral("/image%1").arg(run++);
+        QDir(catalogueDir).removeRecursively();
+        QDir().mkpath(catalogueDir);
+        QString error;
+        auto target = Catalogue::openOrCreate(catalogueDir + QStringLiteral("/archive.mdb"), QString(), &error);
+        const DiskImageOpening opening = openDiskImage(image);
+        if (!target || !opening.image) {
+            std::fprintf(stderr, "cannot catalogue the image: %s%s\n", qPrintable(error), qPrintable(opening.error));
+            return;
+        }
+        const auto cdid = storeDisk(*target, opening.image->identity.serial, opening.image->identity.label, {});
+        stored = scanIntoCatalogue(*target, *cdid, opening.image->source, [](const QString&) {}).rowsStored;
+    });
+    if (stored != kEntries)
+        std::fprintf(stderr, "the image gave %lld rows, not %d\n", static_cast<long long>(stored), kEntries);
+    const double xorriso = medianSeconds(3, [&] { runQuietly(QStringLiteral("xorriso"), listing); });
+
+    report(QStringLiteral("catalogue a 100,000-entry xorriso image"), catalogue, QStringLiteral("s"));
+    report(QStringLiteral("xorriso -find / -exec lsdl over the same image"), xorriso, QStringLiteral("s"));
+    report(QStringLiteral("image / xorriso listing"), catalogue / xorriso, QStringLiteral("x"),
+           QStringLiteral("<= 2.0"));
+}
+
+} // namespace orvandel::bench

@@ -1,0 +1,143 @@
+// File > Add Disk Image...: an image file added without mounting it, through
+// the same steps as a disk in a drive.
+
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+#include "reader/DeviceSectors.h"
+#include "reader/VolumeIdentity.h"
+#include "support/FakeDrives.h"
+#include "support/RecordingPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::FakeDrives;
+using orvandel::testing::RecordingPrompter;
+
+namespace {
+
+void answerLabelDialog(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtLable->selectAll();
+        QTest::keyClicks(dialog->txtLable, text);
+        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+    });
+}
+
+class AddImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InputText.clear();
+        const QString tree = m_files.filePath(QStringLiteral("tree"));
+        QDir(tree).mkpath(QStringLiteral("Music"));
+        QFile song(tree + QStringLiteral("/Music/a.mp3"));
+        song.open(QIODevice::WriteOnly);
+        song.write("12345");
+        song.close();
+        m_image = m_files.filePath(QStringLiteral("music.iso"));
+        if (!QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty()) {
+            QProcess::execute(QStringLiteral("xorriso"),
+                              {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                               QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("MUSIC"),
+                               QStringLiteral("-o"), m_image, tree});
+        }
+        m_window = std::make_unique<frmMain>(frmMain::Options{
+            .archivePath = archivePathFor(m_catalogue.path()), .prompter = &m_prompter, .drives = &m_drives});
+    }
+
+    QTemporaryDir m_files;
+    QTemporaryDir m_catalogue;
+    QString m_image;
+    FakeDrives m_drives;
+    RecordingPrompter m_prompter;
+    std::unique_ptr<frmMain> m_window;
+};
+
+} // namespace
+
+TEST_F(AddImage, MenuEntryIsEnabledOnShiftF2AndAsksForAFile)
+{
+    EXPECT_TRUE(m_window->mnuAddDiskImage->isEnabled());
+    EXPECT_EQ(m_window->mnuAddDiskImage->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    m_prompter.fileAnswer.clear(); // the user cancels the file chooser
+    m_window->mnuAddDiskImage->trigger();
+    ASSERT_EQ(m_prompter.shown.size(), 1u);
+    EXPECT_TRUE(m_prompter.shown[0].question);
+    EXPECT_EQ(m_window->cds->topLevelItemCount(), 0);
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
+
+TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
+{
+    if (!QFile::exists(m_image))
+        GTEST_SKIP() << "xorriso is not installed";
+    const DeviceSectors sectors(m_image);
+    const auto identity = readVolumeIdentity(sectors.reader());
+    ASSERT_TRUE(identity);
+
+    m_prompter.fileAnswer = m_image;
+    answerLabelDialog(QStringLiteral("  From an image "));
+    m_window->mnuAddDiskImage->trigger();
+
+    ASSERT_EQ(m_window->cds->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = m_window->cds->topLevelItem(0);
+    EXPECT_EQ(disk->text(0), QStringLiteral("From an image [%1]").arg(identity->serial));
+    EXPECT_EQ(DiskTree::tag(disk), QStringLiteral("MUSIC"));
+    EXPECT_EQ(m_window->Label2->text(), QStringLiteral("Done!"));
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+
+    auto cursor = m_window->conn()->diskEntries(DiskTree::key(disk));
+    ASSERT_TRUE(cursor);
+    EntryRecord row;
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.fullPath, QStringLiteral("\\Music"));
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row.fullPath, QStringLiteral("\\Music\\a.mp3"));
+    EXPECT_EQ(row.size, 5);
+    EXPECT_FALSE(cursor->next(row));
+
+    // The same image again is the same disk.
+    m_window->addDiskImage(m_image);
+    ASSERT_EQ(m_prompter.shown.size(), 2u);
+    EXPECT_EQ(m_prompter.shown[1].text, QStringLiteral("Already included!"));
+    EXPECT_EQ(m_window->cds->topLevelItemCount(), 1);
+}
+
+TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
+{
+    const QString notes = m_files.filePath(QStringLiteral("notes.iso"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 1024, 'x'));
+    file.close();
+
+    m_window->addDiskImage(notes);
+    ASSERT_EQ(m_prompter.shown.size(), 1u);
+    EXPECT_TRUE(m_prompter.shown[0].text.startsWith(notes)) << m_prompter.shown[0].text.toStdString();
+    EXPECT_TRUE(m_prompter.shown[0].text.contains(QLatin1String("not a disk image")));
+    EXPECT_EQ(m_prompter.shown[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(m_window->cds->topLevelItemCount(), 0);
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(m_window->conn()->disks(disks));
+    EXPECT_TRUE(disks.empty());
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
