@@ -61,6 +61,14 @@ EntryRecord readEntry(const Statement& row)
     return entry;
 }
 
+QByteArray multiRowInsert(std::size_t rows)
+{
+    QByteArray sql("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES ");
+    for (std::size_t row = 0; row < rows; ++row)
+        sql += row == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
+    return sql;
+}
+
 QString scratchNameFor(const QString& path)
 {
     return path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
@@ -93,12 +101,16 @@ bool EntryCursor::next(EntryRecord& row)
 EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
     : m_db(&db),
       m_insert(db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)")),
+      m_insertMany(db.prepare(multiRowInsert(kRowsPerStatement).constData())),
+      m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND CDID = ?")),
       m_cdid(cdid)
 {
 }
 
 EntryWriter::EntryWriter(EntryWriter&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)), m_cdid(other.m_cdid),
+    : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)),
+      m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)), m_index(std::move(other.m_index)),
+      m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
       m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
 {
 }
@@ -118,16 +130,44 @@ bool EntryWriter::add(const NewEntry& entry)
         }
         m_inTransaction = true;
     }
-    m_insert.bind(1, m_cdid);
-    m_insert.bind(2, entry.name);
-    m_insert.bind(3, entry.date);
-    m_insert.bind(4, entry.fullPath);
-    m_insert.bind(5, static_cast<std::int64_t>(entry.type));
-    m_insert.bind(6, entry.type == EntryType::Directory ? std::int64_t{0} : entry.size);
-    if (!m_insert.run()) {
+    m_buffer.push_back(entry);
+    return m_buffer.size() < kRowsPerStatement || flushBuffer();
+}
+
+bool EntryWriter::flushBuffer()
+{
+    if (m_buffer.empty())
+        return true;
+    auto bindRow = [this](Statement& statement, int first, const NewEntry& entry) {
+        statement.bind(first, m_cdid);
+        statement.bind(first + 1, entry.name);
+        statement.bind(first + 2, entry.date);
+        statement.bind(first + 3, entry.fullPath);
+        statement.bind(first + 4, static_cast<std::int64_t>(entry.type));
+        statement.bind(first + 5, entry.type == EntryType::Directory ? std::int64_t{0} : entry.size);
+    };
+    bool stored = true;
+    if (m_buffer.size() == kRowsPerStatement) {
+        for (std::size_t row = 0; row < m_buffer.size(); ++row)
+            bindRow(m_insertMany, static_cast<int>(row * 6 + 1), m_buffer[row]);
+        stored = m_insertMany.run();
+    } else {
+        for (const NewEntry& entry : m_buffer) {
+            bindRow(m_insert, 1, entry);
+            if (!(stored = m_insert.run()))
+                break;
+        }
+    }
+    if (!stored) {
         m_error = m_db->errorMessage();
+        m_buffer.clear();
         return false;
     }
+    // Keys of one transaction's rows follow each other, so the first one is
+    // enough to hand the whole range to the name index.
+    if (m_firstUnindexed == 0)
+        m_firstUnindexed = sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
+    m_buffer.clear();
     return true;
 }
 
@@ -136,9 +176,18 @@ bool EntryWriter::commit()
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
-    if (m_db->exec("COMMIT"))
+    bool indexed = flushBuffer();
+    if (indexed && m_firstUnindexed != 0) {
+        m_index.bind(1, m_firstUnindexed);
+        m_index.bind(2, m_cdid);
+        indexed = m_index.run();
+        m_firstUnindexed = 0;
+    }
+    if (indexed && m_db->exec("COMMIT"))
         return true;
-    m_error = m_db->errorMessage();
+    if (m_error.isEmpty())
+        m_error = m_db->errorMessage();
+    m_firstUnindexed = 0;
     m_db->exec("ROLLBACK");
     return false;
 }
@@ -194,7 +243,9 @@ bool Catalogue::configure(QString* error)
     if (journal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("its journal cannot be written next to it"));
     journal = Statement();
-    if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"))
+    // Checkpoints flush the journal into the file with a sync each time; a
+    // longer journal makes them rarer during a walk.
+    if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 4000;"))
         return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
     return true;
 }
@@ -315,7 +366,7 @@ std::optional<EntryWriter> Catalogue::entryWriter(const QString& cdid)
     if (!key)
         return std::nullopt;
     EntryWriter writer(m_db, *key);
-    if (!writer.m_insert.isValid())
+    if (!writer.m_insert.isValid() || !writer.m_insertMany.isValid() || !writer.m_index.isValid())
         return std::nullopt;
     return writer;
 }

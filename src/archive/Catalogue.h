@@ -37,7 +37,9 @@ private:
 // Appends one disk's entries. Rows are written inside a transaction that
 // commit() closes (and a new one opens), so the walk decides how often its
 // work becomes durable; whatever is not committed when the writer is
-// destroyed is committed then.
+// destroyed is committed then. The name index receives each transaction's
+// rows in one statement just before it commits, so a committed row is
+// always searchable.
 class EntryWriter {
 public:
     EntryWriter(EntryWriter&&) noexcept;
@@ -50,9 +52,19 @@ public:
 private:
     friend class Catalogue;
     EntryWriter(Database& db, std::int64_t cdid);
+    bool flushBuffer();
+
+    // Rows travel to the engine several to a statement: each statement has a
+    // fixed cost (and updates the key sequence once) whatever its row count.
+    static constexpr std::size_t kRowsPerStatement = 64;
+
     Database* m_db = nullptr;
-    Statement m_insert;
+    Statement m_insert;     // one row
+    Statement m_insertMany; // kRowsPerStatement rows
+    std::vector<NewEntry> m_buffer;
+    Statement m_index;
     std::int64_t m_cdid = 0;
+    std::int64_t m_firstUnindexed = 0; // ID of the first row not yet in the name index, 0 when none
     bool m_inTransaction = false;
     QString m_error;
 };

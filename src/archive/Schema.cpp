@@ -10,10 +10,14 @@ namespace {
 // cheap; one disk's rows are ordered when they are read.
 //
 // FileNames indexes every name by its three-character pieces (case folded
-// for every alphabet), so a substring search never reads every row. Its
-// triggers keep it in step with each insert, delete and rename of a Files
-// row. Files is never written with INSERT OR REPLACE, which would bypass
-// the delete trigger.
+// for every alphabet), so a substring search never reads every row. Rows
+// enter it in bulk from the entry writer, one statement per commit: the
+// index writes out its pending data at every statement that touches it, so
+// one insert statement per row (a trigger) would make a walk ten times
+// slower. Triggers keep it in step with deletes and renames. It keeps no
+// per-row sizes (columnsize=0): nothing ranks results, and they would cost
+// a write per row. Files is never
+// written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateSchema = R"sql(
 BEGIN;
 CREATE TABLE CDs (
@@ -33,11 +37,8 @@ CREATE TABLE Files (
 );
 CREATE INDEX FilesByDisk ON Files (CDID);
 CREATE VIRTUAL TABLE FileNames USING fts5 (
-    Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0'
+    Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0', columnsize = 0
 );
-CREATE TRIGGER FileNamesInsert AFTER INSERT ON Files BEGIN
-    INSERT INTO FileNames (rowid, Name) VALUES (new.ID, new.Name);
-END;
 CREATE TRIGGER FileNamesDelete AFTER DELETE ON Files BEGIN
     INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name);
 END;

@@ -96,13 +96,22 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     });
 
     using Clock = std::chrono::steady_clock;
+    // Each commit also hands its rows to the name index in one statement,
+    // whose cost is mostly fixed: a few commits a second keep it cheap, and
+    // each one short enough for the window to stay responsive.
+    constexpr auto kCommitInterval = std::chrono::milliseconds(150);
     auto lastTick = Clock::now();
+    auto lastCommit = lastTick;
     QString lastPath;
     auto tickIfDue = [&] {
-        if (Clock::now() - lastTick < tickInterval)
+        const auto now = Clock::now();
+        if (now - lastTick < tickInterval)
             return;
-        if (!writer->commit() && result.writeError.isEmpty())
-            result.writeError = writer->lastError();
+        if (now - lastCommit >= kCommitInterval) {
+            if (!writer->commit() && result.writeError.isEmpty())
+                result.writeError = writer->lastError();
+            lastCommit = now;
+        }
         tick(lastPath);
         lastTick = Clock::now();
     };

@@ -25,8 +25,9 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
 // walk's breadth-first order. The source runs on a worker thread while
 // this thread writes, so the two overlap. tick(lastEntryPath) is called on
 // this thread about every tickInterval, even while the drive is slow to
-// answer; stored rows are committed before each tick, so a crash loses at
-// most the rows of the last interval and never leaves a damaged catalogue.
+// answer. Stored rows are committed a few times a second, so a crash loses
+// at most the rows of the last fraction of a second and never leaves a
+// damaged catalogue.
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                              const std::function<void(const QString& lastEntryPath)>& tick,
                              std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));

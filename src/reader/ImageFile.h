@@ -1,0 +1,37 @@
+#pragma once
+
+#include "reader/DiskWalk.h"
+#include "reader/VolumeIdentity.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvandel {
+
+// A disk image file ready to be catalogued without mounting it.
+struct DiskImage {
+    QString path;            // as given
+    VolumeIdentity identity; // serial and label as the drive layer reads them from the mounted image
+    QString fileSystem;      // the tree that is walked, for messages: "UDF", "ISO 9660 with Joliet names", ...
+    WalkSource source;       // the image's rows, exactly as the walk of the mounted image gives them
+};
+
+struct DiskImageOpening {
+    std::optional<DiskImage> image;
+    QString error; // when image is empty: the file's path and what is wrong with it, one sentence
+};
+
+// Checks the file at path and prepares its walk. Linux mounts an image's
+// UDF file system when it has one it can follow (a bridge disc's ISO 9660
+// side is then ignored), else its ISO 9660 one; serial and label come from
+// the same volume (readVolumeIdentity), so an image and the disc it was made
+// from give the same serial. Refused, with nothing read beyond the check:
+// a path that is missing, a folder, empty or unreadable; a file holding
+// neither file system; an image shorter than its ISO 9660 volume says it is
+// (truncated); an image whose file system or root directory the image
+// libraries cannot read. Damage found deeper during the walk is left to the
+// walk's summary. The source may be run any number of times, on any thread.
+DiskImageOpening openDiskImage(const QString& path);
+
+} // namespace orvandel

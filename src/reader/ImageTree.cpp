@@ -1,0 +1,119 @@
+#include "reader/ImageTree.h"
+
+#include "reader/EntryDate.h"
+
+#include <deque>
+
+namespace orvandel {
+
+namespace {
+
+struct QueuedDirectory {
+    std::shared_ptr<void> handle;
+    QString fullPath;   // catalogue form, empty for the root
+    QString systemPath; // image path, then the path inside it; ends with '/'
+    int depth = 0;
+};
+
+QString damageText(std::int64_t unreadable, std::int64_t loops, std::int64_t tooDeep, bool tooMany,
+                   const QString& firstProblem)
+{
+    QStringList parts;
+    if (unreadable > 0) {
+        parts << QStringLiteral("%1 %2 of the image could not be read (%3)")
+                     .arg(unreadable)
+                     .arg(unreadable == 1 ? QStringLiteral("directory") : QStringLiteral("directories"))
+                     .arg(firstProblem);
+    }
+    if (loops > 0) {
+        parts << QStringLiteral("%1 %2 back to a directory already read and %3 not read again")
+                     .arg(loops)
+                     .arg(loops == 1 ? QStringLiteral("directory leads") : QStringLiteral("directories lead"))
+                     .arg(loops == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    if (tooDeep > 0) {
+        parts << QStringLiteral("%1 %2 nested deeper than %3 levels %4 not read")
+                     .arg(tooDeep)
+                     .arg(tooDeep == 1 ? QStringLiteral("directory") : QStringLiteral("directories"))
+                     .arg(kMaxImageDepth)
+                     .arg(tooDeep == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    if (tooMany)
+        parts << QStringLiteral("the image lists more entries than it has room for, so the rest was not read");
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_t maxEntries,
+                          const std::function<bool(WalkBatch&&)>& onBatch)
+{
+    WalkSummary summary;
+    EntryDateFormatter dates;
+    std::int64_t loops = 0;
+    std::int64_t tooDeep = 0;
+    bool tooMany = false;
+    QString firstProblem;
+
+    std::deque<QueuedDirectory> queue;
+    queue.push_back({tree.root(), QString(), imagePath + QLatin1Char('/'), 0});
+    std::vector<ImageEntry> listing;
+
+    while (!queue.empty()) {
+        const QueuedDirectory directory = std::move(queue.front());
+        queue.pop_front();
+
+        listing.clear();
+        QString problem;
+        bool loopsBack = false;
+        if (tree.list(directory.handle, listing, &problem, &loopsBack)) {
+            ++summary.directoriesRead;
+        } else {
+            ++summary.directoriesSkipped;
+            if (firstProblem.isEmpty())
+                firstProblem = directory.fullPath.isEmpty() ? problem
+                                                            : directory.fullPath + QStringLiteral(": ") + problem;
+        }
+        if (loopsBack)
+            ++loops;
+        if (listing.empty())
+            continue;
+
+        WalkBatch batch;
+        batch.rows.reserve(listing.size());
+        for (ImageEntry& entry : listing) {
+            if (summary.entries + static_cast<std::int64_t>(batch.rows.size()) >= maxEntries) {
+                tooMany = true;
+                break;
+            }
+            NewEntry row;
+            row.fullPath = directory.fullPath + QLatin1Char('\\') + entry.name;
+            row.date = entry.modified ? dates.format(*entry.modified) : QString();
+            row.type = entry.isDirectory ? EntryType::Directory : EntryType::File;
+            row.size = entry.isDirectory ? 0 : entry.size;
+            if (entry.isDirectory) {
+                if (directory.depth + 1 < kMaxImageDepth)
+                    queue.push_back({std::move(entry.directory), row.fullPath,
+                                     directory.systemPath + entry.name + QLatin1Char('/'), directory.depth + 1});
+                else
+                    ++tooDeep;
+            }
+            row.name = std::move(entry.name);
+            batch.rows.push_back(std::move(row));
+        }
+        if (batch.rows.empty())
+            break;
+        batch.lastEntryPath = directory.systemPath + batch.rows.back().name;
+        summary.entries += static_cast<std::int64_t>(batch.rows.size());
+        if (!onBatch(std::move(batch))) {
+            summary.stopped = true;
+            break;
+        }
+        if (tooMany)
+            break;
+    }
+    summary.damage = damageText(summary.directoriesSkipped, loops, tooDeep, tooMany, firstProblem);
+    return summary;
+}
+
+} // namespace orvandel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "reader/DiskWalk.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvandel {
+
+// One entry of a directory on an image, as a mounted image would show it.
+struct ImageEntry {
+    QString name;
+    bool isDirectory = false;
+    std::int64_t size = 0;                // bytes; 0 for a directory
+    std::optional<std::int64_t> modified; // seconds since the epoch; empty when it could not be read
+    std::shared_ptr<void> directory;      // for a directory: what ImageTree::list opens
+};
+
+// A file system inside an image, listed one directory at a time by one of
+// the image libraries.
+class ImageTree {
+public:
+    virtual ~ImageTree() = default;
+
+    virtual std::shared_ptr<void> root() = 0;
+
+    // Lists a directory in the order the mounted image lists it, "." and ".."
+    // left out. Returns false with *problem set when the directory cannot be
+    // read to its end; entries then hold what was read before the failure.
+    // *loopsBack is set when the directory is one already listed, so that
+    // listing it would walk the same part of the tree again (its entries are
+    // then left empty).
+    virtual bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* problem,
+                      bool* loopsBack) = 0;
+};
+
+// Walks tree breadth-first into catalogue rows exactly as DiskWalker walks a
+// mounted volume (same FullPath, Name, Date, Type and Size rules, a
+// directory's row before its contents). lastEntryPath is the image's path
+// followed by the entry's path inside it, with "/" separators. The walk
+// stops at a directory that loops back, below kMaxImageDepth levels, and
+// after maxEntries rows; each of these, and every directory that cannot be
+// read, is reported in the summary's damage text, which says how much of the
+// image could not be read.
+inline constexpr int kMaxImageDepth = 1024;
+WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_t maxEntries,
+                          const std::function<bool(WalkBatch&&)>& onBatch);
+
+} // namespace orvandel
