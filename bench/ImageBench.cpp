@@ -101,11 +101,19 @@ void runImageBench(const QString& workDirectory)
     if (stored != kEntries)
         std::fprintf(stderr, "the image gave %lld rows, not %d\n", static_cast<long long>(stored), kEntries);
     const double xorriso = medianSeconds(3, [&] { runQuietly(QStringLiteral("xorriso"), listing); });
+    // The reading alone, rows thrown away: what the image layer itself costs.
+    const double readingOnly = medianSeconds(3, [&] {
+        const DiskImageOpening opening = openDiskImage(image);
+        if (opening.image)
+            opening.image->source([](WalkBatch&&) { return true; });
+    });
 
     report(QStringLiteral("catalogue a 100,000-entry xorriso image"), catalogue, QStringLiteral("s"));
     report(QStringLiteral("xorriso -find / -exec lsdl over the same image"), xorriso, QStringLiteral("s"));
+    report(QStringLiteral("reading the image alone, no catalogue"), readingOnly, QStringLiteral("s"));
     report(QStringLiteral("image / xorriso listing"), catalogue / xorriso, QStringLiteral("x"),
            QStringLiteral("<= 2.0"));
+    report(QStringLiteral("reading alone / xorriso listing"), readingOnly / xorriso, QStringLiteral("x"));
 }
 
 } // namespace orvandel::bench

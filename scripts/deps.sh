@@ -3,7 +3,7 @@
 # only those that are missing. Usage: scripts/deps.sh build|run|test
 set -euo pipefail
 
-build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev)
+build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libisofs-dev libudfread-dev)
 run=(xvfb xauth xdg-utils fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools poppler-utils imagemagick sqlite3)
 

@@ -4,13 +4,14 @@
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "controls/TAVXpButton.h"
+#include "help/HelpCommands.h"
 #include "reader/Module1d.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,16 +33,17 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
         m_ownDrives = makeSystemModule1d();
         m_drives = m_ownDrives.get();
     }
+    m_help = std::make_unique<HelpCommands>(options.pageOpener);
     buildControls();
     buildMenus();
 
     connect(Text3, &QLineEdit::textChanged, this,
             [this](const QString& text) { Command4->setEnabled(!text.trimmed().isEmpty()); });
-    connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
+    connect(Command4, &TAVXpButton::Click, this, &frmMain::Command4_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
     connect(mnuAddDiskImage, &QAction::triggered, this, &frmMain::mnuAddDiskImage_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(Command2, &TAVXpButton::Click, this, &frmMain::Command2_Click);
     connect(mnuEditLabel, &QAction::triggered, this, &frmMain::mnuEditLabel_Click);
     connect(mnuRemCD, &QAction::triggered, this, &frmMain::mnuRemCD_Click);
     connect(mnuClearArchive, &QAction::triggered, this, &frmMain::mnuClearArchive_Click);
@@ -49,6 +51,8 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(mnuCompress, &QAction::triggered, this, &frmMain::mnuCompress_Click);
     connect(mnuPrintTree, &QAction::triggered, this, &frmMain::mnuPrintTree_Click);
     connect(mnuPrintList, &QAction::triggered, this, &frmMain::mnuPrintList_Click);
+    connect(mnuHowToUse, &QAction::triggered, this, [this] { m_help->openHelpPage(); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(Text1, &QLineEdit::returnPressed, this, &frmMain::Command2_Click);
     wireBrowsing();
 

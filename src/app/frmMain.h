@@ -14,14 +14,16 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvandel {
 
 class DiskTree;
+class HelpCommands;
+class TAVXpButton;
 class Module1d;
+class PageOpener;
 
 // Where a result item keeps its key and the position of its row.
 inline constexpr int kResultKeyRole = Qt::UserRole;
@@ -42,6 +44,7 @@ public:
         // Starts a new instance after Reset Archive; null means this program
         // again, with the arguments it was started with, minimised.
         std::function<void()> restart{};
+        PageOpener* pageOpener = nullptr; // opens help pages; null means the desktop's browser
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -133,11 +136,11 @@ public:
     // Controls, named as in the window's design.
     QLabel* Label2 = nullptr;
     QLineEdit* Text3 = nullptr;
-    QPushButton* Command4 = nullptr;
+    TAVXpButton* Command4 = nullptr;
     DiskTree* cds = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    TAVXpButton* Command2 = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QProgressBar* pb = nullptr;
     QLabel* Label3 = nullptr;
@@ -218,6 +221,7 @@ private:
     Module1d* m_drives = nullptr;
     std::unique_ptr<Catalogue> m_conn;
     QString m_templatePath;
+    std::unique_ptr<HelpCommands> m_help;
     std::function<void()> m_restart;
     bool m_busy = false;
     QString m_startupError;

@@ -6,12 +6,13 @@
 #include "app/Twips.h"
 #include "app/UiFont.h"
 #include "app/frmMain.h"
+#include "controls/ColorValue.h"
+#include "controls/TAVXpButton.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace orvandel {
@@ -38,13 +39,13 @@ QLabel* transparentLabel(QWidget* parent, const QColor& textColour, const QFont&
     return label;
 }
 
-QPushButton* commandButton(QWidget* parent, const QString& caption)
+TAVXpButton* commandButton(QWidget* parent, const QString& caption)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TAVXpButton(parent);
     button->setFont(uiFont(8.25, true));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::WindowText));
-    button->setPalette(palette);
+    button->setCaption(caption);
+    button->setForeColor(systemColorValue(SystemColor::WindowFrame));
+    button->setForeHover(rgbColorValue(0, 0, 0));
     return button;
 }
 
@@ -167,10 +168,6 @@ void frmMain::buildMenus()
     separator(mnuCDOptions, "fdshg");
     mnuEditLabel = menuEntry(mnuCDOptions, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
     mnuRemCD = menuEntry(mnuCDOptions, "mnuRemCD", QStringLiteral("Remove disk info"));
-
-    // Commands whose work is not built yet stay visible but disabled.
-    for (QAction* later : {mnuHowToUse, mnuAbout})
-        later->setEnabled(false);
 
     // The window itself is fixed: client area plus menu bar, no maximise.
     setFixedSize(sizeHint());

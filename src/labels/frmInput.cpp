@@ -2,26 +2,28 @@
 
 #include "app/Twips.h"
 #include "app/UiFont.h"
+#include "controls/ColorValue.h"
+#include "controls/TAVXpButton.h"
 #include "labels/InputText.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace orvandel {
 
 namespace {
 
-QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+TAVXpButton* dialogButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TAVXpButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
-    // Enter in the text box accepts through its own handler, never through a default button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    button->setFont(uiFont(9.75));
+    button->setCaption(caption);
+    button->setForeColor(systemColorValue(SystemColor::ButtonText));
+    button->setForeHover(systemColorValue(SystemColor::ButtonText));
     return button;
 }
 
@@ -56,8 +58,8 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     cmdCancel = dialogButton(this, "cmdCancel", QStringLiteral("Cancel"), twipsRect(1080, 1200, 975, 375));
     cmdOK = dialogButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(2160, 1200, 975, 375));
     cmdOK->installEventFilter(this);
-    connect(cmdOK, &QPushButton::clicked, this, &frmInput::acceptLabel);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::cancelLabel);
+    connect(cmdOK, &TAVXpButton::Click, this, &frmInput::acceptLabel);
+    connect(cmdCancel, &TAVXpButton::Click, this, &frmInput::cancelLabel);
 
     // Loading: offer what InputText carries, then clear it until the user answers.
     if (InputText != kCancelSentinel)

@@ -4,9 +4,10 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace orvandel {
+
+class TAVXpButton;
 
 // The small borderless dialog that asks for a disk's custom label. The
 // caller may set InputText to the text to offer, runs exec(), then compares
@@ -20,8 +21,8 @@ public:
 
     QLabel* Label1 = nullptr;
     QLineEdit* txtLable = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdOK = nullptr;
+    TAVXpButton* cmdCancel = nullptr;
+    TAVXpButton* cmdOK = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

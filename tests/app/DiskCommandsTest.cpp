@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
+#include "controls/TAVXpButton.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,11 +32,11 @@ void answerLabelDialog(const QString& text)
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         if (text.isNull()) {
-            dialog->cmdCancel->click();
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
             return;
         }
         dialog->txtLable->setText(text);
-        dialog->cmdOK->click();
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
     });
 }
 
@@ -81,7 +81,7 @@ TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
         ASSERT_NE(dialog, nullptr);
         offered = dialog->txtLable->text();
         dialog->txtLable->setText(QStringLiteral("It's \"new\""));
-        dialog->cmdOK->click();
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
     });
     window->mnuEditLabel_Click();
     EXPECT_EQ(offered, QStringLiteral("Old 'label'"));

@@ -1,6 +1,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
+#include "help/RecordingPageOpener.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -9,7 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include "controls/TAVXpButton.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -220,4 +221,17 @@ TEST(MainWindow, ControlsCarryTheirNamesCaptionsAndTips)
     EXPECT_EQ(window->mnuAddNewDisk->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(window->mnuPrintTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(window->mnuPrintList->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+TEST(MainWindow, F1HandsTheHelpPageToTheDesktopsOpener)
+{
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    RecordingPageOpener opener;
+    frmMain window({.archivePath = archivePathFor(dir.path()), .prompter = &prompter, .pageOpener = &opener});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(opener.opened, QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm")});
+    EXPECT_TRUE(QFile::exists(opener.opened.value(0)));
 }

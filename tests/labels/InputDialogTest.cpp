@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
+#include "controls/TAVXpButton.h"
 #include <QTest>
 #include <QTimer>
 
@@ -42,7 +42,7 @@ TEST(InputDialog, AfterACancelTheBoxStartsEmpty)
 {
     runDialog(kCancelSentinel, [](frmInput& dialog) {
         EXPECT_TRUE(dialog.txtLable->text().isEmpty());
-        dialog.cmdOK->click();
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
     });
     EXPECT_EQ(InputText, QString());
 }
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"EnterInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Return); },
                    QStringLiteral("keep  inner  spaces")},
-        AnswerCase{"OkButton", [](frmInput& d) { d.cmdOK->click(); }, QStringLiteral("keep  inner  spaces")},
+        AnswerCase{"OkButton", [](frmInput& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); }, QStringLiteral("keep  inner  spaces")},
         AnswerCase{"EscapeInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Escape); },
                    kCancelSentinel},
         AnswerCase{"EscapeOnOk",
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QTest::keyClick(d.cmdOK, Qt::Key_Escape);
                    },
                    kCancelSentinel},
-        AnswerCase{"CancelButton", [](frmInput& d) { d.cmdCancel->click(); }, kCancelSentinel},
+        AnswerCase{"CancelButton", [](frmInput& d) { QTest::mouseClick(d.cmdCancel, Qt::LeftButton); }, kCancelSentinel},
         // Closing by the window manager or Alt+F4 must not pass for an empty
         // label, which would silently wipe a disk's label.
         AnswerCase{"WindowClosed", [](frmInput& d) { d.close(); }, kCancelSentinel}),

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CliArguments.h"
+#include "CliOutput.h"
+
+namespace orvandel {
+
+class Catalogue;
+class Module1d;
+
+// add PATH: catalogues a mounted disk (PATH is a volume root the drive layer
+// knows: its serial and label), a disk image file (read without mounting,
+// serial and label of the volume inside), or any other folder when --serial
+// gives its serial (a folder has none of its own and is refused without
+// one). The rules are the Add New Disk command's: a serial already
+// catalogued is refused with "Already included!", the custom label
+// (--label) is trimmed, and the rows are the walk's, stored as the window
+// stores them. Reports the new disk and the status line text.
+CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& arguments, CliOutput& output);
+
+} // namespace orvandel

@@ -1,0 +1,117 @@
+#include "CliArguments.h"
+
+#include <map>
+
+namespace orvandel {
+
+namespace {
+
+// How many operands each command takes.
+const std::map<QString, int>& operandCounts()
+{
+    static const std::map<QString, int> counts{
+        {QStringLiteral("add"), 1},    {QStringLiteral("list"), 0},  {QStringLiteral("search"), 1},
+        {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
+        {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0},
+    };
+    return counts;
+}
+
+std::optional<std::int32_t> parseSerial(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value == 0 || value < INT32_MIN || value > qlonglong{UINT32_MAX})
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+CliArguments parseCliArguments(const QStringList& arguments)
+{
+    CliArguments parsed;
+    bool onlyOperands = false;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const auto value = [&](const char* option) -> std::optional<QString> {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = QStringLiteral("%1 needs a value").arg(QLatin1String(option));
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        if (onlyOperands || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-")) {
+            positional << argument;
+        } else if (argument == QLatin1String("--")) {
+            onlyOperands = true;
+        } else if (argument == QLatin1String("--json")) {
+            parsed.json = true;
+        } else if (argument == QLatin1String("--help")) {
+            parsed.help = true;
+        } else if (argument == QLatin1String("--archive")) {
+            if (const auto path = value("--archive"))
+                parsed.archive = *path;
+        } else if (argument == QLatin1String("--label")) {
+            if (const auto text = value("--label"))
+                parsed.label = *text;
+        } else if (argument == QLatin1String("--serial")) {
+            if (const auto text = value("--serial")) {
+                parsed.serial = parseSerial(*text);
+                if (!parsed.serial)
+                    parsed.error = QStringLiteral("--serial needs a volume serial: a non-zero 32-bit number, not \"%1\"")
+                                       .arg(*text);
+            }
+        } else {
+            parsed.error = QStringLiteral("unknown option %1").arg(argument);
+        }
+        if (!parsed.error.isEmpty())
+            return parsed;
+    }
+    if (parsed.help)
+        return parsed;
+    if (positional.isEmpty()) {
+        parsed.error = QStringLiteral("no command given");
+        return parsed;
+    }
+    parsed.command = positional.takeFirst();
+    parsed.operands = positional;
+    const auto counts = operandCounts().find(parsed.command);
+    if (counts == operandCounts().end()) {
+        parsed.error = QStringLiteral("unknown command %1").arg(parsed.command);
+    } else if (parsed.operands.size() != counts->second) {
+        parsed.error = QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(counts->second).arg(
+            counts->second == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));
+    } else if (parsed.command != QLatin1String("add") && (parsed.serial || !parsed.label.isNull())) {
+        parsed.error = QStringLiteral("--serial and --label belong to add");
+    }
+    return parsed;
+}
+
+QString cliUsage()
+{
+    return QStringLiteral(
+        "Usage: orvandel-cli [--archive PATH] [--json] COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Commands:\n"
+        "  add PATH [--label TEXT] [--serial N]\n"
+        "                   catalogue a mounted disk (PATH is its root), a disk image\n"
+        "                   file, or any other folder when --serial N gives its serial\n"
+        "  list             the catalogued disks: CDID, serial, label, custom label, entries\n"
+        "  search TERM      every entry whose name contains TERM: disk, path, size, date\n"
+        "  tree CDID        a disk's entries in the order of the disk tree\n"
+        "  label CDID TEXT  set a disk's custom label\n"
+        "  remove CDID      remove a disk and its entries\n"
+        "  clear            remove every disk\n"
+        "  compact          compact the catalogue, keeping the old file as a .bak backup\n"
+        "\n"
+        "Options:\n"
+        "  --archive PATH   the catalogue to use (default: the one the program uses)\n"
+        "  --json           write JSON instead of text\n"
+        "  --help           show this text\n"
+        "\n"
+        "Exit codes: 0 done, 1 refused or not found, 2 bad usage or unreadable input.\n");
+}
+
+} // namespace orvandel

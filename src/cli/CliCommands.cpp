@@ -1,0 +1,170 @@
+#include "CliCommands.h"
+
+#include "TreeOrder.h"
+
+#include "archive/Catalogue.h"
+#include "archive/Maintenance.h"
+#include "search/SearchTerm.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace orvandel {
+
+namespace {
+
+// Sizes as the listing writes them: a file's length in bytes, "-" for a directory.
+QString sizeText(const EntryRecord& entry)
+{
+    return entry.type == EntryType::Directory ? QStringLiteral("-") : QString::number(entry.size);
+}
+
+QJsonObject entryObject(const EntryRecord& entry)
+{
+    return QJsonObject{
+        {QStringLiteral("name"), entry.name},
+        {QStringLiteral("path"), entry.fullPath},
+        {QStringLiteral("type"), entry.type == EntryType::Directory ? QStringLiteral("directory") : QStringLiteral("file")},
+        {QStringLiteral("size"), static_cast<qint64>(entry.size)},
+        {QStringLiteral("date"), entry.date},
+    };
+}
+
+CliExit unreadable(const Catalogue& catalogue, CliOutput& output)
+{
+    output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+    return CliExit::BadInput;
+}
+
+CliExit noSuchDisk(const QString& cdid, CliOutput& output)
+{
+    output.message(QStringLiteral("No disk has the CDID %1.").arg(cdid));
+    return CliExit::Refused;
+}
+
+} // namespace
+
+CliExit runList(Catalogue& catalogue, CliOutput& output)
+{
+    std::vector<DiskRecord> disks;
+    if (!catalogue.disks(disks))
+        return unreadable(catalogue, output);
+    QJsonArray array;
+    for (const DiskRecord& disk : disks) {
+        auto entries = catalogue.diskEntries(disk.cdid);
+        if (!entries)
+            return unreadable(catalogue, output);
+        output.line(QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                        .arg(disk.cdid)
+                        .arg(disk.serial)
+                        .arg(disk.label, disk.customLabel)
+                        .arg(entries->count()));
+        array.append(QJsonObject{
+            {QStringLiteral("cdid"), disk.cdid},
+            {QStringLiteral("serial"), disk.serial},
+            {QStringLiteral("label"), disk.label},
+            {QStringLiteral("customLabel"), disk.customLabel},
+            {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
+        });
+    }
+    output.document(array);
+    return CliExit::Done;
+}
+
+CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& output)
+{
+    const QString term = cleanSearchTerm(typedTerm);
+    if (!isSearchableTerm(term)) {
+        output.message(QString::fromLatin1(kTermTooShort));
+        return CliExit::BadInput;
+    }
+    QJsonArray array;
+    const bool searched = catalogue.search(term, [&](const SearchHit& hit) {
+        output.line(QStringLiteral("%1\t%2\t%3\t%4")
+                        .arg(hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date));
+        QJsonObject object = entryObject(hit.entry);
+        object.insert(QStringLiteral("cdid"), hit.disk.cdid);
+        object.insert(QStringLiteral("serial"), hit.disk.serial);
+        object.insert(QStringLiteral("label"), hit.disk.label);
+        array.append(object);
+    });
+    if (!searched)
+        return unreadable(catalogue, output);
+    output.document(array);
+    return array.isEmpty() ? CliExit::Refused : CliExit::Done;
+}
+
+CliExit runTree(Catalogue& catalogue, const QString& cdid, CliOutput& output)
+{
+    if (!catalogue.labels(cdid))
+        return noSuchDisk(cdid, output);
+    auto cursor = catalogue.diskEntries(cdid);
+    if (!cursor)
+        return unreadable(catalogue, output);
+    std::vector<EntryRecord> rows;
+    rows.reserve(static_cast<std::size_t>(cursor->count()));
+    EntryRecord row;
+    while (cursor->next(row))
+        rows.push_back(row);
+    if (cursor->failed())
+        return unreadable(catalogue, output);
+
+    QJsonArray array;
+    for (const TreeLine& line : treeOrder(rows)) {
+        output.line(QStringLiteral("%1\t%2\t%3").arg(line.entry->fullPath, sizeText(*line.entry), line.entry->date));
+        QJsonObject object = entryObject(*line.entry);
+        object.insert(QStringLiteral("depth"), line.depth);
+        array.append(object);
+    }
+    output.document(array);
+    return CliExit::Done;
+}
+
+CliExit runLabel(Catalogue& catalogue, const QString& cdid, const QString& label, CliOutput& output)
+{
+    if (!catalogue.labels(cdid))
+        return noSuchDisk(cdid, output);
+    if (!catalogue.setCustomLabel(cdid, label.trimmed())) {
+        output.message(QStringLiteral("The label could not be stored: %1").arg(catalogue.lastError()));
+        return CliExit::BadInput;
+    }
+    output.document(QJsonObject{{QStringLiteral("cdid"), cdid}, {QStringLiteral("customLabel"), label.trimmed()}});
+    return CliExit::Done;
+}
+
+CliExit runRemove(Catalogue& catalogue, const QString& cdid, CliOutput& output)
+{
+    if (!catalogue.labels(cdid))
+        return noSuchDisk(cdid, output);
+    if (!catalogue.removeDisk(cdid)) {
+        output.message(QStringLiteral("The disk could not be removed: %1").arg(catalogue.lastError()));
+        return CliExit::BadInput;
+    }
+    output.document(QJsonObject{{QStringLiteral("removed"), cdid}});
+    return CliExit::Done;
+}
+
+CliExit runClear(Catalogue& catalogue, CliOutput& output)
+{
+    if (!catalogue.clear()) {
+        output.message(QStringLiteral("The catalogue could not be cleared: %1").arg(catalogue.lastError()));
+        return CliExit::BadInput;
+    }
+    output.document(QJsonObject{{QStringLiteral("cleared"), true}});
+    return CliExit::Done;
+}
+
+CliExit runCompact(Catalogue& catalogue, CliOutput& output)
+{
+    const MaintenanceResult result = compressCatalogue(catalogue);
+    if (!result.ok) {
+        output.message(result.message);
+        return CliExit::BadInput;
+    }
+    output.line(QStringLiteral("Archive compression completed successfully."));
+    output.document(QJsonObject{{QStringLiteral("compacted"), true},
+                                {QStringLiteral("backup"), compactBackupPath(catalogue.path())}});
+    return CliExit::Done;
+}
+
+} // namespace orvandel

@@ -1,0 +1,66 @@
+#include "CliOutput.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace orvandel {
+
+namespace {
+
+void write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+} // namespace
+
+void CliOutput::line(const QString& text) const
+{
+    if (!m_json)
+        write(stdout, text.toUtf8() + '\n');
+}
+
+void CliOutput::document(const QJsonValue& value) const
+{
+    if (!m_json)
+        return;
+    QJsonDocument document;
+    if (value.isArray())
+        document.setArray(value.toArray());
+    else
+        document.setObject(value.toObject());
+    write(stdout, document.toJson(QJsonDocument::Indented));
+}
+
+void CliOutput::message(const QString& text) const
+{
+    std::fflush(stdout);
+    write(stderr, "orvandel-cli: " + text.toUtf8() + '\n');
+}
+
+void CliOutput::progress(const QString& text)
+{
+    if (!::isatty(STDERR_FILENO))
+        return;
+    // Keep to one terminal line so the carriage return rewrites it.
+    constexpr qsizetype kWidth = 78;
+    const QString shown = text.size() > kWidth ? QStringLiteral("...") + text.right(kWidth - 3) : text;
+    write(stderr, "\r\x1b[K" + shown.toUtf8());
+    std::fflush(stderr);
+    m_progressShown = true;
+}
+
+void CliOutput::finishProgress()
+{
+    if (!m_progressShown)
+        return;
+    write(stderr, "\r\x1b[K");
+    std::fflush(stderr);
+    m_progressShown = false;
+}
+
+} // namespace orvandel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+namespace orvandel {
+
+// How a command ended: the process's exit code.
+enum class CliExit : int {
+    Done = 0,
+    Refused = 1,  // refused or not found: "Already included!", no such disk, nothing found
+    BadInput = 2, // bad usage, unreadable input, a catalogue that cannot be opened or written
+};
+
+// Writes a command's results to standard output, as lines of text for
+// people or as one JSON document for scripts, and its messages and progress
+// to standard error. Text is written as UTF-8.
+class CliOutput {
+public:
+    explicit CliOutput(bool json) : m_json(json) {}
+
+    bool json() const { return m_json; }
+
+    // One line of text (text mode only; ignored in JSON mode).
+    void line(const QString& text) const;
+    // The JSON document (JSON mode only; ignored in text mode).
+    void document(const QJsonValue& value) const;
+    // A message on standard error, prefixed with the program's name.
+    void message(const QString& text) const;
+
+    // Progress on standard error, rewriting one line, only when standard
+    // error is a terminal; finishProgress() clears that line.
+    void progress(const QString& text);
+    void finishProgress();
+
+private:
+    bool m_json = false;
+    bool m_progressShown = false;
+};
+
+} // namespace orvandel

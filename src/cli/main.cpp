@@ -1,0 +1,82 @@
+// orvandel-cli: the catalogue without a window, for scripts and servers.
+
+#include "CliAdd.h"
+#include "CliArguments.h"
+#include "CliCommands.h"
+#include "CliOutput.h"
+
+#include "app/StartupPaths.h"
+#include "archive/Catalogue.h"
+#include "reader/Module1d.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+using namespace orvandel;
+
+namespace {
+
+CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& output)
+{
+    const QString& command = arguments.command;
+    const QStringList& operands = arguments.operands;
+    if (command == QLatin1String("add")) {
+        const auto drives = makeSystemModule1d();
+        return runAdd(catalogue, *drives, arguments, output);
+    }
+    if (command == QLatin1String("list"))
+        return runList(catalogue, output);
+    if (command == QLatin1String("search"))
+        return runSearch(catalogue, operands[0], output);
+    if (command == QLatin1String("tree"))
+        return runTree(catalogue, operands[0], output);
+    if (command == QLatin1String("label"))
+        return runLabel(catalogue, operands[0], operands[1], output);
+    if (command == QLatin1String("remove"))
+        return runRemove(catalogue, operands[0], output);
+    if (command == QLatin1String("clear"))
+        return runClear(catalogue, output);
+    return runCompact(catalogue, output);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The same names as the window, so both find the same catalogue.
+    QCoreApplication::setApplicationName(QStringLiteral("Orvandel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvandel"));
+
+    const CliArguments arguments = parseCliArguments(QCoreApplication::arguments().mid(1));
+    CliOutput output(arguments.json);
+    if (arguments.help) {
+        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        return static_cast<int>(CliExit::Done);
+    }
+    if (!arguments.error.isEmpty()) {
+        output.message(arguments.error);
+        std::fputs(cliUsage().toUtf8().constData(), stderr);
+        return static_cast<int>(CliExit::BadInput);
+    }
+
+    QStringList startup{QCoreApplication::applicationFilePath()};
+    if (!arguments.archive.isEmpty())
+        startup << QStringLiteral("--archive") << arguments.archive;
+    const StartupPaths paths =
+        resolveStartupPaths(startup, QCoreApplication::applicationDirPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!paths.error.isEmpty()) {
+        output.message(paths.error);
+        return static_cast<int>(CliExit::BadInput);
+    }
+    QString error;
+    const auto catalogue = Catalogue::openOrCreate(paths.archivePath, paths.templatePath, &error);
+    if (!catalogue) {
+        output.message(QStringLiteral("The catalogue %1 cannot be opened: %2").arg(paths.archivePath, error));
+        return static_cast<int>(CliExit::BadInput);
+    }
+    return static_cast<int>(run(*catalogue, arguments, output));
+}

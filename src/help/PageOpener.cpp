@@ -1,0 +1,14 @@
+#include "help/PageOpener.h"
+
+#include "help/PagePaths.h"
+
+#include <QDesktopServices>
+
+namespace orvandel {
+
+bool DesktopPageOpener::openPage(const QString& path)
+{
+    return QDesktopServices::openUrl(pageUrl(path));
+}
+
+} // namespace orvandel

@@ -1,0 +1,137 @@
+#include "help/frmAbout.h"
+
+#include "app/Twips.h"
+#include "app/UiFont.h"
+#include "help/DiscPicture.h"
+#include "help/PageOpener.h"
+#include "help/PagePaths.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <utility>
+
+namespace orvandel {
+
+namespace {
+
+// Labels draw on the box's background; none fills its own.
+QLabel* boxLabel(QWidget* box, const char* name, const QString& text, QRect geometry, const QFont& font)
+{
+    auto* label = new QLabel(text, box);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton* boxButton(QWidget* box, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new QPushButton(caption, box);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+// A horizontal line from x1 to x2 at y (twips), width pixels thick. A filled
+// strip draws it, so the line needs no painting code of its own.
+QWidget* separatorLine(QWidget* box, const char* name, int x1, int x2, int y, const QColor& colour, int width)
+{
+    auto* line = new QWidget(box);
+    line->setObjectName(QLatin1String(name));
+    line->setGeometry(twips(x1), twips(y), twips(x2) - twips(x1) + 1, width);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
+    // A tool window keeps the box out of the task bar; without minimise and
+    // maximise buttons it is a fixed dialog.
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_opener(opener),
+      m_programDirectory(std::move(programDirectory))
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Orvandel"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The main window's end must end the program even while the box is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setGeometry(twipsRect(2340, 1935, 5730, 3570));
+    setFixedSize(size());
+    setFont(uiFont(8.25));
+
+    // The box's back colour is the desktop's title-bar text colour; the
+    // highlighted-text colour is its counterpart here, as the label dialog
+    // takes the highlight for the title bar itself.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    const QColor background = palette.color(QPalette::Active, QPalette::HighlightedText);
+    palette.setColor(QPalette::Window, background);
+    // Labels without a colour of their own must stay readable on it.
+    palette.setColor(QPalette::WindowText, background.lightness() < 128 ? Qt::white : Qt::black);
+    setPalette(palette);
+
+    const QRect pictureArea = twipsRect(0, -840, 1650, 3000);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(pictureArea);
+    Image1->setPixmap(drawDiscPicture(pictureArea.size(), devicePixelRatioF()));
+
+    lblTitle = boxLabel(this, "lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480),
+                        uiFont(9, true));
+    setTextColour(lblTitle, Qt::black);
+
+    lblDescription = boxLabel(this, "lblDescription",
+                              QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of "
+                                             "disks...               [CDs, DVDs, BlueRays, Virtual disks and "
+                                             "even removable disks]"),
+                              twipsRect(1680, 600, 3885, 930), uiFont(9));
+    setTextColour(lblDescription, Qt::black);
+
+    Label2 = boxLabel(this, "Label2",
+                      QStringLiteral("You are most welcome to download and test our programs as well as come "
+                                     "back to us with comments, suggestions and new ideas."),
+                      twipsRect(1680, 1680, 3975, 615), font());
+
+    cmdOK = boxButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345));
+    // Default button: Enter presses it; QDialog turns Escape into a close as well.
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+
+    Line1[1] = separatorLine(this, "Line1", 90, 5654, 2640, QColor(128, 128, 128), 1);
+    Line1[0] = separatorLine(this, "Line1", 105, 5654, 2700, Qt::white, 2);
+
+    Label1 = boxLabel(this, "Label1",
+                      QStringLiteral("If you found this application useful,please donate us to keep this "
+                                     "software always Running and Free."),
+                      twipsRect(120, 2760, 4185, 720), uiFont(9.75, true));
+
+    cmdSysInfo = boxButton(this, "cmdSysInfo", QStringLiteral("Donate"), twipsRect(4320, 2970, 1245, 345));
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+
+    cmdOK->setFocus();
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    // The box stays open: the page is only handed to the browser.
+    m_opener.openPage(donatePagePath(m_programDirectory));
+}
+
+} // namespace orvandel

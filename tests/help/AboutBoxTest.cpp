@@ -1,0 +1,315 @@
+#include "app/Twips.h"
+#include "help/HelpCommands.h"
+#include "help/PagePaths.h"
+#include "help/RecordingPageOpener.h"
+#include "help/frmAbout.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace orvandel;
+
+namespace {
+
+const QString kProgramDirectory = QStringLiteral("/opt/Disk Tools/orvandel");
+
+// Lets the box's deferred deletion run; true when the box is gone.
+bool isGone(const QPointer<frmAbout>& box)
+{
+    for (int round = 0; round < 10 && box; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return box.isNull();
+}
+
+int visibleAboutBoxes()
+{
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmAbout*>(window) && window->isVisible())
+            ++count;
+    return count;
+}
+
+frmAbout* shownBox(HelpCommands& help)
+{
+    help.showAbout();
+    frmAbout* box = help.aboutBox();
+    if (box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+    }
+    return box;
+}
+
+} // namespace
+
+TEST(AboutBox, ShowsTheProgramNameAndItsTextsInTheirPlaces)
+{
+    RecordingPageOpener opener;
+    frmAbout box(opener, kProgramDirectory);
+
+    EXPECT_EQ(box.objectName(), QStringLiteral("frmAbout"));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("About Orvandel"));
+    EXPECT_EQ(box.size(), twipsRect(0, 0, 5730, 3570).size());
+
+    struct Expected {
+        const char* name;
+        QString text;
+        QRect place;
+        double pointSize;
+        bool bold;
+    };
+    const Expected labels[] = {
+        {"lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480), 9, true},
+        {"lblDescription",
+         QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of disks...") +
+             QString(15, QLatin1Char(' ')) +
+             QStringLiteral("[CDs, DVDs, BlueRays, Virtual disks and even removable disks]"),
+         twipsRect(1680, 600, 3885, 930), 9, false},
+        {"Label2",
+         QStringLiteral("You are most welcome to download and test our programs as well as come back to us "
+                        "with comments, suggestions and new ideas."),
+         twipsRect(1680, 1680, 3975, 615), box.font().pointSizeF(), false},
+        {"Label1",
+         QStringLiteral("If you found this application useful,please donate us to keep this software always "
+                        "Running and Free."),
+         twipsRect(120, 2760, 4185, 720), 9.75, true},
+    };
+    for (const Expected& expected : labels) {
+        SCOPED_TRACE(expected.name);
+        const auto* label = box.findChild<QLabel*>(QLatin1String(expected.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), expected.text);
+        EXPECT_EQ(label->geometry(), expected.place);
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), expected.pointSize);
+        EXPECT_EQ(label->font().bold(), expected.bold);
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_FALSE(label->autoFillBackground()) << "labels draw on the box's background";
+    }
+    EXPECT_EQ(box.lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(box.lblDescription->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    const struct {
+        const char* name;
+        QString caption;
+        QRect place;
+    } buttons[] = {
+        {"cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345)},
+        {"cmdSysInfo", QStringLiteral("Donate"), twipsRect(4320, 2970, 1245, 345)},
+    };
+    for (const auto& expected : buttons) {
+        SCOPED_TRACE(expected.name);
+        const auto* button = box.findChild<QPushButton*>(QLatin1String(expected.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), expected.caption);
+        EXPECT_EQ(button->geometry(), expected.place);
+    }
+    EXPECT_TRUE(box.cmdOK->isDefault());
+}
+
+TEST(AboutBox, SeparatorIsAGreyLineAboveAWhiteOne)
+{
+    RecordingPageOpener opener;
+    frmAbout box(opener, kProgramDirectory);
+    ASSERT_EQ(box.findChildren<QWidget*>(QStringLiteral("Line1")).size(), 2);
+
+    const QWidget* grey = box.Line1[1];
+    const QWidget* white = box.Line1[0];
+    EXPECT_EQ(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
+    EXPECT_EQ(white->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(grey->geometry(), QRect(twips(90), twips(2640), twips(5654) - twips(90) + 1, 1));
+    EXPECT_EQ(white->geometry(), QRect(twips(105), twips(2700), twips(5654) - twips(105) + 1, 2));
+
+    // Upper block above the separator, donation block below it.
+    EXPECT_LT(box.cmdOK->geometry().bottom(), grey->geometry().top());
+    EXPECT_GT(box.Label1->geometry().top(), white->geometry().bottom());
+    EXPECT_GT(box.cmdSysInfo->geometry().top(), white->geometry().bottom());
+}
+
+TEST(AboutBox, PictureRunsAlongTheLeftEdgeFromAboveTheTopAndIsDrawn)
+{
+    RecordingPageOpener opener;
+    frmAbout box(opener, kProgramDirectory);
+
+    EXPECT_EQ(box.Image1->geometry(), twipsRect(0, -840, 1650, 3000));
+    const QPixmap picture = box.Image1->pixmap();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), box.Image1->size());
+
+    // The part the box shows (below its top edge) holds a real picture, not
+    // one flat colour.
+    const QImage image = picture.toImage();
+    const int firstShownRow = static_cast<int>(-box.Image1->y() * picture.devicePixelRatio());
+    QSet<QRgb> colours;
+    for (int y = firstShownRow; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 50);
+}
+
+namespace {
+
+struct CloseCase {
+    const char* name;
+    std::function<void(frmAbout&)> act;
+};
+
+void PrintTo(const CloseCase& closeCase, std::ostream* out)
+{
+    *out << closeCase.name;
+}
+
+class AboutBoxCloses : public ::testing::TestWithParam<CloseCase> {};
+
+} // namespace
+
+TEST_P(AboutBoxCloses, AndIsGoneSoTheNextAboutOpensAFreshBox)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    frmAbout* box = shownBox(help);
+    ASSERT_NE(box, nullptr);
+    QPointer<frmAbout> watched(box);
+
+    GetParam().act(*box);
+
+    EXPECT_TRUE(isGone(watched));
+    EXPECT_EQ(help.aboutBox(), nullptr);
+    EXPECT_EQ(visibleAboutBoxes(), 0);
+    EXPECT_TRUE(opener.opened.isEmpty()) << "closing opens no page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AboutBoxCloses,
+    ::testing::Values(
+        CloseCase{"OkClicked", [](frmAbout& box) { QTest::mouseClick(box.cmdOK, Qt::LeftButton); }},
+        CloseCase{"Enter", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Return); }},
+        CloseCase{"EnterOnKeypad", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Enter); }},
+        CloseCase{"Escape", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        CloseCase{"EscapeWithDonateFocused",
+                  [](frmAbout& box) {
+                      box.cmdSysInfo->setFocus();
+                      QTest::keyClick(box.cmdSysInfo, Qt::Key_Escape);
+                  }},
+        CloseCase{"WindowManagerClose", [](frmAbout& box) { box.close(); }}),
+    [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+
+TEST(AboutBox, DonateOpensTheDonationPageAndTheBoxStaysOpen)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    frmAbout* box = shownBox(help);
+    ASSERT_NE(box, nullptr);
+    QPointer<frmAbout> watched(box);
+
+    QTest::mouseClick(box->cmdSysInfo, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(opener.opened, QStringList{QStringLiteral("/opt/Disk Tools/orvandel/Donate.htm")});
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(help.aboutBox(), box);
+}
+
+TEST(AboutBox, IsModelessAndOwnedByNoWindow)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    QWidget mainWindow;
+    mainWindow.show();
+
+    frmAbout* box = shownBox(help);
+    ASSERT_NE(box, nullptr);
+
+    EXPECT_EQ(box->parentWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window must stay usable";
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST(AboutBox, AboutWhileOpenRaisesTheSameBoxInsteadOfASecond)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    frmAbout* first = shownBox(help);
+    ASSERT_NE(first, nullptr);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    frmAbout* again = shownBox(help);
+
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(visibleAboutBoxes(), 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first)) << "the open box comes to the front";
+}
+
+TEST(AboutBox, AboutRightAfterACloseOpensANewBoxAndTheOldOneStillGoes)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    QPointer<frmAbout> first = shownBox(help);
+    ASSERT_FALSE(first.isNull());
+
+    // Before the closed box's deferred deletion has run.
+    first->cmdOK->click();
+    frmAbout* second = shownBox(help);
+
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(isGone(first));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(visibleAboutBoxes(), 1);
+}
+
+TEST(AboutBox, GoesWithTheCommandsThatOpenedIt)
+{
+    RecordingPageOpener opener;
+    QPointer<frmAbout> box;
+    {
+        HelpCommands help(&opener, kProgramDirectory);
+        box = shownBox(help);
+        ASSERT_FALSE(box.isNull());
+    }
+    EXPECT_TRUE(box.isNull());
+}
+
+// A parentless dialog counts as a main window for Qt's quit-on-last-window
+// rule; an About box left open must not keep the program alive after the
+// main window has closed.
+TEST(AboutBox, DoesNotKeepTheProgramRunningAfterTheMainWindowCloses)
+{
+    RecordingPageOpener opener;
+    HelpCommands help(&opener, kProgramDirectory);
+    QWidget mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_NE(shownBox(help), nullptr);
+    ASSERT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+
+    bool stillRunning = false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        stillRunning = true;
+        QCoreApplication::quit();
+    });
+    giveUp.start(2000);
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    QApplication::exec();
+
+    EXPECT_FALSE(stillRunning) << "the program went on with only the About box open";
+}
