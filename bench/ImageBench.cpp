@@ -1,6 +1,7 @@
 #include "ImageBench.h"
 
 #include "BenchSupport.h"
+#include "SyntheticVolume.h"
 
 #include "archive/Catalogue.h"
 #include "reader/DiskScan.h"
@@ -21,34 +22,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-// 1,000 directories nested up to four deep with 99 files each; names with
-// spaces and non-ASCII letters, a few files with content.
-bool buildTree(const QString& root)
-{
-    QDir().mkpath(root);
-    const char* words[] = {"Urlaub Ärzte", "música nueva", "Übersicht", "track list", "Данные архив"};
-    QByteArray parents[4];
-    int made = 0;
-    for (int d = 0; made < kEntries; ++d) {
-        const int level = d % 4;
-        const QByteArray base = level == 0 ? QFile::encodeName(root) : parents[level - 1];
-        const QByteArray directory = base + "/" + words[d % 5] + " " + QByteArray::number(d);
-        if (::mkdir(directory.constData(), 0755) != 0)
-            return false;
-        parents[level] = directory;
-        ++made;
-        for (int f = 0; f < 99 && made < kEntries; ++f, ++made) {
-            const QByteArray file = directory + "/" + words[(d + f) % 5] + " " + QByteArray::number(f) + ".dat";
-            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0)
-                return false;
-            if (f % 7 == 0 && ::write(fd, "0123456789", 10) != 10)
-                return false;
-            ::close(fd);
-        }
-    }
-    return true;
-}
 
 bool runQuietly(const QString& program, const QStringList& arguments)
 {
@@ -66,7 +39,7 @@ void runImageBench(const QString& workDirectory)
     const QString tree = workDirectory + QStringLiteral("/image-tree");
     const QString image = workDirectory + QStringLiteral("/bench.iso");
     if (!QFile::exists(image)) {
-        if (!QFile::exists(tree) && !buildTree(tree)) {
+        if (!QFile::exists(tree) && !buildSyntheticVolume(tree, kEntries)) {
             std::fprintf(stderr, "could not build the tree for the image\n");
             return;
         }

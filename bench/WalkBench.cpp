@@ -1,6 +1,7 @@
 #include "WalkBench.h"
 
 #include "BenchSupport.h"
+#include "SyntheticVolume.h"
 
 #include "app/Prompter.h"
 #include "app/frmMain.h"
@@ -24,34 +25,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-// 1,000 directories nested up to four deep, 99 files in each: names with
-// spaces and non-ASCII letters, files of varied small sizes.
-bool buildVolume(const QString& root)
-{
-    QDir().mkpath(root);
-    const char* words[] = {"Urlaub Ärzte", "música nueva", "Übersicht", "track list", "Данные архив"};
-    QByteArray parents[4];
-    int made = 0;
-    for (int d = 0; made < kEntries; ++d) {
-        const int level = d % 4;
-        const QByteArray base = level == 0 ? QFile::encodeName(root) : parents[level - 1];
-        const QByteArray directory = base + "/" + words[d % 5] + " " + QByteArray::number(d);
-        if (::mkdir(directory.constData(), 0755) != 0)
-            return false;
-        parents[level] = directory;
-        ++made;
-        for (int f = 0; f < 99 && made < kEntries; ++f, ++made) {
-            const QByteArray file = directory + "/" + words[(d + f) % 5] + " " + QByteArray::number(f) + ".dat";
-            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0)
-                return false;
-            if (f % 7 == 0 && ::write(fd, "0123456789", 10) != 10)
-                return false;
-            ::close(fd);
-        }
-    }
-    return true;
-}
 
 long residentKiB(const char* field)
 {
@@ -87,7 +60,7 @@ double timeFind(const QString& root)
 void runWalkBench(const QString& workDirectory)
 {
     const QString volume = workDirectory + QStringLiteral("/volume");
-    if (!QFile::exists(volume) && !buildVolume(volume)) {
+    if (!QFile::exists(volume) && !buildSyntheticVolume(volume, kEntries)) {
         std::fprintf(stderr, "could not build the synthetic volume\n");
         return;
     }

@@ -4,6 +4,7 @@
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 #include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -21,25 +22,9 @@
 using namespace orvandel;
 using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::answerLabelDialog;
 
 namespace {
-
-// Answers the custom-label dialog as soon as it is shown: types text and
-// presses Enter, or presses Escape when text is null.
-void answerLabelDialog(const QString& text)
-{
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        if (text.isNull()) {
-            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
-            return;
-        }
-        dialog->txtLable->selectAll();
-        QTest::keyClicks(dialog->txtLable, text);
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
-    });
-}
 
 class AddDisk : public ::testing::Test {
 protected:

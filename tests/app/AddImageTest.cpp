@@ -9,6 +9,7 @@
 #include "reader/DeviceSectors.h"
 #include "reader/VolumeIdentity.h"
 #include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 
 #include <QAction>
@@ -28,19 +29,9 @@
 using namespace orvandel;
 using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::answerLabelDialog;
 
 namespace {
-
-void answerLabelDialog(const QString& text)
-{
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->txtLable->selectAll();
-        QTest::keyClicks(dialog->txtLable, text);
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
-    });
-}
 
 class AddImage : public ::testing::Test {
 protected:

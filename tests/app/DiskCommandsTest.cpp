@@ -3,6 +3,7 @@
 #include "archive/Maintenance.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -22,23 +23,10 @@ using namespace orvandel;
 using orvandel::testing::directory;
 using orvandel::testing::file;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::answerLabelDialog;
 using orvandel::testing::TempCatalogue;
 
 namespace {
-
-void answerLabelDialog(const QString& text)
-{
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        if (text.isNull()) {
-            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
-            return;
-        }
-        dialog->txtLable->setText(text);
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
-    });
-}
 
 class DiskCommands : public ::testing::Test {
 protected:
