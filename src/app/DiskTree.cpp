@@ -10,8 +10,7 @@ namespace {
 enum Role : int {
     KeyRole = Qt::UserRole,
     TagRole,
-    ImageRole,
-    ExpandedImageRole,
+    ImagesRole, // the image in the low byte, the image when expanded above it (0: none)
     EntryIndexRole,
 };
 }
@@ -31,17 +30,17 @@ DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
 
 QTreeWidgetItem* DiskTree::createNode(const QString& key, const QString& text, int image, int expandedImage)
 {
-    if (m_nodes.contains(key))
+    // One lookup both checks the key and reserves it.
+    QTreeWidgetItem*& slot = m_nodes[key];
+    if (slot)
         return nullptr;
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
     item->setData(0, KeyRole, key);
-    item->setData(0, ImageRole, image);
-    if (expandedImage != 0)
-        item->setData(0, ExpandedImageRole, expandedImage);
+    item->setData(0, ImagesRole, image | expandedImage << 8);
     if (image > 0 && image <= 4)
         item->setIcon(0, m_icons[image]);
-    m_nodes.insert(key, item);
+    slot = item;
     return item;
 }
 
@@ -99,10 +98,11 @@ void DiskTree::forgetKeys(QTreeWidgetItem* item)
 
 void DiskTree::showImageFor(QTreeWidgetItem* item, bool expanded)
 {
-    const int expandedImage = item->data(0, ExpandedImageRole).toInt();
+    const int images = item->data(0, ImagesRole).toInt();
+    const int expandedImage = images >> 8;
     if (expandedImage == 0)
         return;
-    const int image = expanded ? expandedImage : item->data(0, ImageRole).toInt();
+    const int image = expanded ? expandedImage : images & 0xff;
     if (image > 0 && image <= 4)
         item->setIcon(0, m_icons[image]);
 }

@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@ namespace orvandel {
 namespace {
 
 constexpr int kRowsPerYield = 200;
+constexpr int kYieldIntervalMs = 30;
 
 QString rebuildProgressText(std::int64_t position, std::int64_t count)
 {
@@ -107,6 +109,8 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 pb->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
             EntryRecord row;
             std::int64_t position = 0;
+            QElapsedTimer sinceYield;
+            sinceYield.start();
             while (cursor->next(row)) {
                 ++position;
                 const bool isFile = row.type == EntryType::File;
@@ -119,8 +123,11 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                     m_loaded.entries.push_back(std::move(row));
                 }
                 // The status line and the progress bar are only seen when the
-                // window paints, so they are written when it gets the chance.
-                if (position % kRowsPerYield == 0) {
+                // window paints, so they are written when it gets the chance;
+                // a repaint costs as much as hundreds of rows, so the window
+                // gets one every few dozen milliseconds rather than every 200 rows.
+                if (position % kRowsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) {
+                    sinceYield.restart();
                     pb->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
                     Label2->setText(rebuildProgressText(position, count));
                     QCoreApplication::processEvents();

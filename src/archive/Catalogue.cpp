@@ -88,8 +88,14 @@ bool EntryCursor::next(EntryRecord& row)
 {
     const int rc = m_query.step();
     if (rc == SQLITE_ROW) {
-        row = readEntry(m_query);
+        // Every row is of the one disk; its key text is shared, not made anew.
+        row.id = m_query.int64(0);
         row.cdid = m_cdid;
+        row.name = m_query.text(2);
+        row.date = m_query.text(3);
+        row.fullPath = m_query.text(4);
+        row.type = m_query.int64(5) == 0 ? EntryType::Directory : EntryType::File;
+        row.size = m_query.int64(6);
         return true;
     }
     m_failed = rc != SQLITE_DONE;

@@ -7,6 +7,7 @@
 #include "search/SearchTerm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +19,7 @@ namespace orvandel {
 namespace {
 
 constexpr int kItemsPerYield = 200;
+constexpr int kYieldIntervalMs = 30;
 
 QString collectingText(qsizetype position, qsizetype count, std::int64_t totalBytes)
 {
@@ -57,6 +59,8 @@ void frmMain::Command2_Click()
     QList<QTreeWidgetItem*> items;
     items.reserve(count);
     std::int64_t totalBytes = 0;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     for (qsizetype i = 0; i < count; ++i) {
         const SearchHit& hit = hits[static_cast<std::size_t>(i)];
         auto* item = new QTreeWidgetItem;
@@ -71,7 +75,10 @@ void frmMain::Command2_Click()
         item->setData(0, kResultKeyRole, key);
         item->setData(0, kResultRowRole, static_cast<qulonglong>(i));
         items.append(item);
-        if ((i + 1) % kItemsPerYield == 0 || i + 1 == count) {
+        // The window repaints every few dozen milliseconds, not at every
+        // 200th item: a repaint costs as much as hundreds of items.
+        if (((i + 1) % kItemsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) || i + 1 == count) {
+            sinceYield.restart();
             Label2->setText(collectingText(i + 1, count, totalBytes));
             pb->setValue(static_cast<int>(i + 1));
             QCoreApplication::processEvents();
