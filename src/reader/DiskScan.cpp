@@ -83,9 +83,14 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
                              const std::function<void(const QString&)>& tick, std::chrono::milliseconds tickInterval)
 {
     ScanResult result;
-    auto writer = catalogue.entryWriter(cdid);
+    // Rows are written through a connection of the writing thread's own, so
+    // neither the listing nor the writing (whose commits take a while: each
+    // one also indexes its names) ever keeps the calling thread from its ticks.
+    QString openError;
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
+    std::optional<EntryWriter> writer = connection ? connection->entryWriter(cdid) : std::nullopt;
     if (!writer) {
-        result.writeError = catalogue.lastError();
+        result.writeError = connection ? connection->lastError() : openError;
         return result;
     }
 
@@ -95,52 +100,67 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
         queue.finish();
     });
 
-    using Clock = std::chrono::steady_clock;
-    // Each commit also hands its rows to the name index in one statement,
-    // whose cost is mostly fixed: a few commits a second keep it cheap, and
-    // each one short enough for the window to stay responsive.
-    constexpr auto kCommitInterval = std::chrono::milliseconds(150);
-    auto lastTick = Clock::now();
-    auto lastCommit = lastTick;
+    // What the writer has done so far, for the calling thread's ticks.
+    std::mutex progressMutex;
+    std::condition_variable writerFinished;
     QString lastPath;
-    auto tickIfDue = [&] {
-        const auto now = Clock::now();
-        if (now - lastTick < tickInterval)
-            return;
-        if (now - lastCommit >= kCommitInterval) {
-            if (!writer->commit() && result.writeError.isEmpty())
-                result.writeError = writer->lastError();
-            lastCommit = now;
-        }
-        tick(lastPath);
-        lastTick = Clock::now();
-    };
+    bool finished = false;
 
-    WalkBatch batch;
-    for (;;) {
-        const auto popped = queue.pop(batch, tickInterval);
-        if (popped == BatchQueue::Pop::Finished)
-            break;
-        if (popped == BatchQueue::Pop::Batch && result.writeError.isEmpty()) {
-            std::size_t written = 0;
-            for (const NewEntry& row : batch.rows) {
-                if (!writer->add(row)) {
-                    result.writeError = writer->lastError();
-                    queue.abandon();
-                    break;
+    std::thread writing([&] {
+        using Clock = std::chrono::steady_clock;
+        // Each commit hands its rows to the name index in one statement,
+        // whose cost is mostly fixed: a few commits a second keep it cheap.
+        constexpr auto kCommitInterval = std::chrono::milliseconds(250);
+        auto lastCommit = Clock::now();
+        std::int64_t stored = 0;
+        QString writeError;
+        WalkBatch batch;
+        for (;;) {
+            const auto popped = queue.pop(batch, kCommitInterval);
+            if (popped == BatchQueue::Pop::Finished)
+                break;
+            if (popped == BatchQueue::Pop::Batch && writeError.isEmpty()) {
+                for (const NewEntry& row : batch.rows) {
+                    if (!writer->add(row)) {
+                        writeError = writer->lastError();
+                        queue.abandon();
+                        break;
+                    }
+                    ++stored;
                 }
-                ++result.rowsStored;
-                // A directory of a hundred thousand entries must not freeze the window.
-                if (++written % 512 == 0)
-                    tickIfDue();
+                std::lock_guard lock(progressMutex);
+                lastPath = batch.lastEntryPath;
             }
-            lastPath = batch.lastEntryPath;
+            if (Clock::now() - lastCommit >= kCommitInterval) {
+                if (!writer->commit() && writeError.isEmpty()) {
+                    writeError = writer->lastError();
+                    queue.abandon();
+                }
+                lastCommit = Clock::now();
+            }
         }
-        tickIfDue();
+        if (!writer->commit() && writeError.isEmpty())
+            writeError = writer->lastError();
+        writer.reset();
+        std::lock_guard lock(progressMutex);
+        result.rowsStored = stored;
+        result.writeError = writeError;
+        finished = true;
+        writerFinished.notify_one();
+    });
+
+    for (;;) {
+        QString pathNow;
+        {
+            std::unique_lock lock(progressMutex);
+            if (writerFinished.wait_for(lock, tickInterval, [&] { return finished; }))
+                break;
+            pathNow = lastPath;
+        }
+        tick(pathNow);
     }
+    writing.join();
     lister.join();
-    if (!writer->commit() && result.writeError.isEmpty())
-        result.writeError = writer->lastError();
     return result;
 }
 

@@ -22,12 +22,13 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
                                  const QString& customLabel);
 
 // Walks a volume and stores one Files row per entry under cdid, in the
-// walk's breadth-first order. The source runs on a worker thread while
-// this thread writes, so the two overlap. tick(lastEntryPath) is called on
-// this thread about every tickInterval, even while the drive is slow to
-// answer. Stored rows are committed a few times a second, so a crash loses
-// at most the rows of the last fraction of a second and never leaves a
-// damaged catalogue.
+// walk's breadth-first order. The source runs on one worker thread and the
+// rows are written on another, through a connection of its own, so listing
+// and writing overlap. This thread only calls tick(lastEntryPath) about
+// every tickInterval, whatever the drive or the catalogue are doing, and
+// returns when everything is stored. Rows are committed a few times a
+// second, so a crash loses at most the rows of the last fraction of a
+// second and never leaves a damaged catalogue.
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                              const std::function<void(const QString& lastEntryPath)>& tick,
                              std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));
