@@ -250,8 +250,9 @@ bool Catalogue::configure(QString* error)
         return fail(QStringLiteral("its journal cannot be written next to it"));
     journal = Statement();
     // Checkpoints flush the journal into the file with a sync each time; a
-    // longer journal makes them rarer during a walk.
-    if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 4000;"))
+    // longer journal makes them rarer during a walk. A larger page cache keeps
+    // the name index's pages in memory while a walk adds to it.
+    if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 4000; PRAGMA cache_size = -32768;"))
         return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
     return true;
 }
