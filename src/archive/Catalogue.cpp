@@ -422,10 +422,17 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     if (!query.isValid())
         return false;
     if (indexed) {
-        // One quoted phrase: the whole term as a substring, nothing in it read as query syntax.
-        QString phrase = term;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        query.bind(1, QLatin1Char('"') + phrase + QLatin1Char('"'));
+        // Every three-character piece of the term, each quoted so nothing in
+        // it is read as query syntax; rows holding them all are candidates.
+        const QList<uint> characters = term.toUcs4();
+        QStringList pieces;
+        for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+            QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
+            piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            pieces << QLatin1Char('"') + piece + QLatin1Char('"');
+        }
+        pieces.removeDuplicates();
+        query.bind(1, pieces.join(QLatin1String(" AND ")));
     }
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
@@ -435,7 +442,8 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
         hit.disk.serial = static_cast<std::int32_t>(query.int64(7));
         hit.disk.label = query.text(8);
         hit.disk.customLabel = query.text(9);
-        if (indexed || hit.entry.name.contains(term, Qt::CaseInsensitive))
+        // Holding every piece is not yet holding the term in one piece.
+        if (hit.entry.name.contains(term, Qt::CaseInsensitive))
             onHit(hit);
     }
     return rc == SQLITE_DONE;

@@ -14,9 +14,11 @@ namespace {
 // enter it in bulk from the entry writer, one statement per commit: the
 // index writes out its pending data at every statement that touches it, so
 // one insert statement per row (a trigger) would make a walk ten times
-// slower. Triggers keep it in step with deletes and renames. It keeps no
-// per-row sizes (columnsize=0): nothing ranks results, and they would cost
-// a write per row. Files is never
+// slower. Triggers keep it in step with deletes and renames. It keeps
+// neither positions (detail=none) nor per-row sizes (columnsize=0): a
+// search asks for rows holding every three-character piece of the term and
+// checks each candidate's name itself, and nothing ranks results, so both
+// would only cost writes and space. Files is never
 // written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateSchema = R"sql(
 BEGIN;
@@ -37,7 +39,8 @@ CREATE TABLE Files (
 );
 CREATE INDEX FilesByDisk ON Files (CDID);
 CREATE VIRTUAL TABLE FileNames USING fts5 (
-    Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0', columnsize = 0
+    Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0',
+    detail = none, columnsize = 0
 );
 CREATE TRIGGER FileNamesDelete AFTER DELETE ON Files BEGIN
     INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name);
