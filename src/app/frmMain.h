@@ -3,6 +3,7 @@
 #include "archive/Catalogue.h"
 #include "reader/DiskWalk.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -117,6 +118,11 @@ public:
     // The information text of an entry node or a result item, made when it
     // is asked for (a disk node's tag is its volume label).
     QString nodeTag(const QTreeWidgetItem* node) const;
+    // The node with this key, made (with its ancestors) when it belongs to
+    // the loaded disk but has not been shown yet; null when no node has it.
+    QTreeWidgetItem* entryNode(const QString& key);
+    // Makes every node of the loaded disk (printing shows them all).
+    void makeAllNodes();
     QString resultTag(const QTreeWidgetItem* item) const;
     static QString resultKey(const QTreeWidgetItem* item);
 
@@ -187,7 +193,8 @@ private:
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
-    void hangEntryNodes(QTreeWidgetItem* disk, const std::vector<QTreeWidgetItem*>& nodes);
+    void arrangeLoadedDisk();
+    void makeChildNodes(int parent);
     void setHoverNode(QTreeWidgetItem* node);
     void wireBrowsing();
 
@@ -201,11 +208,21 @@ private:
     };
     // The rows behind the loaded disk's entry nodes and behind the result
     // items: texts are made from them on demand, not kept per node.
+    // The loaded disk's entries are all known, but a directory's nodes are
+    // only made when it is first expanded or one of them is asked for: a
+    // shown tree holds a handful of them, and making a hundred thousand
+    // nodes up front would cost more than reading the disk.
     struct LoadedDisk {
         QString key;
         QString tag;
         QString text;
+        QTreeWidgetItem* disk = nullptr;
         std::vector<EntryRecord> entries;
+        QHash<QString, int> indexOfPath;           // FullPath → position in entries
+        std::vector<int> parentOf;                 // position of the parent, -1 for the disk
+        std::vector<std::vector<int>> childrenOf;  // by parent position + 1 (0: the disk), ordered by path
+        std::vector<QTreeWidgetItem*> nodes;       // made nodes, null where not made yet
+        std::vector<bool> childrenMade;            // by parent position + 1
     };
     LoadedDisk m_loaded;
     std::vector<SearchHit> m_results;

@@ -87,7 +87,7 @@ void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
     pendingKey = key;
     ListView1->setEnabled(false);
 
-    if (QTreeWidgetItem* node = cds->node(key)) {
+    if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
         cds->setCurrentItem(node);
         setHoverNode(node);
@@ -166,7 +166,7 @@ void frmMain::ListView1_MouseMove(QPoint position)
     const QString tag = resultTag(item);
     Label1->setText(tag);
     hoverPath = pathTextOf(tag);
-    if (QTreeWidgetItem* node = cds->node(key)) {
+    if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
         cds->setCurrentItem(node);
         setHoverNode(node);
@@ -209,6 +209,12 @@ void frmMain::wireBrowsing()
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
     ListView1->installEventFilter(this);
+    // A directory of the loaded disk gets its nodes when it is first opened.
+    connect(cds, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        const int index = DiskTree::entryIndex(item);
+        if (index >= 0 && m_loaded.disk && DiskTree::key(item).startsWith(m_loaded.key))
+            makeChildNodes(index);
+    });
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ListView1_ItemClick(item); });
 }
 

@@ -33,7 +33,69 @@ QString rebuildProgressText(std::int64_t position, std::int64_t count)
 
 bool frmMain::DoesNodeExsist(const QString& key) const
 {
-    return cds->contains(key);
+    if (cds->contains(key))
+        return true;
+    return !m_loaded.key.isEmpty() && key.startsWith(m_loaded.key) && key.size() > m_loaded.key.size() &&
+           key.at(m_loaded.key.size()) == QLatin1Char('\\') && m_loaded.indexOfPath.contains(key.mid(m_loaded.key.size()));
+}
+
+QTreeWidgetItem* frmMain::entryNode(const QString& key)
+{
+    if (QTreeWidgetItem* node = cds->node(key))
+        return node;
+    if (!DoesNodeExsist(key))
+        return nullptr;
+    const int index = m_loaded.indexOfPath.value(key.mid(m_loaded.key.size()), -1);
+    // Make the missing generations from the top down.
+    std::vector<int> chain;
+    for (int at = m_loaded.parentOf[static_cast<std::size_t>(index)]; at >= 0;
+         at = m_loaded.parentOf[static_cast<std::size_t>(at)])
+        chain.push_back(at);
+    makeChildNodes(-1);
+    for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent)
+        makeChildNodes(*parent);
+    return m_loaded.nodes[static_cast<std::size_t>(index)];
+}
+
+void frmMain::makeAllNodes()
+{
+    std::vector<int> pending{-1};
+    while (!pending.empty()) {
+        const int parent = pending.back();
+        pending.pop_back();
+        makeChildNodes(parent);
+        for (int child : m_loaded.childrenOf[static_cast<std::size_t>(parent + 1)])
+            if (!m_loaded.childrenOf[static_cast<std::size_t>(child + 1)].empty())
+                pending.push_back(child);
+    }
+}
+
+void frmMain::makeChildNodes(int parent)
+{
+    const auto slot = static_cast<std::size_t>(parent + 1);
+    if (m_loaded.disk == nullptr || slot >= m_loaded.childrenMade.size() || m_loaded.childrenMade[slot])
+        return;
+    QTreeWidgetItem* parentNode = parent < 0 ? m_loaded.disk : m_loaded.nodes[static_cast<std::size_t>(parent)];
+    if (!parentNode)
+        return;
+    m_loaded.childrenMade[slot] = true;
+    QList<QTreeWidgetItem*> made;
+    made.reserve(static_cast<qsizetype>(m_loaded.childrenOf[slot].size()));
+    for (int child : m_loaded.childrenOf[slot]) {
+        const EntryRecord& row = m_loaded.entries[static_cast<std::size_t>(child)];
+        const bool isFile = row.type == EntryType::File;
+        QTreeWidgetItem* node = cds->createNode(m_loaded.key + row.fullPath, row.name,
+                                                isFile ? kImageFile : kImageDirectory,
+                                                isFile ? 0 : kImageOpenDirectory);
+        if (!node)
+            continue;
+        DiskTree::setEntryIndex(node, child);
+        if (!m_loaded.childrenOf[static_cast<std::size_t>(child + 1)].empty())
+            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        m_loaded.nodes[static_cast<std::size_t>(child)] = node;
+        made.append(node);
+    }
+    parentNode->addChildren(made);
 }
 
 void frmMain::emptynode(QTreeWidgetItem* node)
@@ -98,13 +160,16 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     ++m_treeGeneration;
 
     const QString diskKey = DiskTree::key(disk);
-    m_loaded = {diskKey, DiskTree::tag(disk), disk->text(0), {}};
-    std::vector<QTreeWidgetItem*> nodes;
+    m_loaded = {};
+    m_loaded.key = diskKey;
+    m_loaded.tag = DiskTree::tag(disk);
+    m_loaded.text = disk->text(0);
+    m_loaded.disk = disk;
     if (m_conn) {
         if (auto cursor = m_conn->diskEntries(diskKey, Catalogue::EntryOrder::AsStored)) {
             const std::int64_t count = cursor->count();
             m_loaded.entries.reserve(static_cast<std::size_t>(count));
-            nodes.reserve(static_cast<std::size_t>(count));
+            m_loaded.indexOfPath.reserve(static_cast<qsizetype>(count));
             if (count > 0)
                 pb->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
             EntryRecord row;
@@ -113,13 +178,10 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
             sinceYield.start();
             while (cursor->next(row)) {
                 ++position;
-                const bool isFile = row.type == EntryType::File;
-                QTreeWidgetItem* node = cds->createNode(diskKey + row.fullPath, row.name,
-                                                        isFile ? kImageFile : kImageDirectory,
-                                                        isFile ? 0 : kImageOpenDirectory);
-                if (node) {
-                    DiskTree::setEntryIndex(node, static_cast<int>(m_loaded.entries.size()));
-                    nodes.push_back(node);
+                // A path met twice keeps its first row, as a tree keeps one node per key.
+                const auto index = static_cast<int>(m_loaded.entries.size());
+                if (!m_loaded.indexOfPath.contains(row.fullPath)) {
+                    m_loaded.indexOfPath.insert(row.fullPath, index);
                     m_loaded.entries.push_back(std::move(row));
                 }
                 // The status line and the progress bar are only seen when the
@@ -137,12 +199,13 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 Label2->setText(rebuildProgressText(position, count));
         }
     }
-    hangEntryNodes(disk, nodes);
+    arrangeLoadedDisk();
+    makeChildNodes(-1);
     pb->setValue(0);
     disk->setExpanded(true);
 
     if (!pendingKey.isEmpty()) {
-        if (QTreeWidgetItem* node = cds->node(pendingKey)) {
+        if (QTreeWidgetItem* node = entryNode(pendingKey)) {
             node->setExpanded(true);
             revealNode(node);
             setHoverNode(node);
@@ -155,33 +218,31 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     Label2->clear();
 }
 
-void frmMain::hangEntryNodes(QTreeWidgetItem* disk, const std::vector<QTreeWidgetItem*>& nodes)
+void frmMain::arrangeLoadedDisk()
 {
-    // Each node goes under the node of its parent path, or under the disk
-    // when that path has no node (an entry at the root, or one whose parent
-    // is missing). Siblings are ordered by path without regard to letter
-    // case, as the catalogue lists a disk; sorting each directory's few
-    // children is far cheaper than sorting the whole disk.
-    std::vector<std::vector<QTreeWidgetItem*>> children(nodes.size() + 1);
-    for (QTreeWidgetItem* node : nodes) {
-        const EntryRecord& row = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(node))];
-        QTreeWidgetItem* parent = cds->node(m_loaded.key + orvandel::GetDir(row.fullPath));
-        const int parentIndex = parent && parent != node ? DiskTree::entryIndex(parent) : -1;
-        children[static_cast<std::size_t>(parentIndex + 1)].push_back(node);
+    // Each entry belongs under the entry of its parent path, or under the
+    // disk when that path has no entry (an entry at the root, or one whose
+    // parent is missing). Siblings are ordered by path without regard to
+    // letter case, as the catalogue lists a disk; sorting each directory's
+    // few children is far cheaper than sorting the whole disk.
+    const std::size_t count = m_loaded.entries.size();
+    m_loaded.parentOf.assign(count, -1);
+    m_loaded.childrenOf.assign(count + 1, {});
+    m_loaded.nodes.assign(count, nullptr);
+    m_loaded.childrenMade.assign(count + 1, false);
+    for (std::size_t index = 0; index < count; ++index) {
+        const int parent = m_loaded.indexOfPath.value(orvandel::GetDir(m_loaded.entries[index].fullPath), -1);
+        const int parentIndex = parent == static_cast<int>(index) ? -1 : parent;
+        m_loaded.parentOf[index] = parentIndex;
+        m_loaded.childrenOf[static_cast<std::size_t>(parentIndex + 1)].push_back(static_cast<int>(index));
     }
-    auto byPath = [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        const QString& left = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(a))].fullPath;
-        const QString& right = m_loaded.entries[static_cast<std::size_t>(DiskTree::entryIndex(b))].fullPath;
-        return compareNamesNoCase(left, right) < 0;
+    auto byPath = [this](int a, int b) {
+        return compareNamesNoCase(m_loaded.entries[static_cast<std::size_t>(a)].fullPath,
+                                  m_loaded.entries[static_cast<std::size_t>(b)].fullPath) < 0;
     };
-    for (std::size_t slot = 0; slot < children.size(); ++slot) {
-        std::vector<QTreeWidgetItem*>& group = children[slot];
-        if (group.empty())
-            continue;
-        std::stable_sort(group.begin(), group.end(), byPath);
-        QTreeWidgetItem* parent = slot == 0 ? disk : nodes[slot - 1];
-        parent->addChildren(QList<QTreeWidgetItem*>(group.begin(), group.end()));
-    }
+    for (std::vector<int>& group : m_loaded.childrenOf)
+        if (group.size() > 1)
+            std::stable_sort(group.begin(), group.end(), byPath);
 }
 
 void frmMain::revealNode(QTreeWidgetItem* node)

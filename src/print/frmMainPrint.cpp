@@ -24,6 +24,8 @@ constexpr int kFlatList = 3;
 void frmMain::printTree(int connectorStyle, const QString& statusText)
 {
     Label2->setText(statusText);
+    // The printout shows every entry of the loaded disk, opened or not.
+    makeAllNodes();
     TreeWidgetSource tree(*cds);
     auto print = [&](Printer& printer) {
         CPrintTvw job(printer);

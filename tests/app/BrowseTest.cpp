@@ -89,9 +89,14 @@ TEST_F(Browse, DiskClickBuildsItsTreeFromTheStoredPaths)
         << "an entry whose parent is missing hangs under the disk";
     QTreeWidgetItem* music = window->cds->node(diskA + QStringLiteral("\\Music"));
     ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << "it shows it can be opened";
+    music->setExpanded(true);
     EXPECT_EQ(childTexts(music), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("Rock")}));
-    EXPECT_EQ(window->cds->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"))->parent(),
-              window->cds->node(diskA + QStringLiteral("\\Music\\Rock")));
+    EXPECT_TRUE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music\\Rock\\song.mp3")));
+    QTreeWidgetItem* song = window->entryNode(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->parent(), window->cds->node(diskA + QStringLiteral("\\Music\\Rock")));
+    EXPECT_EQ(window->entryNode(diskA + QStringLiteral("\\Music\\nothing")), nullptr);
     EXPECT_EQ(window->Label2->text(), QString());
     EXPECT_EQ(window->pb->value(), 0);
     EXPECT_TRUE(window->centralWidget()->isEnabled());
