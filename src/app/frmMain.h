@@ -218,7 +218,7 @@ private:
         QString text;
         QTreeWidgetItem* disk = nullptr;
         std::vector<EntryRecord> entries;
-        QHash<QString, int> indexOfPath;           // FullPath → position in entries
+        QHash<QString, int> indexOfPath;           // FullPath → position in entries + 1
         std::vector<int> parentOf;                 // position of the parent, -1 for the disk
         std::vector<std::vector<int>> childrenOf;  // by parent position + 1 (0: the disk), ordered by path
         std::vector<QTreeWidgetItem*> nodes;       // made nodes, null where not made yet

@@ -45,7 +45,7 @@ QTreeWidgetItem* frmMain::entryNode(const QString& key)
         return node;
     if (!DoesNodeExsist(key))
         return nullptr;
-    const int index = m_loaded.indexOfPath.value(key.mid(m_loaded.key.size()), -1);
+    const int index = m_loaded.indexOfPath.value(key.mid(m_loaded.key.size())) - 1;
     // Make the missing generations from the top down.
     std::vector<int> chain;
     for (int at = m_loaded.parentOf[static_cast<std::size_t>(index)]; at >= 0;
@@ -179,10 +179,10 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
             while (cursor->next(row)) {
                 ++position;
                 // A path met twice keeps its first row, as a tree keeps one node per key.
-                const auto index = static_cast<int>(m_loaded.entries.size());
-                if (!m_loaded.indexOfPath.contains(row.fullPath)) {
-                    m_loaded.indexOfPath.insert(row.fullPath, index);
+                int& slot = m_loaded.indexOfPath[row.fullPath];
+                if (slot == 0) {
                     m_loaded.entries.push_back(std::move(row));
+                    slot = static_cast<int>(m_loaded.entries.size()); // position + 1: 0 marks a new path
                 }
                 // The status line and the progress bar are only seen when the
                 // window paints, so they are written when it gets the chance;
@@ -231,7 +231,7 @@ void frmMain::arrangeLoadedDisk()
     m_loaded.nodes.assign(count, nullptr);
     m_loaded.childrenMade.assign(count + 1, false);
     for (std::size_t index = 0; index < count; ++index) {
-        const int parent = m_loaded.indexOfPath.value(orvandel::GetDir(m_loaded.entries[index].fullPath), -1);
+        const int parent = m_loaded.indexOfPath.value(orvandel::GetDir(m_loaded.entries[index].fullPath)) - 1;
         const int parentIndex = parent == static_cast<int>(index) ? -1 : parent;
         m_loaded.parentOf[index] = parentIndex;
         m_loaded.childrenOf[static_cast<std::size_t>(parentIndex + 1)].push_back(static_cast<int>(index));
