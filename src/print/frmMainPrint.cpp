@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/frmMain.h"
 #include "print/CPrintTvw.h"
+#include "print/PrintCommandSettings.h"
 #include "print/SystemPrinter.h"
 #include "print/TreeWidgetSource.h"
 
@@ -29,17 +30,7 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
     TreeWidgetSource tree(*cds);
     auto print = [&](Printer& printer) {
         CPrintTvw job(printer);
-        job.setFontBold(true);
-        job.setFontSize(8);
-        job.setPrintFooter(false);
-        job.setPrintStyle(1);
-        job.setSecondTitle(QString());
-        job.setSecondTitleFontBold(false);
-        job.setSecondTitleFontSize(8);
-        job.setTitle(QStringLiteral("Analysis of "));
-        job.setTitleFontBold(true);
-        job.setTitleFontSize(14);
-        job.setConnectorStyle(connectorStyle);
+        applyPrintCommandSettings(job, connectorStyle);
         job.tvwToPrint = &tree;
         job.showMessage = [this](const QString& text) { m_prompter->inform(this, text, Prompter::Icon::Exclamation); };
         return job.PrintTvw();

@@ -1,5 +1,7 @@
 #include "PrintTestSupport.h"
 
+#include "print/PrintCommandSettings.h"
+
 #include <QRegularExpression>
 
 namespace orvandel {
@@ -30,17 +32,7 @@ namespace testing {
 
 void configureLikePrintCommands(CPrintTvw& job, qint32 connectorStyle)
 {
-    job.setFontBold(true);
-    job.setFontSize(8);
-    job.setPrintFooter(false);
-    job.setPrintStyle(1);
-    job.setSecondTitle(QString());
-    job.setSecondTitleFontBold(false);
-    job.setSecondTitleFontSize(8);
-    job.setTitle(QStringLiteral("Analysis of "));
-    job.setTitleFontBold(true);
-    job.setTitleFontSize(14);
-    job.setConnectorStyle(connectorStyle);
+    applyPrintCommandSettings(job, connectorStyle);
 }
 
 void PrintTo(const Placed& placed, std::ostream* os)
