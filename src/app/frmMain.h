@@ -22,14 +22,14 @@ namespace orvandel {
 
 class DiskTree;
 class HelpCommands;
-class TAVXpButton;
 class Module1d;
 class PageOpener;
+class Prompter;
+class TAVXpButton;
 
 // Where a result item keeps its key and the position of its row.
 inline constexpr int kResultKeyRole = Qt::UserRole;
 inline constexpr int kResultRowRole = Qt::UserRole + 1;
-class Prompter;
 
 // The main window: the disk tree, the information panel, the path box, the
 // search box, the result list, the status line and the menus. It owns the
@@ -97,8 +97,9 @@ public:
     // without mounting it.
     void mnuAddDiskImage_Click();
     void addDiskImage(const QString& imagePath);
-    // The tree's public helpers: whether a node has the key; remove every
-    // descendant of a node; the parent part of a path; a size as text.
+    // The tree's public helpers: whether a node has the key (every entry of
+    // the loaded disk counts, made yet or not); remove every descendant of a
+    // node; the parent part of a path; a size as text.
     bool DoesNodeExsist(const QString& key) const;
     void emptynode(QTreeWidgetItem* node);
     QString GetDir(const QString& path) const;
