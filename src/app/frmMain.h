@@ -229,7 +229,14 @@ private:
     std::vector<SearchHit> m_results;
 
     HoverMark m_hoverNode;
-    HoverMark m_hoverItem;
+    // Result items live until the list is emptied or refilled, which starts
+    // a new generation, so the item itself can be remembered.
+    struct HoverItemMark {
+        QTreeWidgetItem* item = nullptr;
+        quint64 generation = 0;
+        bool set = false;
+    };
+    HoverItemMark m_hoverItem;
     quint64 m_treeGeneration = 1;
     quint64 m_listGeneration = 1;
 

@@ -16,18 +16,6 @@ namespace orvandel {
 
 QString hoverPath;
 
-namespace {
-
-QTreeWidgetItem* resultWithKey(QTreeWidget* list, const QString& key)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (frmMain::resultKey(list->topLevelItem(i)) == key)
-            return list->topLevelItem(i);
-    return nullptr;
-}
-
-} // namespace
-
 QString frmMain::resultKey(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, kResultKeyRole).toString() : QString();
@@ -63,7 +51,7 @@ QTreeWidgetItem* frmMain::hoverItem() const
 {
     if (!m_hoverItem.set || m_hoverItem.generation != m_listGeneration)
         return nullptr;
-    return resultWithKey(ListView1, m_hoverItem.key);
+    return m_hoverItem.item;
 }
 
 void frmMain::clearResults()
@@ -140,10 +128,9 @@ void frmMain::ListView1_MouseMove(QPoint position)
         return;
     }
     QTreeWidgetItem* remembered = hoverItem();
-    const QString key = resultKey(item);
     if (!remembered) {
         if (!m_hoverItem.set) {
-            m_hoverItem = {key, m_listGeneration, true};
+            m_hoverItem = {item, m_listGeneration, true};
             return;
         }
     } else if (remembered == item) {
@@ -160,7 +147,8 @@ void frmMain::ListView1_MouseMove(QPoint position)
     bold.setBold(true);
     item->setFont(0, bold);
     item->setForeground(0, QColor(255, 0, 0));
-    m_hoverItem = {key, m_listGeneration, true};
+    m_hoverItem = {item, m_listGeneration, true};
+    const QString key = resultKey(item);
 
     ListView1->setToolTip(QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
     const QString tag = resultTag(item);

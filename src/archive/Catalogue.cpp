@@ -74,10 +74,18 @@ QString scratchNameFor(const QString& path)
     return path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
 }
 
-bool isUsableCatalogue(const QString& path)
+// Checked without opening it for writing, so a good template is copied as it is.
+bool isUsableTemplate(const QString& path)
 {
-    QString ignored;
-    return Catalogue::open(path, &ignored) != nullptr;
+    if (!Catalogue::isSoundFile(path))
+        return false;
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READONLY))
+        return false;
+    Statement tables = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                  "name IN ('CDs', 'Files', 'DBinfo', 'FileNames')");
+    return tables.isValid() && tables.step() == SQLITE_ROW && tables.int64(0) == 4 &&
+           storedSchemaVersion(db) == kSchemaVersion;
 }
 
 } // namespace
@@ -282,26 +290,34 @@ bool Catalogue::createEmpty(const QString& path, QString* error)
     return true;
 }
 
+bool Catalogue::isSoundFile(const QString& path)
+{
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READONLY))
+        return false;
+    Statement check = db.prepare("PRAGMA integrity_check");
+    return check.isValid() && check.step() == SQLITE_ROW && check.text(0) == QLatin1String("ok");
+}
+
+bool Catalogue::createFromTemplate(const QString& path, const QString& templatePath, QString* error)
+{
+    // The copy is checked under a scratch name, so a damaged template can
+    // never become the catalogue; the schema stands in for it then.
+    const QString scratch = scratchNameFor(path);
+    QFile::remove(scratch);
+    if (!templatePath.isEmpty() && QFile::copy(templatePath, scratch) &&
+        QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
+        isUsableTemplate(scratch) && QFile::rename(scratch, path))
+        return true;
+    QFile::remove(scratch);
+    return createEmpty(path, error);
+}
+
 std::unique_ptr<Catalogue> Catalogue::openOrCreate(const QString& path, const QString& templatePath,
                                                    QString* error)
 {
-    if (!QFileInfo::exists(path)) {
-        // The copy is checked under a scratch name, so a damaged template can
-        // never become the catalogue; the schema stands in for it then.
-        const QString scratch = scratchNameFor(path);
-        QFile::remove(scratch);
-        const bool fromTemplate = !templatePath.isEmpty() && QFile::copy(templatePath, scratch) &&
-                                  QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner |
-                                                                     QFile::ReadGroup | QFile::ReadOther) &&
-                                  isUsableCatalogue(scratch) && QFile::rename(scratch, path);
-        QFile::remove(scratch + QStringLiteral("-wal"));
-        QFile::remove(scratch + QStringLiteral("-shm"));
-        if (!fromTemplate) {
-            QFile::remove(scratch);
-            if (!createEmpty(path, error))
-                return nullptr;
-        }
-    }
+    if (!QFileInfo::exists(path) && !createFromTemplate(path, templatePath, error))
+        return nullptr;
     return open(path, error);
 }
 

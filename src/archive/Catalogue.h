@@ -89,8 +89,16 @@ public:
     // appears under its name only once it is complete.
     static bool createEmpty(const QString& path, QString* error);
 
-    // Opens path, creating it first when it does not exist: from the template
-    // when that is a usable catalogue, else from the schema.
+    // Writes a new empty catalogue at path, which must not exist yet: a copy
+    // of the template, byte for byte, when that is a sound catalogue, else
+    // one made from the schema. The file appears under its name only once it
+    // is complete.
+    static bool createFromTemplate(const QString& path, const QString& templatePath, QString* error);
+
+    // True when the file opens and passes SQLite's integrity check.
+    static bool isSoundFile(const QString& path);
+
+    // Opens path, creating it first when it does not exist (createFromTemplate).
     static std::unique_ptr<Catalogue> openOrCreate(const QString& path, const QString& templatePath,
                                                    QString* error);
 

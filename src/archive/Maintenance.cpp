@@ -15,15 +15,6 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-bool isSound(const QString& path)
-{
-    Database db;
-    if (!db.open(path, SQLITE_OPEN_READONLY))
-        return false;
-    Statement check = db.prepare("PRAGMA integrity_check");
-    return check.isValid() && check.step() == SQLITE_ROW && check.text(0) == QLatin1String("ok");
-}
-
 // Another program that still has the catalogue open keeps its journal beside
 // it; moving the file away under it would lose that program's last writes.
 bool heldByAnotherProgram(const QString& path)
@@ -39,26 +30,6 @@ MaintenanceResult failure(Catalogue& catalogue, const QString& message)
     return {false, message};
 }
 
-// The template copied as it is when it is a sound catalogue, else a new
-// empty catalogue made from the schema.
-bool makeEmptyCatalogue(const QString& destination, const QString& templatePath, QString* error)
-{
-    if (QFile::copy(templatePath, destination)) {
-        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        Database db;
-        bool usable = db.open(destination, SQLITE_OPEN_READONLY) && isSound(destination);
-        if (usable) {
-            Statement tables = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
-                                          "name IN ('CDs', 'Files', 'DBinfo', 'FileNames')");
-            usable = tables.isValid() && tables.step() == SQLITE_ROW && tables.int64(0) == 4;
-        }
-        if (usable)
-            return true;
-        QFile::remove(destination);
-    }
-    return Catalogue::createEmpty(destination, error);
-}
-
 // A compacted snapshot of the open catalogue at scratch, checked to be sound.
 bool writeCheckedSnapshot(Catalogue& catalogue, const QString& scratch, QString* why)
 {
@@ -68,7 +39,7 @@ bool writeCheckedSnapshot(Catalogue& catalogue, const QString& scratch, QString*
         QFile::remove(scratch);
         return false;
     }
-    if (!isSound(scratch)) {
+    if (!Catalogue::isSoundFile(scratch)) {
         *why = QStringLiteral("the compacted copy failed its check");
         QFile::remove(scratch);
         return false;
@@ -161,7 +132,7 @@ MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePa
     const QString fresh = path + QStringLiteral(".empty");
     QFile::remove(fresh);
     QString createError;
-    if (!makeEmptyCatalogue(fresh, templatePath, &createError)) {
+    if (!Catalogue::createFromTemplate(fresh, templatePath, &createError)) {
         return failure(catalogue, QStringLiteral("Reset Archive failed: no empty catalogue could be made (%1). %2")
                                       .arg(createError, unchanged));
     }
