@@ -69,8 +69,9 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
 StartupPaths resolveStartupPaths(const QList<QByteArray>& nativeArguments, const QString& applicationDirectory,
                                  const QString& userDataDirectory)
 {
-    QStringList arguments;
-    for (const QByteArray& argument : nativeArguments) {
+    // The program's own name only names the program in the parser's texts.
+    QStringList arguments{QFile::decodeName(nativeArguments.value(0))};
+    for (const QByteArray& argument : nativeArguments.mid(1)) {
         const std::optional<QString> text = exactPathText(argument);
         if (!text) {
             StartupPaths refused;

@@ -36,9 +36,10 @@ QString visibleText(const QString& text)
             shown += c;
             continue;
         }
-        for (const char byte : QString(c).toUtf8())
-            shown += QLatin1Char('/') +
-                     QString::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        for (const char byte : QString(c).toUtf8()) {
+            const QString hex = QString::number(static_cast<unsigned char>(byte), 16).toUpper();
+            shown += QLatin1Char('/') + hex.rightJustified(2, QLatin1Char('0'));
+        }
     }
     return shown;
 }

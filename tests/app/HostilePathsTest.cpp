@@ -80,8 +80,15 @@ TEST(StartupArguments, CatalogueBytesAreKeptOrRefusedNeverReplaced)
     EXPECT_TRUE(kept.error.isEmpty());
     EXPECT_EQ(QFile::encodeName(kept.archivePath), utf8);
 
-    const StartupPaths refused = resolveStartupPaths(
-        QList<QByteArray>{"orvandel", "--archive", "/tmp/cat\xff\xe9.mdb"}, QStringLiteral("/usr/bin"), QStringLiteral("/x"));
+    const StartupPaths fromOddFolder =
+        resolveStartupPaths(QList<QByteArray>{"/opt/b\xe9ta/orvandel", "--minimized"},
+                            QStringLiteral("/usr/bin"), QStringLiteral("/x"));
+    EXPECT_TRUE(fromOddFolder.error.isEmpty()) << "the program's own path is no catalogue path";
+    EXPECT_TRUE(fromOddFolder.minimized);
+
+    const StartupPaths refused =
+        resolveStartupPaths(QList<QByteArray>{"orvandel", "--archive", "/tmp/cat\xff\xe9.mdb"},
+                            QStringLiteral("/usr/bin"), QStringLiteral("/x"));
     EXPECT_TRUE(refused.archivePath.isEmpty());
     EXPECT_TRUE(refused.error.contains(QStringLiteral("/tmp/cat/FF/E9.mdb is not valid UTF-8")))
         << refused.error.toStdString();
@@ -94,6 +101,7 @@ struct ShownCase {
 
 TEST(StartupArguments, BytesThatAreNotUtf8AreShownAsHex)
 {
+    // A message must name the path the user gave, not one with U+FFFD in it.
     const ShownCase cases[] = {
         {"plain", QStringLiteral("plain")},
         {"caf\xc3\xa9", QStringLiteral("café")},
