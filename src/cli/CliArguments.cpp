@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "app/StartupPaths.h"
+
 #include <map>
 
 namespace orvandel {
@@ -68,7 +70,7 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
                                        .arg(*text);
             }
         } else {
-            parsed.error = QStringLiteral("unknown option %1").arg(argument);
+            parsed.error = QStringLiteral("unknown option %1").arg(shownNativeText(arguments[i]));
         }
         if (!parsed.error.isEmpty())
             return parsed;
@@ -79,13 +81,14 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         parsed.error = QStringLiteral("no command given");
         return parsed;
     }
-    parsed.command = QString::fromUtf8(positional.takeFirst());
+    const QByteArray command = positional.takeFirst();
+    parsed.command = QString::fromUtf8(command);
     parsed.nativeOperands = positional;
     for (const QByteArray& operand : positional)
         parsed.operands << QString::fromUtf8(operand);
     const auto counts = operandCounts().find(parsed.command);
     if (counts == operandCounts().end()) {
-        parsed.error = QStringLiteral("unknown command %1").arg(parsed.command);
+        parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
     } else if (parsed.operands.size() != counts->second) {
         parsed.error = QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(counts->second).arg(
             counts->second == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));

@@ -537,6 +537,9 @@ TEST_F(Cli, PathsThatAreNotUtf8ReachTheFileSystemAsGiven)
     const NativeRun missing = runNative({"add", base + "/gone\xff", "--archive", archive});
     EXPECT_EQ(missing.exit, 2);
     EXPECT_TRUE(missing.err.contains("/gone/FF does not exist.")) << missing.err.toStdString();
+    const NativeRun unknown = runNative({"burn\xff", "--archive", archive});
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_TRUE(unknown.err.contains("unknown command burn/FF")) << unknown.err.toStdString();
 
     // The catalogue's path cannot be carried byte for byte: refused, and no file of another name appears.
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
