@@ -70,7 +70,7 @@ struct NativeRun {
     QByteArray err;
 };
 
-NativeRun runNative(const QList<QByteArray>& arguments, bool terminalErr = false)
+NativeRun runNative(const QList<QByteArray>& arguments, bool terminalErr = false, const QByteArray& locale = {})
 {
     NativeRun run;
     QTemporaryDir dir;
@@ -97,7 +97,18 @@ NativeRun runNative(const QList<QByteArray>& arguments, bool terminalErr = false
         posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ);
+    // With a locale given, it replaces whatever locale the tests run under.
+    const QByteArray localeSetting = "LC_ALL=" + locale;
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const QByteArray entry(*variable);
+        if (locale.isEmpty() || !(entry.startsWith("LC_") || entry.startsWith("LANG")))
+            environment.push_back(*variable);
+    }
+    if (!locale.isEmpty())
+        environment.push_back(const_cast<char*>(localeSetting.constData()));
+    environment.push_back(nullptr);
+    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (terminalErr) {
         ::close(terminalSide);
@@ -519,9 +530,16 @@ TEST_F(Cli, PathsThatAreNotUtf8ReachTheFileSystemAsGiven)
     ::close(file);
     const QByteArray archive = QFile::encodeName(m_archive);
 
-    const NativeRun added = runNative({"add", folder, "--serial", "44", "--json", "--archive", archive});
-    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(added.out).object()[QStringLiteral("entries")].toInt(), 1);
+    // Qt decodes arguments as UTF-8 whatever the locale; CI runs under POSIX or C.UTF-8.
+    int serial = 44;
+    for (const QByteArray locale : {"C.UTF-8", "POSIX", "C"}) {
+        const QByteArray serialText = QByteArray::number(serial++);
+        const NativeRun added =
+            runNative({"add", folder, "--serial", serialText, "--json", "--archive", archive}, false, locale);
+        ASSERT_EQ(added.exit, 0) << locale.toStdString() << ": " << added.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(added.out).object()[QStringLiteral("entries")].toInt(), 1)
+            << locale.toStdString();
+    }
 
     if (haveTool("xorriso")) {
         const QByteArray image = base + "/disc\xff.iso";
@@ -543,9 +561,11 @@ TEST_F(Cli, PathsThatAreNotUtf8ReachTheFileSystemAsGiven)
 
     // The catalogue's path cannot be carried byte for byte: refused, and no file of another name appears.
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    const NativeRun other = runNative({"list", "--archive", base + "/cat\xff.mdb"});
-    EXPECT_EQ(other.exit, 2);
-    EXPECT_TRUE(other.err.contains("/cat/FF.mdb is not valid UTF-8")) << other.err.toStdString();
+    for (const QByteArray locale : {"C.UTF-8", "POSIX"}) {
+        const NativeRun other = runNative({"list", "--archive", base + "/cat\xff.mdb"}, false, locale);
+        EXPECT_EQ(other.exit, 2) << locale.toStdString();
+        EXPECT_TRUE(other.err.contains("/cat/FF.mdb is not valid UTF-8")) << other.err.toStdString();
+    }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
 
     // QTemporaryDir cannot name these to remove them.
