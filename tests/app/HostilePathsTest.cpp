@@ -25,7 +25,7 @@ using namespace orvandel;
 using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
 
-TEST(AddSpecialFile, PipeSocketOrDeviceChosenAsImageIsRefusedAtOnce)
+TEST(AddDiskImageOfNoFile, PipeSocketOrDeviceChosenAsImageIsRefusedAtOnce)
 {
     // Choosing a named pipe in Add Disk Image froze the window, waiting for a writer.
     QTemporaryDir files;
