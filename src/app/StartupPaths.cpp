@@ -4,8 +4,43 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 
 namespace orvandel {
+
+namespace {
+
+// The length of the valid UTF-8 sequence that starts bytes[at], or 0.
+qsizetype utf8SequenceAt(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t point = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, point = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, point = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, point = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        point = point << 6 | (byte(at + i) & 0x3F);
+    }
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return point < least || surrogate || point > 0x10FFFF ? 0 : length;
+}
+
+} // namespace
 
 StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& applicationDirectory,
                                  const QString& userDataDirectory)
@@ -29,6 +64,60 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
     else
         paths.archivePath = archivePathFor(defaultCatalogueDirectory(applicationDirectory, userDataDirectory));
     return paths;
+}
+
+StartupPaths resolveStartupPaths(const QList<QByteArray>& nativeArguments, const QString& applicationDirectory,
+                                 const QString& userDataDirectory)
+{
+    // The program's own name only names the program in the parser's texts.
+    QStringList arguments{QFile::decodeName(nativeArguments.value(0))};
+    for (const QByteArray& argument : nativeArguments.mid(1)) {
+        const std::optional<QString> text = exactPathText(argument);
+        if (!text) {
+            StartupPaths refused;
+            refused.error = QStringLiteral("The argument %1 is not valid UTF-8, so no file can be opened by that "
+                                           "name; give the catalogue a path that is.")
+                                .arg(shownNativeText(argument));
+            return refused;
+        }
+        arguments << *text;
+    }
+    return resolveStartupPaths(arguments, applicationDirectory, userDataDirectory);
+}
+
+QList<QByteArray> nativeArguments(int argc, const char* const* argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
+std::optional<QString> exactPathText(const QByteArray& nativePath)
+{
+    QString text = QFile::decodeName(nativePath);
+    if (QFile::encodeName(text) != nativePath)
+        return std::nullopt;
+    return text;
+}
+
+QString shownNativeText(const QByteArray& bytes)
+{
+    QString shown;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = utf8SequenceAt(bytes, at);
+        if (length > 0) {
+            shown += QString::fromUtf8(bytes.mid(at, length));
+            at += length;
+        } else {
+            shown += QLatin1Char('/') + QString::number(static_cast<unsigned char>(bytes[at]), 16)
+                                            .toUpper()
+                                            .rightJustified(2, QLatin1Char('0'));
+            ++at;
+        }
+    }
+    return shown;
 }
 
 } // namespace orvandel

@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/frmMain.h"
 #include "reader/ImageFile.h"
+#include "reader/PathKind.h"
 
 namespace orvandel {
 
@@ -23,7 +24,7 @@ void frmMain::addDiskImage(const QString& imagePath)
     if (m_busy)
         return;
     setBusy(true);
-    DiskImageOpening opening = openDiskImage(imagePath);
+    DiskImageOpening opening = openRegularDiskImage(imagePath);
     if (!opening.image) {
         m_prompter->inform(this, opening.error, Prompter::Icon::Exclamation);
         setBusy(false);

@@ -11,8 +11,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
     QApplication::setOrganizationName(QStringLiteral("Orvandel"));
 
+    // argv itself, as QApplication left it without its own options: a path
+    // must reach the file system with the bytes the user gave.
     const orvandel::StartupPaths paths = orvandel::resolveStartupPaths(
-        QApplication::arguments(), QApplication::applicationDirPath(),
+        orvandel::nativeArguments(argc, argv), QApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (!paths.error.isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral(" "), paths.error);

@@ -1,13 +1,20 @@
 #include "CliAdd.h"
 
+#include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "reader/DiskScan.h"
 #include "reader/ImageFile.h"
 #include "reader/Module1d.h"
+#include "reader/PathKind.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orvandel {
 
@@ -20,20 +27,20 @@ struct DiskToAdd {
 };
 
 // Works out what PATH is and where its serial comes from; on refusal sets
-// exit and returns nothing.
-std::optional<DiskToAdd> diskAt(const QString& path, Module1d& drives, const CliArguments& arguments,
-                                CliOutput& output, CliExit& exit)
+// exit and returns nothing. Messages name the path as shownPath.
+std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, Module1d& drives,
+                                const CliArguments& arguments, CliOutput& output, CliExit& exit)
 {
     const QFileInfo info(path);
     if (!info.isDir()) {
         if (arguments.serial) {
-            output.message(QStringLiteral("--serial is for a folder; %1 brings its own serial").arg(path));
+            output.message(QStringLiteral("--serial is for a folder; %1 brings its own serial").arg(shownPath));
             exit = CliExit::BadInput;
             return std::nullopt;
         }
         DiskImageOpening opening = openDiskImage(path);
         if (!opening.image) {
-            output.message(opening.error);
+            output.message(opening.error.replace(path, shownPath));
             exit = CliExit::BadInput;
             return std::nullopt;
         }
@@ -46,7 +53,8 @@ std::optional<DiskToAdd> diskAt(const QString& path, Module1d& drives, const Cli
     const std::int32_t volumeSerial = drives.GetVolSerial(root);
     if (volumeSerial != 0) {
         if (arguments.serial) {
-            output.message(QStringLiteral("--serial is for a folder; %1 is a disk with its own serial").arg(path));
+            output.message(
+                QStringLiteral("--serial is for a folder; %1 is a disk with its own serial").arg(shownPath));
             exit = CliExit::BadInput;
             return std::nullopt;
         }
@@ -55,24 +63,66 @@ std::optional<DiskToAdd> diskAt(const QString& path, Module1d& drives, const Cli
     if (!arguments.serial) {
         output.message(QStringLiteral("%1 is a folder, not a mounted disk: a folder has no volume serial. "
                                       "Give it one with --serial N.")
-                           .arg(path));
+                           .arg(shownPath));
         exit = CliExit::Refused;
         return std::nullopt;
     }
     return DiskToAdd{*arguments.serial, QString(), directoryWalkSource(root)};
 }
 
+// A path whose bytes are not UTF-8 cannot be carried in a QString: it is
+// opened once by its bytes (O_PATH opens nothing for reading, so a path
+// that changed into a pipe meanwhile cannot block) and reached through the
+// descriptor's /proc entry, which leads to the same file or folder.
+class DescriptorPath {
+public:
+    explicit DescriptorPath(const QByteArray& nativePath)
+        : m_fd(::open(nativePath.constData(), O_PATH | O_CLOEXEC))
+    {
+    }
+    ~DescriptorPath()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DescriptorPath(const DescriptorPath&) = delete;
+    DescriptorPath& operator=(const DescriptorPath&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& arguments, CliOutput& output)
 {
-    const QString path = arguments.operands.value(0);
-    if (!QFileInfo::exists(path)) {
-        output.message(QStringLiteral("%1 does not exist.").arg(path));
+    const QByteArray nativePath = arguments.nativeOperands.value(0);
+    const QString shownPath = shownNativeText(nativePath);
+    const PathKind kind = pathKind(nativePath);
+    if (kind == PathKind::Missing) {
+        output.message(QStringLiteral("%1 does not exist.").arg(shownPath));
         return CliExit::BadInput;
     }
+    if (const QString refusal = refusalForKind(kind, shownPath); !refusal.isEmpty()) {
+        output.message(refusal);
+        return CliExit::BadInput;
+    }
+    std::optional<QString> path = exactPathText(nativePath);
+    std::optional<DescriptorPath> descriptor;
+    if (!path) {
+        descriptor.emplace(nativePath);
+        if (!descriptor->isOpen()) {
+            output.message(QStringLiteral("%1 cannot be opened: %2")
+                               .arg(shownPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return CliExit::BadInput;
+        }
+        path = descriptor->path();
+    }
     CliExit exit = CliExit::Done;
-    const std::optional<DiskToAdd> disk = diskAt(path, drives, arguments, output, exit);
+    const std::optional<DiskToAdd> disk = diskAt(*path, shownPath, drives, arguments, output, exit);
     if (!disk)
         return exit;
 

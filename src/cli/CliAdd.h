@@ -15,7 +15,9 @@ class Module1d;
 // one). The rules are the Add New Disk command's: a serial already
 // catalogued is refused with "Already included!", the custom label
 // (--label) is trimmed, and the rows are the walk's, stored as the window
-// stores them. Reports the new disk and the status line text.
+// stores them. Reports the new disk and the status line text. PATH is used
+// with the bytes it was given, UTF-8 or not; a named pipe, socket or device
+// is refused at once, without being opened.
 CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& arguments, CliOutput& output);
 
 } // namespace orvandel

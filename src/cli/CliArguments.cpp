@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "app/StartupPaths.h"
+
 #include <map>
 
 namespace orvandel {
@@ -28,22 +30,26 @@ std::optional<std::int32_t> parseSerial(const QString& text)
 
 } // namespace
 
-CliArguments parseCliArguments(const QStringList& arguments)
+CliArguments parseCliArguments(const QList<QByteArray>& arguments)
 {
     CliArguments parsed;
     bool onlyOperands = false;
-    QStringList positional;
+    QList<QByteArray> positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const auto value = [&](const char* option) -> std::optional<QString> {
+        const QString argument = QString::fromUtf8(arguments[i]);
+        const auto nativeValue = [&](const char* option) -> std::optional<QByteArray> {
             if (i + 1 >= arguments.size()) {
                 parsed.error = QStringLiteral("%1 needs a value").arg(QLatin1String(option));
                 return std::nullopt;
             }
             return arguments[++i];
         };
+        const auto value = [&](const char* option) -> std::optional<QString> {
+            const auto bytes = nativeValue(option);
+            return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+        };
         if (onlyOperands || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-")) {
-            positional << argument;
+            positional << arguments[i];
         } else if (argument == QLatin1String("--")) {
             onlyOperands = true;
         } else if (argument == QLatin1String("--json")) {
@@ -51,7 +57,7 @@ CliArguments parseCliArguments(const QStringList& arguments)
         } else if (argument == QLatin1String("--help")) {
             parsed.help = true;
         } else if (argument == QLatin1String("--archive")) {
-            if (const auto path = value("--archive"))
+            if (const auto path = nativeValue("--archive"))
                 parsed.archive = *path;
         } else if (argument == QLatin1String("--label")) {
             if (const auto text = value("--label"))
@@ -64,7 +70,7 @@ CliArguments parseCliArguments(const QStringList& arguments)
                                        .arg(*text);
             }
         } else {
-            parsed.error = QStringLiteral("unknown option %1").arg(argument);
+            parsed.error = QStringLiteral("unknown option %1").arg(shownNativeText(arguments[i]));
         }
         if (!parsed.error.isEmpty())
             return parsed;
@@ -75,11 +81,14 @@ CliArguments parseCliArguments(const QStringList& arguments)
         parsed.error = QStringLiteral("no command given");
         return parsed;
     }
-    parsed.command = positional.takeFirst();
-    parsed.operands = positional;
+    const QByteArray command = positional.takeFirst();
+    parsed.command = QString::fromUtf8(command);
+    parsed.nativeOperands = positional;
+    for (const QByteArray& operand : positional)
+        parsed.operands << QString::fromUtf8(operand);
     const auto counts = operandCounts().find(parsed.command);
     if (counts == operandCounts().end()) {
-        parsed.error = QStringLiteral("unknown command %1").arg(parsed.command);
+        parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
     } else if (parsed.operands.size() != counts->second) {
         parsed.error = QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(counts->second).arg(
             counts->second == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));

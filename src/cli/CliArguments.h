@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +13,9 @@ namespace orvandel {
 // What one run of orvandel-cli was asked to do.
 struct CliArguments {
     QString command;         // add, list, search, tree, label, remove, clear or compact
-    QStringList operands;    // the command's own arguments, checked for number
-    QString archive;         // --archive PATH; empty means the catalogue the GUI uses
+    QStringList operands;    // the command's own arguments, checked for number, as text
+    QList<QByteArray> nativeOperands; // the same as the system passed them: a path is used byte for byte
+    QByteArray archive;      // --archive PATH as passed; empty means the catalogue the GUI uses
     bool json = false;       // --json
     std::optional<std::int32_t> serial; // --serial N (add, for a folder)
     QString label;           // --label TEXT (add): the custom label
@@ -20,10 +23,11 @@ struct CliArguments {
     QString error;           // set when the arguments cannot be used
 };
 
-// Parses the arguments after the program name. Options may stand anywhere;
-// --serial takes a signed 32-bit serial or its unsigned reading
-// (4294967295 is -1); 0 is refused, as it means "no volume".
-CliArguments parseCliArguments(const QStringList& arguments);
+// Parses the arguments after the program name, as the system passed them.
+// Options may stand anywhere; --serial takes a signed 32-bit serial or its
+// unsigned reading (4294967295 is -1); 0 is refused, as it means "no volume".
+// Texts (a search term, a label) are read as UTF-8; paths keep their bytes.
+CliArguments parseCliArguments(const QList<QByteArray>& arguments);
 
 // The usage text printed for --help and after a usage error.
 QString cliUsage();

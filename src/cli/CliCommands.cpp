@@ -54,11 +54,8 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
         auto entries = catalogue.diskEntries(disk.cdid);
         if (!entries)
             return unreadable(catalogue, output);
-        output.line(QStringLiteral("%1\t%2\t%3\t%4\t%5")
-                        .arg(disk.cdid)
-                        .arg(disk.serial)
-                        .arg(disk.label, disk.customLabel)
-                        .arg(entries->count()));
+        output.record({disk.cdid, QString::number(disk.serial), disk.label, disk.customLabel,
+                       QString::number(entries->count())});
         array.append(QJsonObject{
             {QStringLiteral("cdid"), disk.cdid},
             {QStringLiteral("serial"), disk.serial},
@@ -80,8 +77,7 @@ CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& out
     }
     QJsonArray array;
     const bool searched = catalogue.search(term, [&](const SearchHit& hit) {
-        output.line(QStringLiteral("%1\t%2\t%3\t%4")
-                        .arg(hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date));
+        output.record({hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
         QJsonObject object = entryObject(hit.entry);
         object.insert(QStringLiteral("cdid"), hit.disk.cdid);
         object.insert(QStringLiteral("serial"), hit.disk.serial);
@@ -111,7 +107,7 @@ CliExit runTree(Catalogue& catalogue, const QString& cdid, CliOutput& output)
 
     QJsonArray array;
     for (const TreeLine& line : treeOrder(rows)) {
-        output.line(QStringLiteral("%1\t%2\t%3").arg(line.entry->fullPath, sizeText(*line.entry), line.entry->date));
+        output.record({line.entry->fullPath, sizeText(*line.entry), line.entry->date});
         QJsonObject object = entryObject(*line.entry);
         object.insert(QStringLiteral("depth"), line.depth);
         array.append(object);

@@ -16,12 +16,49 @@ void write(std::FILE* stream, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
+bool terminalActsOn(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) // C0, DEL, C1 (0x9B is a one-byte CSI)
+           || c == 0x061C || c == 0x200E || c == 0x200F // directional marks
+           || (c >= 0x202A && c <= 0x202E)               // embeddings and overrides
+           || (c >= 0x2066 && c <= 0x2069)               // isolates
+           || c == 0x2028 || c == 0x2029;                // line and paragraph separators
+}
+
 } // namespace
+
+QString visibleText(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (!terminalActsOn(c.unicode())) {
+            shown += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8()) {
+            const QString hex = QString::number(static_cast<unsigned char>(byte), 16).toUpper();
+            shown += QLatin1Char('/') + hex.rightJustified(2, QLatin1Char('0'));
+        }
+    }
+    return shown;
+}
 
 void CliOutput::line(const QString& text) const
 {
     if (!m_json)
-        write(stdout, text.toUtf8() + '\n');
+        write(stdout, visibleText(text).toUtf8() + '\n');
+}
+
+void CliOutput::record(const QStringList& fields) const
+{
+    if (m_json)
+        return;
+    QStringList shown;
+    shown.reserve(fields.size());
+    for (const QString& field : fields)
+        shown << visibleText(field);
+    write(stdout, shown.join(QLatin1Char('\t')).toUtf8() + '\n');
 }
 
 void CliOutput::document(const QJsonValue& value) const
@@ -39,7 +76,7 @@ void CliOutput::document(const QJsonValue& value) const
 void CliOutput::message(const QString& text) const
 {
     std::fflush(stdout);
-    write(stderr, "orvandel-cli: " + text.toUtf8() + '\n');
+    write(stderr, "orvandel-cli: " + visibleText(text).toUtf8() + '\n');
 }
 
 void CliOutput::progress(const QString& text)
@@ -48,7 +85,8 @@ void CliOutput::progress(const QString& text)
         return;
     // Keep to one terminal line so the carriage return rewrites it.
     constexpr qsizetype kWidth = 78;
-    const QString shown = text.size() > kWidth ? QStringLiteral("...") + text.right(kWidth - 3) : text;
+    const QString visible = visibleText(text);
+    const QString shown = visible.size() > kWidth ? QStringLiteral("...") + visible.right(kWidth - 3) : visible;
     write(stderr, "\r\x1b[K" + shown.toUtf8());
     std::fflush(stderr);
     m_progressShown = true;

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 namespace orvandel {
 
@@ -12,9 +13,22 @@ enum class CliExit : int {
     BadInput = 2, // bad usage, unreadable input, a catalogue that cannot be opened or written
 };
 
+// Text as it may safely reach a terminal: every character a terminal would
+// act on instead of showing (C0 controls, tab and line feed included, DEL, the
+// C1 controls, the bidirectional overrides, embeddings and isolates that
+// reorder what follows, and the line and paragraph separators) is written as
+// its UTF-8 bytes, each as "/" and two upper-case hex digits (ESC is "/1B", a
+// line feed "/0A", U+202E "/E2/80/AE"). "/" is the form the catalogue already
+// gives a byte a name cannot hold; a backslash form would be read as part of
+// a path ("\new" is the folder "new"). Everything else is kept as it is.
+QString visibleText(const QString& text);
+
 // Writes a command's results to standard output, as lines of text for
 // people or as one JSON document for scripts, and its messages and progress
-// to standard error. Text is written as UTF-8.
+// to standard error. Text is written as UTF-8. Text output and messages pass
+// through visibleText, so a name can neither drive the terminal nor split a
+// record over two lines; the JSON document holds every text exactly (JSON
+// escapes control characters itself).
 class CliOutput {
 public:
     explicit CliOutput(bool json) : m_json(json) {}
@@ -23,6 +37,8 @@ public:
 
     // One line of text (text mode only; ignored in JSON mode).
     void line(const QString& text) const;
+    // One record: its fields on one line, separated by tabs (text mode only).
+    void record(const QStringList& fields) const;
     // The JSON document (JSON mode only; ignored in text mode).
     void document(const QJsonValue& value) const;
     // A message on standard error, prefixed with the program's name.

@@ -50,7 +50,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Orvandel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orvandel"));
 
-    const CliArguments arguments = parseCliArguments(QCoreApplication::arguments().mid(1));
+    // argv itself: QCoreApplication::arguments() puts U+FFFD in place of
+    // bytes that are not UTF-8, and a path read from it names another file.
+    const CliArguments arguments = parseCliArguments(nativeArguments(argc, argv).mid(1));
     CliOutput output(arguments.json);
     if (arguments.help) {
         std::fputs(cliUsage().toUtf8().constData(), stdout);
@@ -63,8 +65,18 @@ int main(int argc, char* argv[])
     }
 
     QStringList startup{QCoreApplication::applicationFilePath()};
-    if (!arguments.archive.isEmpty())
-        startup << QStringLiteral("--archive") << arguments.archive;
+    if (!arguments.archive.isEmpty()) {
+        // The catalogue's code opens, creates, backs up and renames its file
+        // by text paths; bytes that are not UTF-8 cannot be carried to it.
+        const std::optional<QString> archive = exactPathText(arguments.archive);
+        if (!archive) {
+            output.message(QStringLiteral("The catalogue path %1 is not valid UTF-8, so it cannot be opened by that "
+                                          "name; give a catalogue path that is.")
+                               .arg(shownNativeText(arguments.archive)));
+            return static_cast<int>(CliExit::BadInput);
+        }
+        startup << QStringLiteral("--archive") << *archive;
+    }
     const StartupPaths paths =
         resolveStartupPaths(startup, QCoreApplication::applicationDirPath(),
                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

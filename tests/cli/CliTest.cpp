@@ -1,6 +1,8 @@
 // orvandel-cli run as a user or a script runs it: arguments in, text or JSON
 // and an exit code out, the catalogue file changed only as asked.
 
+#include "CliOutput.h"
+
 #include "archive/Catalogue.h"
 #include "reader/DeviceSectors.h"
 #include "reader/VolumeIdentity.h"
@@ -16,6 +18,19 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace orvandel;
 
@@ -44,6 +59,110 @@ CliRun runProgram(const QString& program, const QStringList& arguments)
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The program run with arguments as raw bytes, which QProcess cannot pass
+// (it encodes QStrings, and a byte that is not UTF-8 has no QString). With
+// terminalErr, standard error is a pseudo-terminal, as when a person runs it.
+struct NativeRun {
+    int exit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+NativeRun runNative(const QList<QByteArray>& arguments, bool terminalErr = false, const QByteArray& locale = {})
+{
+    NativeRun run;
+    QTemporaryDir dir;
+    const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out")));
+    const QByteArray errPath = QFile::encodeName(dir.filePath(QStringLiteral("err")));
+    const QByteArray program = QFile::encodeName(cliProgram());
+    std::vector<char*> argv{const_cast<char*>(program.constData())};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    int terminalSide = -1;
+    if (terminalErr && ::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (terminalErr) {
+        posix_spawn_file_actions_adddup2(&actions, terminalSide, 2);
+        posix_spawn_file_actions_addclose(&actions, terminal);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_t child = -1;
+    // With a locale given, it replaces whatever locale the tests run under.
+    const QByteArray localeSetting = "LC_ALL=" + locale;
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const QByteArray entry(*variable);
+        if (locale.isEmpty() || !(entry.startsWith("LC_") || entry.startsWith("LANG")))
+            environment.push_back(*variable);
+    }
+    if (!locale.isEmpty())
+        environment.push_back(const_cast<char*>(localeSetting.constData()));
+    environment.push_back(nullptr);
+    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (terminalErr) {
+        ::close(terminalSide);
+        // Read until the last writer is gone (EIO), so a full terminal buffer never stalls the program.
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got > 0)
+                run.err.append(buffer, got);
+            else if (got < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        ::close(terminal);
+    }
+    if (spawned != 0)
+        return run;
+    // A program that blocks is stopped after a while, so the test fails instead of hanging.
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 3000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return run;
+        }
+        ::usleep(10000);
+    }
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile out(dir.filePath(QStringLiteral("out")));
+    if (out.open(QIODevice::ReadOnly))
+        run.out = out.readAll();
+    if (!terminalErr) {
+        QFile err(dir.filePath(QStringLiteral("err")));
+        if (err.open(QIODevice::ReadOnly))
+            run.err = err.readAll();
+    }
+    return run;
+}
+
+// Every byte sequence a terminal acts on instead of showing, other than the
+// tab and line feed that separate fields and records.
+bool holdsTerminalControls(const QByteArray& text)
+{
+    const QString decoded = QString::fromUtf8(text);
+    for (const QChar c : decoded) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || u == '\n')
+            continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
+            u == 0x2028 || u == 0x2029 || u == 0x200E || u == 0x200F || u == 0x061C)
+            return true;
+    }
+    return false;
 }
 
 bool haveTool(const char* program)
@@ -277,4 +396,222 @@ TEST_F(Cli, WithoutArchiveUsesTheCatalogueBesideTheProgram)
     const CliRun added = runProgram(program, {QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("9")});
     ASSERT_EQ(added.exit, 0) << added.err.toStdString();
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/archive.mdb")));
+}
+
+struct VisibleCase {
+    const char* what;
+    QString text;
+    QString shown;
+};
+
+TEST(CliText, CharactersATerminalActsOnAreShownAsTheirBytes)
+{
+    // Names reached the terminal raw: ESC [ 2 J cleared the screen, a line feed split a record.
+    const VisibleCase cases[] = {
+        {"plain text and its slashes stay", QStringLiteral("Fotos Ålesund/\\a b"), QStringLiteral("Fotos Ålesund/\\a b")},
+        {"escape sequence", QStringLiteral("a\x1b[2Jb"), QStringLiteral("a/1B[2Jb")},
+        {"line feed and carriage return", QStringLiteral("a\nb\rc"), QStringLiteral("a/0Ab/0Dc")},
+        {"tab, the field separator", QStringLiteral("a\tb"), QStringLiteral("a/09b")},
+        {"NUL and BEL", QString::fromUtf16(u"\0\a", 2), QStringLiteral("/00/07")},
+        {"DEL", QStringLiteral("x\x7f"), QStringLiteral("x/7F")},
+        {"C1 CSI and NEL", QString::fromUtf16(u"\u009b2J\u0085"), QStringLiteral("/C2/9B2J/C2/85")},
+        {"right-to-left override", QString::fromUtf16(u"invoice\u202Efdp.exe"), QStringLiteral("invoice/E2/80/AEfdp.exe")},
+        {"isolates and marks", QString::fromUtf16(u"\u2066\u2069\u200F\u061C"),
+         QStringLiteral("/E2/81/A6/E2/81/A9/E2/80/8F/D8/9C")},
+        {"line and paragraph separators", QString::fromUtf16(u"a\u2028b\u2029"), QStringLiteral("a/E2/80/A8b/E2/80/A9")},
+        {"joined emoji and accents stay", QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB e\u0301"),
+         QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB e\u0301")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(visibleText(c.text).toStdString(), c.shown.toStdString()) << c.what;
+}
+
+TEST_F(Cli, HostileNamesAndLabelsStayOneVisibleRecordALine)
+{
+    // A name holding ESC [ 2 J cleared the screen in search output and a line
+    // feed split one record over two lines in tree and search; labels likewise in list.
+    const QStringList paths{
+        QStringLiteral("\\zzz\x1b[2J"),
+        QStringLiteral("\\zzz\x1b[2J\\line\nfeed zzz"),
+        QStringLiteral("\\zzz tab\there"),
+        QStringLiteral("\\zzz del\x7f"),
+        QString::fromUtf16(u"\\zzz csi\u009b31m"),
+        QString::fromUtf16(u"\\zzz invoice\u202Efdp.exe"),
+        QString::fromUtf16(u"\\zzz next\u2028line"),
+    };
+    {
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(12, QStringLiteral("VOL\nUME\x1b[31m"), QStringLiteral("mine\r\x9b"));
+        ASSERT_TRUE(cdid);
+        auto writer = catalogue->entryWriter(*cdid);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->add(orvandel::testing::directory(paths[0])));
+        for (qsizetype i = 1; i < paths.size(); ++i)
+            ASSERT_TRUE(writer->add(orvandel::testing::file(paths[i], 5)));
+        ASSERT_TRUE(writer->commit());
+    }
+    const QJsonArray listed = disks();
+    ASSERT_EQ(listed.size(), 1);
+    const QString cdid = listed[0].toObject()[QStringLiteral("cdid")].toString();
+
+    const QByteArray archive = QFile::encodeName(m_archive);
+    const struct {
+        const char* command;
+        QList<QByteArray> arguments;
+        qsizetype records;
+        int fields;
+    } commands[] = {
+        {"tree", {"tree", cdid.toUtf8()}, paths.size(), 3},
+        {"search", {"search", "zzz"}, paths.size(), 4},
+        {"list", {"list"}, 1, 5},
+    };
+    for (const auto& c : commands) {
+        const NativeRun run = runNative(QList<QByteArray>(c.arguments) << "--archive" << archive);
+        ASSERT_EQ(run.exit, 0) << c.command << ": " << run.err.toStdString();
+        EXPECT_FALSE(holdsTerminalControls(run.out)) << c.command << ": " << run.out.toStdString();
+        const QList<QByteArray> lines = run.out.chopped(run.out.endsWith('\n') ? 1 : 0).split('\n');
+        EXPECT_EQ(lines.size(), c.records) << c.command << ": " << run.out.toStdString();
+        for (const QByteArray& line : lines)
+            EXPECT_EQ(line.count('\t'), c.fields - 1) << c.command << ": " << line.toStdString();
+    }
+
+    // What a person reads, written down by hand.
+    const NativeRun tree = runNative({"tree", cdid.toUtf8(), "--archive", archive});
+    QStringList shownPaths;
+    for (const QString& line : QString::fromUtf8(tree.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        shownPaths << line.section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(shownPaths, (QStringList{QStringLiteral("\\zzz/1B[2J"), QStringLiteral("\\zzz/1B[2J\\line/0Afeed zzz"),
+                                       QStringLiteral("\\zzz csi/C2/9B31m"), QStringLiteral("\\zzz del/7F"),
+                                       QStringLiteral("\\zzz invoice/E2/80/AEfdp.exe"),
+                                       QStringLiteral("\\zzz next/E2/80/A8line"), QStringLiteral("\\zzz tab/09here")}));
+    const NativeRun list = runNative({"list", "--archive", archive});
+    EXPECT_EQ(QString::fromUtf8(list.out).section(QLatin1Char('\t'), 2, 3),
+              QStringLiteral("VOL/0AUME/1B[31m\tmine/0D/C2/9B"));
+
+    // JSON keeps every name exactly.
+    QStringList jsonPaths;
+    for (const QJsonValue& hit : cli({QStringLiteral("search"), QStringLiteral("zzz"), QStringLiteral("--json")}).json().toArray())
+        jsonPaths << hit.toObject()[QStringLiteral("path")].toString();
+    QStringList expected = paths;
+    jsonPaths.sort();
+    expected.sort();
+    EXPECT_EQ(jsonPaths, expected);
+    EXPECT_EQ(disks()[0].toObject()[QStringLiteral("label")].toString(), QStringLiteral("VOL\nUME\x1b[31m"));
+}
+
+TEST_F(Cli, ProgressOnATerminalShowsNamesEscaped)
+{
+    // The progress line wrote each path raw to the terminal.
+    // Enough hostile names that the walk outlasts several progress ticks.
+    const QString folder = m_dir.filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 20000; ++i)
+        writeFile(folder + QStringLiteral("/clear\x1b[2Jscreen %1").arg(i), {});
+    const NativeRun run = runNative(
+        {"add", QFile::encodeName(folder), "--serial", "31", "--archive", QFile::encodeName(m_archive)}, true);
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("clear/1B[2Jscreen ")) << run.err.toStdString();
+    // The only escape sequences are the progress line's own "erase line".
+    EXPECT_EQ(run.err.count("\x1b"), run.err.count("\x1b[K")) << run.err.toStdString();
+}
+
+TEST_F(Cli, PathsThatAreNotUtf8ReachTheFileSystemAsGiven)
+{
+    // Qt's argument list turned the byte 0xFF into U+FFFD: add said "does not
+    // exist", and --archive opened or created a file of another name.
+    const QByteArray base = QFile::encodeName(m_dir.path());
+    const QByteArray folder = base + "/fold\xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const int file = ::open((folder + "/inside.txt").constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "abc", 3), 3);
+    ::close(file);
+    const QByteArray archive = QFile::encodeName(m_archive);
+
+    // Qt decodes arguments as UTF-8 whatever the locale; CI runs under POSIX or C.UTF-8.
+    int serial = 44;
+    for (const QByteArray locale : {"C.UTF-8", "POSIX", "C"}) {
+        const QByteArray serialText = QByteArray::number(serial++);
+        const NativeRun added =
+            runNative({"add", folder, "--serial", serialText, "--json", "--archive", archive}, false, locale);
+        ASSERT_EQ(added.exit, 0) << locale.toStdString() << ": " << added.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(added.out).object()[QStringLiteral("entries")].toInt(), 1)
+            << locale.toStdString();
+    }
+
+    if (haveTool("xorriso")) {
+        const QByteArray image = base + "/disc\xff.iso";
+        ASSERT_EQ(::rename(QFile::encodeName(xorrisoImage()).constData(), image.constData()), 0);
+        const NativeRun imageAdded = runNative({"add", image, "--json", "--archive", archive});
+        ASSERT_EQ(imageAdded.exit, 0) << imageAdded.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(imageAdded.out).object()[QStringLiteral("entries")].toInt(), 4);
+        const NativeRun again = runNative({"add", image, "--archive", archive});
+        EXPECT_EQ(again.exit, 1);
+        EXPECT_TRUE(again.err.contains("Already included!")) << again.err.toStdString();
+    }
+
+    const NativeRun missing = runNative({"add", base + "/gone\xff", "--archive", archive});
+    EXPECT_EQ(missing.exit, 2);
+    EXPECT_TRUE(missing.err.contains("/gone/FF does not exist.")) << missing.err.toStdString();
+    const NativeRun unknown = runNative({"burn\xff", "--archive", archive});
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_TRUE(unknown.err.contains("unknown command burn/FF")) << unknown.err.toStdString();
+
+    // The catalogue's path cannot be carried byte for byte: refused, and no file of another name appears.
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QByteArray locale : {"C.UTF-8", "POSIX"}) {
+        const NativeRun other = runNative({"list", "--archive", base + "/cat\xff.mdb"}, false, locale);
+        EXPECT_EQ(other.exit, 2) << locale.toStdString();
+        EXPECT_TRUE(other.err.contains("/cat/FF.mdb is not valid UTF-8")) << other.err.toStdString();
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+
+    // QTemporaryDir cannot name these to remove them.
+    ::unlink((folder + "/inside.txt").constData());
+    ::rmdir(folder.constData());
+    ::unlink((base + "/disc\xff.iso").constData());
+}
+
+TEST_F(Cli, PipesSocketsAndDevicesAreRefusedAtOnce)
+{
+    // add of a named pipe blocked forever, waiting for a writer.
+    const QByteArray pipe = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray socketPath = QFile::encodeName(m_dir.filePath(QStringLiteral("sock")));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), static_cast<std::size_t>(socketPath.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QByteArray linkToPipe = QFile::encodeName(m_dir.filePath(QStringLiteral("link")));
+    ASSERT_EQ(::symlink(pipe.constData(), linkToPipe.constData()), 0);
+    const QByteArray archive = QFile::encodeName(m_archive);
+    ASSERT_EQ(runNative({"add", QFile::encodeName(m_tree), "--serial", "5", "--archive", archive}).exit, 0);
+    const QByteArray before = runNative({"list", "--json", "--archive", archive}).out;
+
+    const struct {
+        QByteArray path;
+        QByteArray says;
+    } cases[] = {
+        {pipe, pipe + " is a named pipe (FIFO)."},
+        {linkToPipe, linkToPipe + " is a named pipe (FIFO)."},
+        {socketPath, socketPath + " is a socket."},
+        {"/dev/null", "/dev/null is a device;"},
+    };
+    for (const auto& c : cases) {
+        for (const bool withSerial : {false, true}) {
+            QList<QByteArray> arguments{"add", c.path, "--archive", archive};
+            if (withSerial)
+                arguments << "--serial" << "6";
+            const NativeRun run = runNative(arguments);
+            EXPECT_EQ(run.exit, 2) << c.path.toStdString();
+            EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        }
+    }
+    ::close(listening);
+    EXPECT_EQ(runNative({"list", "--json", "--archive", archive}).out, before);
 }

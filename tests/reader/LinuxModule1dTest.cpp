@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace orvandel;
@@ -232,13 +235,39 @@ TEST(LinuxModule1d, SystemWithoutTablesHasNoDrives)
     EXPECT_EQ(module.GetVolSerial(QStringLiteral("/media/cdrom/")), 0);
 }
 
-TEST(LinuxModule1d, RunningSystemAnswersForEveryDriveItLists)
+TEST_F(LinuxSystemFixture, AnswersForEveryDriveItLists)
 {
-    const std::unique_ptr<Module1d> module = makeSystemModule1d();
-    ASSERT_NE(module, nullptr);
+    // Run over the running system, this loop never ran on a machine without
+    // an optical drive and so checked nothing; the fixture lists six drives.
+    writeFile("/dev/sr0", imageWithDescriptors({isoDescriptor(1, "HELLO"), isoDescriptor(255, {})}));
+    writeFile("/dev/sr1", imageWithDescriptors({isoDescriptor(1, "BACKUP"), isoDescriptor(255, {})}));
+    writeFile("/images/disk.iso", imageWithDescriptors({isoDescriptor(1, "IMAGE"), isoDescriptor(255, {})}));
+    writeFile("/images/with offset.iso",
+              QByteArray(4096, '\0') + imageWithDescriptors({isoDescriptor(1, "OFFSET"), isoDescriptor(255, {})}));
+    const std::map<QString, QString> labels{{discRoot(), QStringLiteral("HELLO")},
+                                            {QStringLiteral("/media/anna/BACKUP/"), QStringLiteral("BACKUP")},
+                                            {QStringLiteral("/mnt/image/"), QStringLiteral("IMAGE")},
+                                            {QStringLiteral("/mnt/offset/"), QStringLiteral("OFFSET")},
+                                            {QStringLiteral("/dev/sr2"), QString()},
+                                            {QStringLiteral("/dev/sr10"), QString()}};
+    const std::unique_ptr<Module1d> module = std::make_unique<LinuxModule1d>(m_root);
+    std::set<std::int32_t> serials;
+    int answered = 0;
     for (const QString& root : module->GetCDDrives()) {
-        EXPECT_FALSE(root.isEmpty());
-        module->GetVolSerial(root);
-        module->GetVolLabel(root);
+        ASSERT_TRUE(labels.count(root)) << root.toStdString();
+        const QString& label = labels.at(root);
+        const std::int32_t serial = module->GetVolSerial(root);
+        EXPECT_EQ(serial != 0, !label.isEmpty()) << root.toStdString();
+        EXPECT_EQ(module->GetVolLabel(root), label) << root.toStdString();
+        if (serial != 0)
+            serials.insert(serial);
+        ++answered;
     }
+    EXPECT_EQ(answered, 6);
+    EXPECT_EQ(serials.size(), 4u) << "each volume its own serial";
+}
+
+TEST(LinuxModule1d, RunningSystemHasADriveLayer)
+{
+    EXPECT_NE(makeSystemModule1d(), nullptr);
 }
