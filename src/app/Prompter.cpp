@@ -41,9 +41,10 @@ QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption,
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter)
+QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                        const QString& suggestedPath)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
 } // namespace orvandel

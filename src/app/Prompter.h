@@ -16,9 +16,11 @@ public:
     virtual void inform(QWidget* parent, const QString& text, Icon icon) = 0;
     // True only when the user chose Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, Icon icon) = 0;
-    // A file the user picks to read or to write; empty when cancelled.
+    // A file the user picks to read or to write; empty when cancelled. The
+    // save chooser starts at suggestedPath (a directory and a file name).
     virtual QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
-    virtual QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    virtual QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                const QString& suggestedPath) = 0;
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -26,7 +28,8 @@ public:
     void inform(QWidget* parent, const QString& text, Icon icon) override;
     bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
     QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
-    QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& suggestedPath) override;
 };
 
 } // namespace orvandel

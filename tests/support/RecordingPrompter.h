@@ -33,14 +33,16 @@ public:
         shown.push_back({caption, Icon::Information, true});
         return fileAnswer;
     }
-    QString askSaveFile(QWidget*, const QString& caption, const QString&) override
+    QString askSaveFile(QWidget*, const QString& caption, const QString&, const QString& suggestedPath) override
     {
         shown.push_back({caption, Icon::Information, true});
+        suggestedSavePath = suggestedPath;
         return fileAnswer;
     }
 
     std::vector<Shown> shown;
     QString fileAnswer; // what the file choosers answer; empty means Cancel
+    QString suggestedSavePath; // where the last save chooser was asked to start
     std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
 };
 
