@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace orvandel {
@@ -70,6 +72,26 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     layout.draw(&painter, area.topLeft());
+}
+
+bool LabelScrollArea::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        fitWidget();
+    return QScrollArea::viewportEvent(event);
+}
+
+void LabelScrollArea::fitWidget()
+{
+    QWidget* shown = widget();
+    if (!shown)
+        return;
+    // As wide as the visible part, as tall as its text needs at that width;
+    // the vertical scroll bar follows the widget's size.
+    const int width = viewport()->width();
+    const QSize fitted(width, std::max(viewport()->height(), shown->heightForWidth(width)));
+    if (shown->size() != fitted)
+        shown->resize(fitted);
 }
 
 } // namespace orvandel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QScrollArea>
 
 class QTextLayout;
 
@@ -28,6 +29,21 @@ private:
     // Lays the text out in lines at most width pixels wide; returns the
     // height of the block.
     qreal layOut(QTextLayout& layout, qreal width) const;
+};
+
+// A scroll area for one label, as wide as the area and as tall as the
+// label's text needs: a label's new text asks its parent, the viewport, for
+// a new layout, which is where the label's size is settled.
+class LabelScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void fitWidget();
 };
 
 } // namespace orvandel

@@ -98,12 +98,11 @@ void frmMain::buildControls()
 
     // The panel scrolls when an information text with a long path needs
     // more lines than its place holds; it draws nothing of its own.
-    auto* panel = new QScrollArea(area);
+    auto* panel = new LabelScrollArea(area);
     panel->setObjectName(QStringLiteral("Label1Area"));
     panel->setGeometry(twipsRect(6360, 960, 6405, 2115));
     panel->setFrameShape(QFrame::NoFrame);
     panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel->setWidgetResizable(true);
     panel->setAutoFillBackground(false);
     panel->viewport()->setAutoFillBackground(false);
     panel->setAttribute(Qt::WA_TranslucentBackground);

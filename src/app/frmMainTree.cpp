@@ -136,6 +136,9 @@ bool frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
         node->setExpanded(false);
         Label1->clear();
         rebuildDiskTree(node);
+        // The press goes no further, so the clicked disk is made the
+        // current row here: the arrow keys start from it.
+        cds->setCurrentItem(node);
         return true;
     }
     if (button == Qt::RightButton)
