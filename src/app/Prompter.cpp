@@ -41,8 +41,13 @@ QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption,
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                                        const QString& suggestedPath)
+QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return askSaveFileAt(parent, caption, filter, QString());
+}
+
+QString MessageBoxPrompter::askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                                          const QString& suggestedPath)
 {
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }

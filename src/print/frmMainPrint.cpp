@@ -92,8 +92,8 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
         if (const auto labels = m_conn->labels(m_loaded.key))
             label = labels->first.isEmpty() ? labels->second : labels->first;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = m_prompter->askSaveFile(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),
-                                           QDir(documents).filePath(pdfFileNameFor(label)));
+    QString path = m_prompter->askSaveFileAt(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),
+                                             QDir(documents).filePath(pdfFileNameFor(label)));
     if (path.isEmpty()) {
         Label2->setText(QStringLiteral("Not printed: %1").arg(problem));
         return;

@@ -190,8 +190,16 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
     ASSERT_NE(window->cds->node(diskA), nullptr) << "the window still lists it";
 
     chooseDisk(diskA);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+            asked = true;
+            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
+        }
+    });
     window->mnuEditLabel_Click();
-    ASSERT_EQ(prompter.shown.size(), 1u) << "no label dialog for a disk that is gone";
+    EXPECT_FALSE(asked) << "no label dialog for a disk that is gone";
+    ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
     EXPECT_EQ(window->cds->node(diskA), nullptr);
     EXPECT_NE(window->cds->node(diskB), nullptr);

@@ -33,11 +33,16 @@ public:
         shown.push_back({caption, Icon::Information, true});
         return fileAnswer;
     }
-    QString askSaveFile(QWidget*, const QString& caption, const QString&, const QString& suggestedPath) override
+    QString askSaveFile(QWidget*, const QString& caption, const QString&) override
     {
         shown.push_back({caption, Icon::Information, true});
-        suggestedSavePath = suggestedPath;
         return fileAnswer;
+    }
+    QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                          const QString& suggestedPath) override
+    {
+        suggestedSavePath = suggestedPath;
+        return askSaveFile(parent, caption, filter);
     }
 
     std::vector<Shown> shown;
