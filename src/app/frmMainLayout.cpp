@@ -105,9 +105,7 @@ void frmMain::buildControls()
     panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panel->setAutoFillBackground(false);
     panel->viewport()->setAutoFillBackground(false);
-    panel->setAttribute(Qt::WA_TranslucentBackground);
     auto* information = new WrappingLabel;
-    information->setAttribute(Qt::WA_TranslucentBackground);
     information->setFont(uiFont(8.25));
     QPalette informationColours = information->palette();
     informationColours.setColor(QPalette::WindowText, Qt::white);
@@ -115,6 +113,8 @@ void frmMain::buildControls()
     information->setObjectName(QStringLiteral("Label1"));
     information->setToolTip(QStringLiteral("Selected File or Directory Information"));
     panel->setWidget(information);
+    // A scroll area fills its widget's background; this one shows the window's picture.
+    information->setAutoFillBackground(false);
     Label1 = information;
 
     Text1 = place(new SelectAllLineEdit(area), "Text1", twipsRect(6960, 3235, 4695, 300),

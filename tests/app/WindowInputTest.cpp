@@ -298,6 +298,8 @@ TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth)
     EXPECT_TRUE(window.Label1->text().contains(deepest));
     auto* panel = window.findChild<QScrollArea*>(QStringLiteral("Label1Area"));
     ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(window.Label1->autoFillBackground()) << "the panel shows the window's picture behind it";
+    EXPECT_FALSE(panel->viewport()->autoFillBackground());
     QCoreApplication::processEvents();
     QImage drawn(window.Label1->size(), QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
