@@ -3,6 +3,7 @@
 
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "app/UserText.h"
 #include "app/frmMain.h"
 #include "controls/TAVXpButton.h"
 #include "labels/InputText.h"
@@ -49,7 +50,7 @@ void frmMain::buildDriveEntries()
         const QString& root = drives[i];
         const std::int32_t serial = root.isEmpty() ? 0 : m_drives->GetVolSerial(root);
         QAction* entry = mnuDrive[i];
-        entry->setText(root + QLatin1Char(':') + serialText(serial));
+        entry->setText(menuCaptionOf(root + QLatin1Char(':') + serialText(serial)));
         entry->setData(root);
         entry->setVisible(!root.isEmpty() && serial != 0);
     }
