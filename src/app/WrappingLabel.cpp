@@ -9,8 +9,7 @@
 
 namespace orvandel {
 
-WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent)
-{
+WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -18,8 +17,7 @@ WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent)
     setSizePolicy(policy);
 }
 
-qreal WrappingLabel::layOut(QTextLayout& layout, qreal width) const
-{
+qreal WrappingLabel::layOut(QTextLayout& layout, qreal width) const {
     // The information texts end their lines with a carriage return and a
     // line feed; a text layout breaks only at a line separator.
     QString shown = text();
@@ -42,28 +40,24 @@ qreal WrappingLabel::layOut(QTextLayout& layout, qreal width) const
     return height;
 }
 
-int WrappingLabel::heightForWidth(int width) const
-{
+int WrappingLabel::heightForWidth(int width) const {
     if (text().isEmpty())
         return 0;
     const QMargins margins = contentsMargins();
     QTextLayout layout;
-    return static_cast<int>(std::ceil(layOut(layout, width - margins.left() - margins.right()))) + margins.top() +
-           margins.bottom();
+    return static_cast<int>(std::ceil(layOut(layout, width - margins.left() - margins.right()))) +
+           margins.top() + margins.bottom();
 }
 
-QSize WrappingLabel::sizeHint() const
-{
+QSize WrappingLabel::sizeHint() const {
     return {width(), heightForWidth(width())};
 }
 
-QSize WrappingLabel::minimumSizeHint() const
-{
+QSize WrappingLabel::minimumSizeHint() const {
     return {0, 0};
 }
 
-void WrappingLabel::paintEvent(QPaintEvent*)
-{
+void WrappingLabel::paintEvent(QPaintEvent*) {
     if (text().isEmpty())
         return;
     const QRect area = contentsRect();
@@ -74,15 +68,13 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     layout.draw(&painter, area.topLeft());
 }
 
-bool LabelScrollArea::viewportEvent(QEvent* event)
-{
+bool LabelScrollArea::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
         fitWidget();
     return QScrollArea::viewportEvent(event);
 }
 
-void LabelScrollArea::fitWidget()
-{
+void LabelScrollArea::fitWidget() {
     QWidget* shown = widget();
     if (!shown)
         return;

@@ -29,8 +29,7 @@ using orvandel::testing::TempCatalogue;
 namespace {
 
 // Enough entries to fill the tree's height several times over.
-std::vector<NewEntry> manyFiles(const QString& prefix, int count)
-{
+std::vector<NewEntry> manyFiles(const QString& prefix, int count) {
     std::vector<NewEntry> entries;
     for (int i = 0; i < count; ++i)
         entries.push_back(file(QStringLiteral("\\%1%2.txt").arg(prefix).arg(i, 3, 10, QLatin1Char('0')), i));
@@ -39,28 +38,28 @@ std::vector<NewEntry> manyFiles(const QString& prefix, int count)
 
 class WindowInput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        diskA = temp.addDisk(1, QStringLiteral("VOL_A"), QStringLiteral("Awkward &Odd"), manyFiles(QStringLiteral("a"), 60));
+    void SetUp() override {
+        diskA = temp.addDisk(1, QStringLiteral("VOL_A"), QStringLiteral("Awkward &Odd"),
+                             manyFiles(QStringLiteral("a"), 60));
         diskB = temp.addDisk(2, QStringLiteral("VOL_B"), {}, manyFiles(QStringLiteral("b"), 60));
-        diskC = temp.addDisk(3, QStringLiteral("VOL_C"), {},
-                             {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\Music\\song.mp3"), 3),
-                              file(QStringLiteral("\\Music\\tune.mp3"), 4)});
+        diskC =
+            temp.addDisk(3, QStringLiteral("VOL_C"), {},
+                         {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\Music\\song.mp3"), 3),
+                          file(QStringLiteral("\\Music\\tune.mp3"), 4)});
         temp.close();
         open();
     }
 
-    void open()
-    {
-        window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+    void open() {
+        window =
+            std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     QTreeWidgetItem* disk(const QString& cdid) { return window->cds->node(cdid); }
 
-    void press(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
-    {
+    void press(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
         const QRect row = view->visualItemRect(item);
         ASSERT_TRUE(view->viewport()->rect().contains(row.center())) << "the row is on screen";
@@ -68,15 +67,13 @@ protected:
     }
 
     // A key as the user types it: to the control that has the focus.
-    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "some control has the keyboard focus";
         QTest::keyClick(focus, key, modifiers);
     }
 
-    QStringList selectedKeys() const
-    {
+    QStringList selectedKeys() const {
         QStringList keys;
         for (const QTreeWidgetItem* item : window->cds->selectedItems())
             keys << DiskTree::key(item);
@@ -95,8 +92,7 @@ protected:
 
 // The press that loaded a disk also reached the rebuilt tree, which selected
 // whatever node then lay under the pointer.
-TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse)
-{
+TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse) {
     press(window->cds, disk(diskA));
     ASSERT_EQ(disk(diskA)->childCount(), 60);
     window->cds->scrollToBottom();
@@ -115,8 +111,7 @@ TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse)
 
 // Disabling the client area for the rebuild took the focus away for good, so
 // the arrow keys reached no control after a disk click.
-TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick)
-{
+TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick) {
     press(window->cds, disk(diskC));
     ASSERT_TRUE(disk(diskC)->isExpanded());
     EXPECT_EQ(QApplication::focusWidget(), window->cds);
@@ -131,8 +126,7 @@ TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick)
 
 // The owner-drawn buttons drew their own setting only, so Find and Copy
 // looked usable while the window was busy and took no click.
-TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy)
-{
+TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy) {
     window->Text3->setText(QStringLiteral("X:\\a000.txt"));
     ASSERT_TRUE(window->Command4->Enabled());
     bool findEnabled = true;
@@ -154,8 +148,7 @@ TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy)
     EXPECT_FALSE(window->Command4->Enabled()) << "an empty path box keeps Copy disabled";
 }
 
-TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard)
-{
+TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
     window->Text1->setFocus();
     QTest::keyClicks(window->Text1, QStringLiteral("mp3"));
     type(Qt::Key_Return);
@@ -186,8 +179,7 @@ TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard)
 }
 
 // Printing walked the rows of a disk that was not loaded and crashed.
-TEST_F(WindowInput, PrintingWithNoDiskLoadedSaysThereIsNothingToPrint)
-{
+TEST_F(WindowInput, PrintingWithNoDiskLoadedSaysThereIsNothingToPrint) {
     const struct {
         const char* name;
         bool loadThenRefresh;
@@ -213,8 +205,7 @@ TEST_F(WindowInput, PrintingWithNoDiskLoadedSaysThereIsNothingToPrint)
     }
 }
 
-TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint)
-{
+TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint) {
     TempCatalogue empty;
     empty.close();
     window = std::make_unique<frmMain>(frmMain::Options{.archivePath = empty.path(), .prompter = &prompter});
@@ -227,8 +218,7 @@ TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint)
 }
 
 // A label holding "&" lost it in the pop-up and underlined the next letter.
-TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels)
-{
+TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
     press(window->cds, disk(diskA), Qt::RightButton);
     QMenu* popUp = window->mnuCDOptions;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
@@ -240,7 +230,8 @@ TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels)
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->txtLable->text(), QStringLiteral("Awkward &Odd")) << "the label is offered as stored";
+        EXPECT_EQ(dialog->txtLable->text(), QStringLiteral("Awkward &Odd"))
+            << "the label is offered as stored";
         dialog->txtLable->clear();
         QTest::keyClicks(dialog->txtLable, QStringLiteral("Salt & Pepper"));
         QTest::keyClick(dialog->txtLable, Qt::Key_Return);
@@ -258,8 +249,7 @@ TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels)
 
 // A path too deep for the tree's width shrank to an ellipsis and then to a
 // blank row, because the one column never grew past the tree's width.
-TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth)
-{
+TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
     TempCatalogue temp;
     std::vector<NewEntry> entries;
     QString path;
@@ -284,17 +274,20 @@ TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth)
     QCoreApplication::processEvents();
 
     const QRect row = window.cds->visualItemRect(node);
-    const int needed = window.cds->fontMetrics().horizontalAdvance(node->text(0)) + window.cds->iconSize().width();
+    const int needed =
+        window.cds->fontMetrics().horizontalAdvance(node->text(0)) + window.cds->iconSize().width();
     EXPECT_GE(row.width(), needed) << "the row has room for its whole name";
     QScrollBar* sideways = window.cds->horizontalScrollBar();
     EXPECT_GT(sideways->maximum(), 0) << "the tree scrolls sideways";
     sideways->setValue(sideways->maximum());
     const QRect shown = window.cds->visualItemRect(node);
-    EXPECT_LE(shown.left() + needed, window.cds->viewport()->width()) << "scrolled right, the name is on screen";
+    EXPECT_LE(shown.left() + needed, window.cds->viewport()->width())
+        << "scrolled right, the name is on screen";
 
     // A click on the deepest entry shows its information, the long path in
     // full: the panel scrolls to reach the lines below its height.
-    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {}, QPoint(shown.left() + 30, shown.center().y()));
+    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {},
+                      QPoint(shown.left() + 30, shown.center().y()));
     EXPECT_TRUE(window.Label1->text().contains(deepest));
     auto* panel = window.findChild<QScrollArea*>(QStringLiteral("Label1Area"));
     ASSERT_NE(panel, nullptr);
