@@ -19,6 +19,15 @@ DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     header()->hide();
+    // Deep or long names widen the one column instead of being cut to an
+    // ellipsis; the tree scrolls sideways to reach them. The header sizes
+    // the column from the rows on screen (and a bounded number more), so
+    // this costs nothing with a hundred thousand nodes.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
     // Uniform rows keep scrolling and expanding cheap with a hundred thousand nodes.
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -43,7 +43,13 @@ QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption,
 
 QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return askSaveFileAt(parent, caption, filter, QString());
+}
+
+QString MessageBoxPrompter::askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                                          const QString& suggestedPath)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
 } // namespace orvandel

@@ -19,6 +19,14 @@ public:
     // A file the user picks to read or to write; empty when cancelled.
     virtual QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // As askSaveFile, the chooser starting at suggestedPath (a directory and
+    // a file name); a prompter that cannot suggest asks as askSaveFile does.
+    virtual QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& suggestedPath)
+    {
+        Q_UNUSED(suggestedPath);
+        return askSaveFile(parent, caption, filter);
+    }
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -27,6 +35,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
     QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                          const QString& suggestedPath) override;
 };
 
 } // namespace orvandel

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -38,7 +39,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     buildMenus();
 
     connect(Text3, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Command4->setEnabled(!text.trimmed().isEmpty()); });
+            [this](const QString& text) { Command4->setEnabled(!m_busy && !text.trimmed().isEmpty()); });
     connect(Command4, &TAVXpButton::Click, this, &frmMain::Command4_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
@@ -51,7 +52,13 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(mnuCompress, &QAction::triggered, this, &frmMain::mnuCompress_Click);
     connect(mnuPrintTree, &QAction::triggered, this, &frmMain::mnuPrintTree_Click);
     connect(mnuPrintList, &QAction::triggered, this, &frmMain::mnuPrintList_Click);
-    connect(mnuHowToUse, &QAction::triggered, this, [this] { m_help->openHelpPage(); });
+    connect(mnuHowToUse, &QAction::triggered, this, [this] {
+        // The status line invites F1, so a help page that cannot be shown
+        // must at least say where it lies.
+        if (!m_help->openHelpPage())
+            Label2->setText(QStringLiteral("No web browser could be started. The help is in %1")
+                                .arg(m_help->helpPageLocation()));
+    });
     connect(mnuAbout, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(Text1, &QLineEdit::returnPressed, this, &frmMain::Command2_Click);
     wireBrowsing();

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -109,8 +110,10 @@ public:
     void rebuildDiskTree(QTreeWidgetItem* disk);
 
     // Mouse handlers of the tree and the result list (positions in the
-    // viewport's coordinates), the result click and Find.
-    void cds_MouseDown(Qt::MouseButton button, QPoint position);
+    // viewport's coordinates), the result click and Find. cds_MouseDown
+    // returns true when the press rebuilt the tree: the tree under it has
+    // changed, so the press must go no further.
+    bool cds_MouseDown(Qt::MouseButton button, QPoint position);
     void cds_MouseMove(QPoint position);
     void ListView1_MouseMove(QPoint position);
     void ListView1_ItemClick(QTreeWidgetItem* item);
@@ -125,6 +128,8 @@ public:
     // Makes every node of the loaded disk (printing shows them all).
     void makeAllNodes();
     QString resultTag(const QTreeWidgetItem* item) const;
+    // The identifier of the disk a result item lies on.
+    QString resultDisk(const QTreeWidgetItem* item) const;
     static QString resultKey(const QTreeWidgetItem* item);
 
     // The node and the result item last hovered or revealed, or null; one
@@ -190,6 +195,9 @@ private:
     // After the set of disks changed: the search runs again when a term
     // stands in the search box, otherwise the result list is emptied.
     void refreshResultsAfterChange();
+    // True when the catalogue no longer holds disk cdid; the user has then
+    // been told and the disk list and results are rebuilt.
+    bool diskIsGone(const QString& cdid);
     void clearResults();
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
@@ -249,6 +257,9 @@ private:
     std::unique_ptr<HelpCommands> m_help;
     std::function<void()> m_restart;
     bool m_busy = false;
+    // The control that had the keyboard focus when the window became busy:
+    // disabling the client area takes the focus away, and it goes back here.
+    QPointer<QWidget> m_focusBeforeBusy;
     QString m_startupError;
     bool m_centred = false;
 };

@@ -3,7 +3,9 @@
 
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "app/UserText.h"
 #include "app/frmMain.h"
+#include "controls/TAVXpButton.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 #include "reader/DiskScan.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -47,7 +50,7 @@ void frmMain::buildDriveEntries()
         const QString& root = drives[i];
         const std::int32_t serial = root.isEmpty() ? 0 : m_drives->GetVolSerial(root);
         QAction* entry = mnuDrive[i];
-        entry->setText(root + QLatin1Char(':') + serialText(serial));
+        entry->setText(menuCaptionOf(root + QLatin1Char(':') + serialText(serial)));
         entry->setData(root);
         entry->setVisible(!root.isEmpty() && serial != 0);
     }
@@ -136,7 +139,11 @@ void frmMain::ReadDisk(const QString& cdid, const WalkSource& source)
 
 void frmMain::setBusy(bool busy)
 {
+    const bool starts = busy && !m_busy;
+    const bool ends = !busy && m_busy;
     m_busy = busy;
+    if (starts)
+        m_focusBeforeBusy = focusWidget();
     // The client area and the menu bar, not the window itself: the window's
     // own pop-ups and dialogs must stay usable while it is busy.
     centralWidget()->setEnabled(!busy);
@@ -146,6 +153,15 @@ void frmMain::setBusy(bool busy)
     // painting a large tree at every yield would cost more than the work.
     cds->setUpdatesEnabled(!busy);
     ListView1->setUpdatesEnabled(!busy);
+    // The buttons draw their own setting, not their window's: they are told
+    // so that they do not look usable while nothing takes a click. Copy then
+    // follows the path box again.
+    Command2->setEnabled(!busy);
+    Command4->setEnabled(!busy && !Text3->text().trimmed().isEmpty());
+    if (ends && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
+        m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+    if (!busy)
+        m_focusBeforeBusy.clear();
 }
 
 } // namespace orvandel

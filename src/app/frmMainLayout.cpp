@@ -5,6 +5,7 @@
 #include "app/SelectAllLineEdit.h"
 #include "app/Twips.h"
 #include "app/UiFont.h"
+#include "app/WrappingLabel.h"
 #include "app/frmMain.h"
 #include "controls/ColorValue.h"
 #include "controls/TAVXpButton.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTreeWidget>
 
 namespace orvandel {
@@ -31,6 +33,8 @@ Widget* place(Widget* widget, const char* name, QRect geometry, const QString& t
 QLabel* transparentLabel(QWidget* parent, const QColor& textColour, const QFont& font)
 {
     auto* label = new QLabel(parent);
+    // Paths and labels are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -92,10 +96,26 @@ void frmMain::buildControls()
 
     cds = place(new DiskTree(area), "cds", twipsRect(120, 600, 4575, 8295), QStringLiteral("Tree View"));
 
-    Label1 = place(transparentLabel(area, Qt::white, uiFont(8.25)), "Label1", twipsRect(6360, 960, 6405, 2115),
-                   QStringLiteral("Selected File or Directory Information"));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setWordWrap(true);
+    // The panel scrolls when an information text with a long path needs
+    // more lines than its place holds; it draws nothing of its own.
+    auto* panel = new LabelScrollArea(area);
+    panel->setObjectName(QStringLiteral("Label1Area"));
+    panel->setGeometry(twipsRect(6360, 960, 6405, 2115));
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel->setAutoFillBackground(false);
+    panel->viewport()->setAutoFillBackground(false);
+    auto* information = new WrappingLabel;
+    information->setFont(uiFont(8.25));
+    QPalette informationColours = information->palette();
+    informationColours.setColor(QPalette::WindowText, Qt::white);
+    information->setPalette(informationColours);
+    information->setObjectName(QStringLiteral("Label1"));
+    information->setToolTip(QStringLiteral("Selected File or Directory Information"));
+    panel->setWidget(information);
+    // A scroll area fills its widget's background; this one shows the window's picture.
+    information->setAutoFillBackground(false);
+    Label1 = information;
 
     Text1 = place(new SelectAllLineEdit(area), "Text1", twipsRect(6960, 3235, 4695, 300),
                   QStringLiteral("Type file or directory name to find it"));

@@ -31,6 +31,14 @@ QString frmMain::resultTag(const QTreeWidgetItem* item) const
     return searchInformationText(m_results[index.toULongLong()]);
 }
 
+QString frmMain::resultDisk(const QTreeWidgetItem* item) const
+{
+    const QVariant index = item ? item->data(0, kResultRowRole) : QVariant();
+    if (!index.isValid() || index.toULongLong() >= m_results.size())
+        return resultKey(item).section(QLatin1Char('\\'), 0, 0);
+    return m_results[index.toULongLong()].disk.cdid;
+}
+
 QString frmMain::nodeTag(const QTreeWidgetItem* node) const
 {
     const int index = DiskTree::entryIndex(node);
@@ -150,7 +158,9 @@ void frmMain::ListView1_MouseMove(QPoint position)
     m_hoverItem = {item, m_listGeneration, true};
     const QString key = resultKey(item);
 
-    ListView1->setToolTip(QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
+    // Named from the result's own row: a result that shares its key with
+    // another keeps a provisional key, which names no disk.
+    ListView1->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(item));
     const QString tag = resultTag(item);
     Label1->setText(tag);
     hoverPath = pathTextOf(tag);
@@ -170,7 +180,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     if (watched == cds->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            cds_MouseDown(mouse->button(), mouse->position().toPoint());
+            // Handed on, the press would select or open whatever node the
+            // rebuilt tree now shows under the pointer.
+            if (cds_MouseDown(mouse->button(), mouse->position().toPoint()))
+                return true;
         } else if (event->type() == QEvent::MouseMove) {
             cds_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         }

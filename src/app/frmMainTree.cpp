@@ -4,6 +4,7 @@
 #include "app/DiskTree.h"
 #include "app/EntryTexts.h"
 #include "app/ImageList.h"
+#include "app/UserText.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ QTreeWidgetItem* frmMain::entryNode(const QString& key)
 
 void frmMain::makeAllNodes()
 {
+    if (m_loaded.disk == nullptr)
+        return;
     std::vector<int> pending{-1};
     while (!pending.empty()) {
         const int parent = pending.back();
@@ -113,35 +116,40 @@ QString frmMain::makesize(double bytes) const
     return orvandel::makesize(bytes);
 }
 
-void frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
+bool frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
 {
     QTreeWidgetItem* node = cds->itemAt(position);
     if (!node) {
         cds->setToolTip(QString());
-        return;
+        return false;
     }
     const QString key = DiskTree::key(node);
     if (key.contains(QLatin1Char('\\'))) {
         const QString tag = nodeTag(node);
         Label1->setText(tag);
         Text3->setText(pathTextOf(tag));
-        return;
+        return false;
     }
     if (button == Qt::LeftButton) {
         if (node->childCount() > 0)
-            return;
+            return false;
         node->setExpanded(false);
         Label1->clear();
         rebuildDiskTree(node);
-    } else if (button == Qt::RightButton) {
-        showDiskOptions(node, position);
+        // The press goes no further, so the clicked disk is made the
+        // current row here: the arrow keys start from it.
+        cds->setCurrentItem(node);
+        return true;
     }
+    if (button == Qt::RightButton)
+        showDiskOptions(node, position);
+    return false;
 }
 
 void frmMain::showDiskOptions(QTreeWidgetItem* disk, QPoint position)
 {
-    mnuInfo2->setText(QStringLiteral("Disk Name: ") + DiskTree::tag(disk));
-    mnuInfo->setText(QStringLiteral("Custom Label: ") + disk->text(0));
+    mnuInfo2->setText(menuCaptionOf(QStringLiteral("Disk Name: ") + DiskTree::tag(disk)));
+    mnuInfo->setText(menuCaptionOf(QStringLiteral("Custom Label: ") + disk->text(0)));
     mnuInfo->setData(DiskTree::key(disk));
     mnuCDOptions->setDefaultAction(mnuRemCD);
     mnuCDOptions->popup(cds->viewport()->mapToGlobal(position));

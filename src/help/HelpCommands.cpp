@@ -5,6 +5,7 @@
 #include "help/frmAbout.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <utility>
 
@@ -31,9 +32,14 @@ QString HelpCommands::programDirectory() const
     return m_programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDirectory;
 }
 
-void HelpCommands::openHelpPage()
+bool HelpCommands::openHelpPage()
 {
-    m_opener->openPage(helpPagePath(programDirectory()));
+    return m_opener->openPage(helpPagePath(programDirectory()));
+}
+
+QString HelpCommands::helpPageLocation() const
+{
+    return QDir::toNativeSeparators(helpPagePath(programDirectory()));
 }
 
 frmAbout* HelpCommands::aboutBox() const

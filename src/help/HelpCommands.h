@@ -24,7 +24,10 @@ public:
     HelpCommands& operator=(const HelpCommands&) = delete;
 
     // Help > Contents: hands help.htm to the opener and returns at once.
-    void openHelpPage();
+    // False when the opener could not start a viewer.
+    bool openHelpPage();
+    // Where help.htm lies, as the user would type it.
+    QString helpPageLocation() const;
     // Help > About: shows the About box, modeless. While one is open, that
     // same box is brought to the front instead of opening a second.
     void showAbout();

@@ -6,8 +6,14 @@
 #include "help/PageOpener.h"
 #include "help/PagePaths.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -55,6 +61,58 @@ QWidget* separatorLine(QWidget* box, const char* name, int x1, int x2, int y, co
     line->setPalette(palette);
     return line;
 }
+
+// A label whose lines stop short of a control that overlaps its place (the
+// OK button lies across the invitation's last line), shrinking its font when
+// the text would otherwise run out of its place at the bottom.
+class FlowAroundLabel : public QLabel {
+public:
+    FlowAroundLabel(const QString& text, QWidget* parent, const QWidget* obstacle)
+        : QLabel(text, parent), m_obstacle(obstacle)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QTextLayout layout;
+        QFont font = this->font();
+        constexpr qreal smallestPoints = 6;
+        while (layOut(layout, font) > height() && font.pointSizeF() - 0.5 >= smallestPoints)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    qreal layOut(QTextLayout& layout, const QFont& font) const
+    {
+        constexpr int gap = 4;
+        QRectF keepClear;
+        if (m_obstacle && m_obstacle->parentWidget() == parentWidget())
+            keepClear = QRectF(m_obstacle->geometry().translated(-pos()));
+        layout.setText(text());
+        layout.setFont(font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            if (keepClear.isValid() && QRectF(0, y, width(), line.height()).intersects(keepClear)) {
+                line.setLineWidth(std::max<qreal>(keepClear.left() - gap, 1));
+            }
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+
+    const QWidget* m_obstacle;
+};
 
 } // namespace
 
@@ -104,12 +162,18 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
                               twipsRect(1680, 600, 3885, 930), uiFont(9));
     setTextColour(lblDescription, Qt::black);
 
-    Label2 = boxLabel(this, "Label2",
-                      QStringLiteral("You are most welcome to download and test our programs as well as come "
-                                     "back to us with comments, suggestions and new ideas."),
-                      twipsRect(1680, 1680, 3975, 615), font());
-
     cmdOK = boxButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345));
+
+    // Its place reaches under the OK button; its lines wrap short of it.
+    Label2 = new FlowAroundLabel(QStringLiteral("You are most welcome to download and test our programs as well as "
+                                                "come back to us with comments, suggestions and new ideas."),
+                                 this, cmdOK);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(1680, 1680, 3975, 615));
+    Label2->setFont(font());
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->stackUnder(cmdOK);
     // Default button: Enter presses it; QDialog turns Escape into a close as well.
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
@@ -131,7 +195,14 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
 void frmAbout::cmdSysInfo_Click()
 {
     // The box stays open: the page is only handed to the browser.
-    m_opener.openPage(donatePagePath(m_programDirectory));
+    const QString page = donatePagePath(m_programDirectory);
+    if (m_opener.openPage(page))
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral(" "),
+                    QStringLiteral("No web browser could be started. The page is in %1")
+                        .arg(QDir::toNativeSeparators(page)),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 } // namespace orvandel

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace orvandel {
 
 void frmMain::mnuEditLabel_Click()
@@ -19,15 +21,36 @@ void frmMain::mnuEditLabel_Click()
     const QString cdid = mnuInfo->data().toString();
     if (const auto labels = m_conn->labels(cdid))
         InputText = labels->first;
+    else if (diskIsGone(cdid))
+        return;
 
     frmInput dialog(this);
     dialog.exec();
     if (InputText == kCancelSentinel)
         return;
-    if (!m_conn->setCustomLabel(cdid, InputText))
-        m_prompter->inform(this, QStringLiteral("The label could not be stored: %1").arg(m_conn->lastError()),
+    if (!m_conn->setCustomLabel(cdid, InputText)) {
+        const QString reason = m_conn->lastError();
+        if (diskIsGone(cdid))
+            return;
+        m_prompter->inform(this, QStringLiteral("The label could not be stored: %1").arg(reason),
                            Prompter::Icon::Exclamation);
+    }
     RefreshCDs();
+}
+
+bool frmMain::diskIsGone(const QString& cdid)
+{
+    // Another connection (the command-line tool, a second window) may have
+    // removed the disk while this window still lists it.
+    std::vector<DiskRecord> disks;
+    if (!m_conn->disks(disks))
+        return false;
+    if (std::any_of(disks.begin(), disks.end(), [&cdid](const DiskRecord& disk) { return disk.cdid == cdid; }))
+        return false;
+    m_prompter->inform(this, QStringLiteral("This disk is no longer in the catalogue."), Prompter::Icon::Exclamation);
+    RefreshCDs();
+    refreshResultsAfterChange();
+    return true;
 }
 
 void frmMain::mnuRemCD_Click()

@@ -72,6 +72,19 @@ TEST_F(AddDisk, DrivePopupShowsOnlyDrivesWithAReadableVolume)
     EXPECT_FALSE(window->mnuDrive[0]->isVisible()) << "no optical drive: only Cancel";
 }
 
+// A mount point holding "&" lost it in the pop-up and underlined the next letter.
+TEST_F(AddDisk, DriveEntriesShowTheirMountPointsAsTheyAre)
+{
+    const QString awkward = QStringLiteral("/media/Tom & Jerry/");
+    drives.drives = {awkward};
+    drives.volumes[awkward] = {5, QStringLiteral("CARTOONS")};
+    window->buildDriveEntries();
+    ASSERT_EQ(window->mnuDrive.size(), 1u);
+    // What a menu shows is its caption with the access-key marks taken out.
+    EXPECT_EQ(window->mnuDrive[0]->iconText(), QStringLiteral("/media/Tom & Jerry/:5"));
+    EXPECT_EQ(window->mnuDrive[0]->data().toString(), awkward) << "the entry still leads to the drive";
+}
+
 TEST_F(AddDisk, StoresTheDiskWalksItAndShowsItInTheTree)
 {
     window->buildDriveEntries();

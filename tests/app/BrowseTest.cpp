@@ -145,6 +145,9 @@ TEST_F(Browse, ClickOnNoNodeEmptiesTheTreesToolTip)
 
 TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
 {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Text1->setFocus();
     find(QStringLiteral("  a%.m_p3 "));
     EXPECT_EQ(window->Text1->text(), QStringLiteral("a.mp3"));
     ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
@@ -152,7 +155,7 @@ TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
     EXPECT_EQ(result(1)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\a.mp3"));
     EXPECT_TRUE(window->resultTag(result(1)).endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
     EXPECT_EQ(window->Label2->text(), QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
-    EXPECT_TRUE(window->ListView1->hasFocus() || !window->isActiveWindow());
+    EXPECT_TRUE(window->ListView1->hasFocus());
 }
 
 TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
@@ -227,9 +230,10 @@ TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
     const QString key = result(1)->data(0, kResultKeyRole).toString();
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
     EXPECT_EQ(hoverPath, QStringLiteral("X:") + key.mid(key.indexOf(QLatin1Char('\\'))) + QStringLiteral("\r\n"));
-    if (QTreeWidgetItem* node = window->cds->node(key)) {
-        EXPECT_EQ(window->hoverNode(), node) << "a loaded disk follows the pointer";
-    }
+    QTreeWidgetItem* node = window->cds->node(key);
+    ASSERT_NE(node, nullptr) << "the hovered result's disk is loaded, so its node is made";
+    EXPECT_EQ(window->hoverNode(), node) << "a loaded disk follows the pointer";
+    EXPECT_EQ(window->cds->currentItem(), node);
 
     window->ListView1_MouseMove(centreOf(list, result(0)));
     EXPECT_FALSE(result(1)->font(0).bold()) << "only one item is bold at a time";
@@ -247,4 +251,34 @@ TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
     window->cds_MouseMove(centreOf(tree, window->cds->node(diskA + QStringLiteral("\\readme.txt"))));
     EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: readme.txt")));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
+}
+
+// A result whose key another result already took keeps a provisional key; its
+// tool tip showed that key, an unprintable character and a number.
+TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
+{
+    TempCatalogue temp;
+    const QString cdid = temp.addDisk(4, QStringLiteral("TWICE"), {},
+                                      {file(QStringLiteral("\\same.txt"), 1), file(QStringLiteral("\\same.txt"), 2)});
+    temp.close();
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = temp.path(), .prompter = &prompter});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Text1->setText(QStringLiteral("same"));
+    window.Command2_Click();
+    QTreeWidget* list = window.ListView1;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_NE(list->topLevelItem(0)->data(0, kResultKeyRole), list->topLevelItem(1)->data(0, kResultKeyRole));
+
+    // The first item reached is only remembered, so each is reached from the other.
+    for (const int row : {0, 1, 0}) {
+        QTest::mouseMove(list->viewport(), centreOf(list, list->topLevelItem(row)));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
+    QTest::mouseMove(list->viewport(), centreOf(list, list->topLevelItem(1)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->topLevelItem(1)->font(0).bold());
+    EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
 }

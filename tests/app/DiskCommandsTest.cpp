@@ -173,3 +173,58 @@ TEST_F(DiskCommands, ResetKeepsTheOldCatalogueEmptiesAndRestarts)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->countSerial(1), 1);
 }
+
+// A disk removed through another connection made Edit Custom Label report
+// "not an error" and keep listing the disk.
+TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
+{
+    window->Text1->setText(QStringLiteral("song"));
+    window->Command2_Click();
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    {
+        QString error;
+        auto other = Catalogue::open(temp.path(), &error);
+        ASSERT_NE(other, nullptr) << error.toStdString();
+        ASSERT_TRUE(other->removeDisk(diskA));
+    }
+    ASSERT_NE(window->cds->node(diskA), nullptr) << "the window still lists it";
+
+    chooseDisk(diskA);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+            asked = true;
+            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
+        }
+    });
+    window->mnuEditLabel_Click();
+    EXPECT_FALSE(asked) << "no label dialog for a disk that is gone";
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
+    EXPECT_EQ(window->cds->node(diskA), nullptr);
+    EXPECT_NE(window->cds->node(diskB), nullptr);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1) << "its results are gone too";
+}
+
+// Removed between the dialog's opening and its answer, the disk is named
+// gone rather than "not an error".
+TEST_F(DiskCommands, ADiskRemovedWhileItsLabelIsEditedIsNamedGone)
+{
+    chooseDisk(diskA);
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QString error;
+        auto other = Catalogue::open(temp.path(), &error);
+        ASSERT_NE(other, nullptr) << error.toStdString();
+        ASSERT_TRUE(other->removeDisk(diskA));
+        other.reset();
+        QTest::keyClicks(dialog->txtLable, QStringLiteral("late"));
+        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+    });
+    window->mnuEditLabel_Click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
+    EXPECT_FALSE(prompter.shown[0].text.contains(QLatin1String("not an error")));
+    EXPECT_EQ(window->cds->node(diskA), nullptr);
+}

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include "controls/TAVXpButton.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -121,7 +122,8 @@ TEST(MainWindow, CorruptCatalogueGivesOneMessageAndStaysUntouched)
     EXPECT_TRUE(prompter.shown[0].text.contains(QDir::toNativeSeparators(archive)));
     EXPECT_EQ(window->conn(), nullptr);
     EXPECT_EQ(window->cds->topLevelItemCount(), 0);
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
     window->RefreshCDs();
     EXPECT_EQ(contentsOf(archive), before);
 }
@@ -234,4 +236,22 @@ TEST(MainWindow, F1HandsTheHelpPageToTheDesktopsOpener)
     QTest::keyClick(&window, Qt::Key_F1);
     EXPECT_EQ(opener.opened, QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm")});
     EXPECT_TRUE(QFile::exists(opener.opened.value(0)));
+}
+
+// With no browser to start, F1 did nothing visible while the status line
+// kept inviting the user to press it.
+TEST(MainWindow, F1WithoutABrowserSaysWhereTheHelpIs)
+{
+    class NoBrowser : public PageOpener {
+    public:
+        bool openPage(const QString&) override { return false; }
+    } opener;
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = archivePathFor(dir.path()), .prompter = &prompter, .pageOpener = &opener});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    const QString help = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm"));
+    EXPECT_TRUE(window.Label2->text().contains(help)) << window.Label2->text().toStdString();
 }

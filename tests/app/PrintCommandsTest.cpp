@@ -4,7 +4,9 @@
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QTreeWidget>
 
@@ -27,6 +29,15 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// Where text starts on the first line of a page's layout that holds it; -1 when none does.
+int columnOf(const QString& page, const QString& text)
+{
+    for (const QString& line : page.split(QLatin1Char('\n')))
+        if (const auto at = line.indexOf(text); at >= 0)
+            return static_cast<int>(at);
+    return -1;
+}
+
 } // namespace
 
 // Without a printer the tree must not vanish silently: the user is offered a
@@ -46,15 +57,34 @@ TEST(PrintCommands, WithoutAPrinterTheTreeIsSavedAsAPdf)
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.cds_MouseDown(Qt::LeftButton, window.cds->visualItemRect(window.cds->node(diskA)).center());
 
+    // The chooser offers the disk's label in the documents folder; a name
+    // typed without the suffix gets it.
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Photos.pdf"));
     for (const bool tree : {true, false}) {
-        const QString pdf = temp.directory() + (tree ? QStringLiteral("/tree.pdf") : QStringLiteral("/list.pdf"));
+        const QString typed = temp.directory() + (tree ? QStringLiteral("/tree") : QStringLiteral("/list.PDF"));
+        const QString pdf = tree ? typed + QStringLiteral(".pdf") : typed;
         prompter.answers = {true};
-        prompter.fileAnswer = pdf;
+        prompter.fileAnswer = typed;
         tree ? window.mnuPrintTree_Click() : window.mnuPrintList_Click();
+        EXPECT_EQ(prompter.suggestedSavePath, suggested);
         EXPECT_TRUE(window.Label2->text().startsWith(QLatin1String("Saved as PDF"))) << window.Label2->text().toStdString();
+        EXPECT_TRUE(window.Label2->text().endsWith(QDir::toNativeSeparators(pdf)));
         const QString text = pdfText(pdf);
         for (const char* expected : {"Analysis of", "Photos [1]", "Music", "song.mp3", "readme.txt", "VOL_B [2]"})
             EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in:\n" << text.toStdString();
+        // Tree View indents each generation; List View sets every line at the left edge.
+        const int disk = columnOf(text, QStringLiteral("Photos [1]"));
+        const int music = columnOf(text, QStringLiteral("Music"));
+        const int song = columnOf(text, QStringLiteral("song.mp3"));
+        ASSERT_GE(disk, 0);
+        if (tree) {
+            EXPECT_GT(music, disk) << text.toStdString();
+            EXPECT_GT(song, music) << text.toStdString();
+        } else {
+            EXPECT_EQ(music, disk) << text.toStdString();
+            EXPECT_EQ(song, disk) << text.toStdString();
+        }
     }
 
     prompter.answers = {false};

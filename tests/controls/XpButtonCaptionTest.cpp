@@ -133,9 +133,22 @@ TEST(DrawCaption, UnderlinesTheAccessKeyInsteadOfShowingTheAmpersand)
 
 TEST(DrawCaption, ATallCaptionIsClippedToTheSurfaceAndAnEmptyOneDrawsNothing)
 {
-    const QImage tall = captioned(QStringLiteral("one two three four five six seven"), QSize(30, 12));
+    const QString caption = QStringLiteral("one two three four five six seven");
+    const QImage tall = captioned(caption, QSize(30, 12));
     EXPECT_TRUE(onlyInk(tall));
     EXPECT_FALSE(inkBounds(tall).isEmpty());
+    // What shows is the middle of the whole block: the same rows that a
+    // surface tall enough for all of it shows around its own middle.
+    const QImage whole = captioned(caption, QSize(30, 400));
+    ASSERT_LT(inkBounds(whole).height(), 400);
+    int matches = 0;
+    for (int offset = 0; offset + 12 <= 400; ++offset) {
+        if (whole.copy(0, offset, 30, 12) == tall) {
+            ++matches;
+            EXPECT_NEAR(offset, (400 - 12) / 2, 1);
+        }
+    }
+    EXPECT_GE(matches, 1) << "the shown rows are a run of the whole block";
 
     EXPECT_TRUE(inkBounds(captioned(QString(), QSize(65, 23))).isEmpty());
     QImage nothing;

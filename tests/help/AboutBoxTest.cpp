@@ -5,6 +5,7 @@
 #include "help/frmAbout.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -312,4 +313,67 @@ TEST(AboutBox, DoesNotKeepTheProgramRunningAfterTheMainWindowCloses)
     QApplication::exec();
 
     EXPECT_FALSE(stillRunning) << "the program went on with only the About box open";
+}
+
+// With no browser to start, Donate did nothing at all: the user must learn
+// where the page lies.
+TEST(AboutBox, DonateWithoutABrowserSaysWhereThePageIs)
+{
+    class NoBrowser : public PageOpener {
+    public:
+        bool openPage(const QString&) override { return false; }
+    } opener;
+    frmAbout box(opener, kProgramDirectory);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QString said;
+    QTimer::singleShot(0, [&said] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        if (auto* text = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            said = text->text();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QTest::mouseClick(box.cmdSysInfo, Qt::LeftButton);
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(donatePagePath(kProgramDirectory)))) << said.toStdString();
+    EXPECT_TRUE(box.isVisible()) << "the box stays open";
+}
+
+// The invitation's last line ran under the OK button whenever the font was
+// wider than the one the box was laid out for.
+TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
+{
+    RecordingPageOpener opener;
+    frmAbout box(opener, kProgramDirectory);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QRect underOk = box.cmdOK->geometry().translated(-box.Label2->pos()).intersected(box.Label2->rect());
+    ASSERT_FALSE(underOk.isEmpty()) << "the label's place reaches under the button";
+
+    QFont wide(QStringLiteral("DejaVu Sans"));
+    wide.setPointSizeF(9.75);
+    QFont wideBold = wide;
+    wideBold.setBold(true);
+    for (const QFont& font : {box.font(), wide, wideBold}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        box.Label2->setFont(font);
+        QImage drawn(box.Label2->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        box.Label2->render(&drawn, {}, {}, QWidget::DrawChildren);
+        int inked = 0;
+        int underButton = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) != 0) {
+                    ++inked;
+                    if (underOk.contains(x, y))
+                        ++underButton;
+                }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(underButton, 0);
+        for (int x = 0; x < drawn.width(); ++x)
+            ASSERT_EQ(qAlpha(drawn.pixel(x, drawn.height() - 1)), 0) << "the text ends inside its place";
+    }
+    EXPECT_EQ(box.Label2->geometry(), twipsRect(1680, 1680, 3975, 615));
+    EXPECT_EQ(box.cmdOK->geometry(), twipsRect(4320, 2160, 1260, 345));
 }

@@ -38,9 +38,16 @@ public:
         shown.push_back({caption, Icon::Information, true});
         return fileAnswer;
     }
+    QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
+                          const QString& suggestedPath) override
+    {
+        suggestedSavePath = suggestedPath;
+        return askSaveFile(parent, caption, filter);
+    }
 
     std::vector<Shown> shown;
     QString fileAnswer; // what the file choosers answer; empty means Cancel
+    QString suggestedSavePath; // where the last save chooser was asked to start
     std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
 };
 

@@ -1,0 +1,312 @@
+// The main window driven as a user drives it: mouse presses on the rows the
+// tree and the list show, keys sent to whichever control has the focus.
+
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "controls/TAVXpButton.h"
+#include "labels/frmInput.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempCatalogue.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::directory;
+using orvandel::testing::file;
+using orvandel::testing::RecordingPrompter;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+// Enough entries to fill the tree's height several times over.
+std::vector<NewEntry> manyFiles(const QString& prefix, int count) {
+    std::vector<NewEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(file(QStringLiteral("\\%1%2.txt").arg(prefix).arg(i, 3, 10, QLatin1Char('0')), i));
+    return entries;
+}
+
+class WindowInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        diskA = temp.addDisk(1, QStringLiteral("VOL_A"), QStringLiteral("Awkward &Odd"),
+                             manyFiles(QStringLiteral("a"), 60));
+        diskB = temp.addDisk(2, QStringLiteral("VOL_B"), {}, manyFiles(QStringLiteral("b"), 60));
+        diskC =
+            temp.addDisk(3, QStringLiteral("VOL_C"), {},
+                         {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\Music\\song.mp3"), 3),
+                          file(QStringLiteral("\\Music\\tune.mp3"), 4)});
+        temp.close();
+        open();
+    }
+
+    void open() {
+        window =
+            std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QTreeWidgetItem* disk(const QString& cdid) { return window->cds->node(cdid); }
+
+    void press(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(item, nullptr);
+        const QRect row = view->visualItemRect(item);
+        ASSERT_TRUE(view->viewport()->rect().contains(row.center())) << "the row is on screen";
+        QTest::mouseClick(view->viewport(), button, {}, row.center());
+    }
+
+    // A key as the user types it: to the control that has the focus.
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "some control has the keyboard focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    QStringList selectedKeys() const {
+        QStringList keys;
+        for (const QTreeWidgetItem* item : window->cds->selectedItems())
+            keys << DiskTree::key(item);
+        return keys;
+    }
+
+    TempCatalogue temp;
+    QString diskA;
+    QString diskB;
+    QString diskC;
+    RecordingPrompter prompter;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+// The press that loaded a disk also reached the rebuilt tree, which selected
+// whatever node then lay under the pointer.
+TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse) {
+    press(window->cds, disk(diskA));
+    ASSERT_EQ(disk(diskA)->childCount(), 60);
+    window->cds->scrollToBottom();
+    QCoreApplication::processEvents();
+
+    press(window->cds, disk(diskB));
+    EXPECT_EQ(disk(diskA)->childCount(), 0);
+    EXPECT_TRUE(disk(diskB)->isExpanded());
+    EXPECT_EQ(disk(diskB)->childCount(), 60);
+    for (const QString& key : selectedKeys())
+        EXPECT_FALSE(key.contains(QLatin1Char('\\'))) << "an entry was selected: " << key.toStdString();
+    for (int i = 0; i < disk(diskB)->childCount(); ++i)
+        EXPECT_FALSE(disk(diskB)->child(i)->isSelected());
+    EXPECT_TRUE(window->Label1->text().isEmpty()) << "no entry was shown";
+}
+
+// Disabling the client area for the rebuild took the focus away for good, so
+// the arrow keys reached no control after a disk click.
+TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick) {
+    press(window->cds, disk(diskC));
+    ASSERT_TRUE(disk(diskC)->isExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), window->cds);
+
+    type(Qt::Key_Down);
+    EXPECT_EQ(window->cds->currentItem(), window->cds->node(diskC + QStringLiteral("\\Music")));
+    type(Qt::Key_Right);
+    EXPECT_TRUE(window->cds->node(diskC + QStringLiteral("\\Music"))->isExpanded());
+    type(Qt::Key_Down);
+    EXPECT_EQ(window->cds->currentItem(), window->cds->node(diskC + QStringLiteral("\\Music\\song.mp3")));
+}
+
+// The owner-drawn buttons drew their own setting only, so Find and Copy
+// looked usable while the window was busy and took no click.
+TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy) {
+    window->Text3->setText(QStringLiteral("X:\\a000.txt"));
+    ASSERT_TRUE(window->Command4->Enabled());
+    bool findEnabled = true;
+    bool copyEnabled = true;
+    QTimer::singleShot(0, window.get(), [&] {
+        findEnabled = window->Command2->Enabled();
+        copyEnabled = window->Command4->Enabled();
+        window->mnuAddCd->close();
+    });
+    window->mnuAddNewDisk_Click(); // busy while its drive pop-up is open
+    EXPECT_FALSE(findEnabled);
+    EXPECT_FALSE(copyEnabled);
+    EXPECT_TRUE(window->Command2->Enabled());
+    EXPECT_TRUE(window->Command4->Enabled()) << "Copy follows the path box again";
+
+    window->Text3->clear();
+    QTimer::singleShot(0, window.get(), [&] { window->mnuAddCd->close(); });
+    window->mnuAddNewDisk_Click();
+    EXPECT_FALSE(window->Command4->Enabled()) << "an empty path box keeps Copy disabled";
+}
+
+TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
+    window->Text1->setFocus();
+    QTest::keyClicks(window->Text1, QStringLiteral("mp3"));
+    type(Qt::Key_Return);
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+
+    QTreeWidgetItem* first = window->ListView1->topLevelItem(0);
+    QTreeWidgetItem* second = window->ListView1->topLevelItem(1);
+    const QString firstKey = diskC + QStringLiteral("\\Music\\") + first->text(0);
+    const QString secondKey = diskC + QStringLiteral("\\Music\\") + second->text(0);
+
+    // A click on a result of a disk not loaded loads it and reveals the entry.
+    press(window->ListView1, first);
+    QTreeWidgetItem* firstNode = window->cds->node(firstKey);
+    ASSERT_NE(firstNode, nullptr);
+    EXPECT_TRUE(firstNode->parent()->isExpanded());
+    EXPECT_EQ(window->hoverNode(), firstNode);
+    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+
+    // Down moves to the next result, which counts as a click on it.
+    type(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* secondNode = window->cds->node(secondKey);
+    ASSERT_NE(secondNode, nullptr);
+    EXPECT_EQ(window->cds->currentItem(), secondNode);
+    EXPECT_TRUE(window->Label1->text().startsWith(QStringLiteral("File Name: ") + second->text(0)));
+    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+}
+
+// Printing walked the rows of a disk that was not loaded and crashed.
+TEST_F(WindowInput, PrintingWithNoDiskLoadedSaysThereIsNothingToPrint) {
+    const struct {
+        const char* name;
+        bool loadThenRefresh;
+        Qt::Key key;
+        const char* status;
+    } cases[] = {
+        {"tree view, nothing clicked", false, Qt::Key_T, "Printing Tree View..."},
+        {"list view, nothing clicked", false, Qt::Key_L, "Printing List View..."},
+        {"tree view after the disk list was rebuilt", true, Qt::Key_T, "Printing Tree View..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loadThenRefresh) {
+            press(window->cds, disk(diskC));
+            ASSERT_GT(disk(diskC)->childCount(), 0);
+            window->RefreshCDs();
+        }
+        prompter.shown.clear();
+        type(c.key, Qt::ControlModifier);
+        EXPECT_EQ(window->Label2->text(), QLatin1String(c.status));
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Nothing to print!"));
+    }
+}
+
+TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint) {
+    TempCatalogue empty;
+    empty.close();
+    window = std::make_unique<frmMain>(frmMain::Options{.archivePath = empty.path(), .prompter = &prompter});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    type(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Printing Tree View..."));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Nothing to print!"));
+}
+
+// A label holding "&" lost it in the pop-up and underlined the next letter.
+TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
+    press(window->cds, disk(diskA), Qt::RightButton);
+    QMenu* popUp = window->mnuCDOptions;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+    EXPECT_EQ(popUp->defaultAction(), window->mnuRemCD);
+    // What a menu shows is its caption with the access-key marks taken out.
+    EXPECT_EQ(window->mnuInfo->iconText(), QStringLiteral("Custom Label: Awkward &Odd [1]"));
+    EXPECT_EQ(window->mnuInfo2->iconText(), QStringLiteral("Disk Name: VOL_A"));
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->txtLable->text(), QStringLiteral("Awkward &Odd"))
+            << "the label is offered as stored";
+        dialog->txtLable->clear();
+        QTest::keyClicks(dialog->txtLable, QStringLiteral("Salt & Pepper"));
+        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+    });
+    QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(window->mnuEditLabel).center());
+    EXPECT_FALSE(popUp->isVisible());
+    ASSERT_NE(disk(diskA), nullptr);
+    EXPECT_EQ(disk(diskA)->text(0), QStringLiteral("Salt & Pepper [1]"));
+
+    press(window->cds, disk(diskA), Qt::RightButton);
+    EXPECT_EQ(window->mnuInfo->iconText(), QStringLiteral("Custom Label: Salt & Pepper [1]"));
+    QTest::keyClick(popUp, Qt::Key_Escape);
+    EXPECT_FALSE(popUp->isVisible());
+}
+
+// A path too deep for the tree's width shrank to an ellipsis and then to a
+// blank row, because the one column never grew past the tree's width.
+TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
+    TempCatalogue temp;
+    std::vector<NewEntry> entries;
+    QString path;
+    for (int depth = 1; depth <= 16; ++depth) {
+        path += QStringLiteral("\\level %1 with a rather long directory name").arg(depth);
+        entries.push_back(directory(path));
+    }
+    const QString deepest = path + QStringLiteral("\\the file at the bottom of it all.txt");
+    entries.push_back(file(deepest, 1));
+    const QString cdid = temp.addDisk(1, QStringLiteral("DEEP"), {}, entries);
+    temp.close();
+
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = temp.path(), .prompter = &prompter});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {},
+                      window.cds->visualItemRect(window.cds->node(cdid)).center());
+    QTreeWidgetItem* node = window.entryNode(cdid + deepest);
+    ASSERT_NE(node, nullptr);
+    window.cds->scrollToItem(node);
+    QCoreApplication::processEvents();
+
+    const QRect row = window.cds->visualItemRect(node);
+    const int needed =
+        window.cds->fontMetrics().horizontalAdvance(node->text(0)) + window.cds->iconSize().width();
+    EXPECT_GE(row.width(), needed) << "the row has room for its whole name";
+    QScrollBar* sideways = window.cds->horizontalScrollBar();
+    EXPECT_GT(sideways->maximum(), 0) << "the tree scrolls sideways";
+    sideways->setValue(sideways->maximum());
+    const QRect shown = window.cds->visualItemRect(node);
+    EXPECT_LE(shown.left() + needed, window.cds->viewport()->width())
+        << "scrolled right, the name is on screen";
+
+    // A click on the deepest entry shows its information, the long path in
+    // full: the panel scrolls to reach the lines below its height.
+    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {},
+                      QPoint(shown.left() + 30, shown.center().y()));
+    EXPECT_TRUE(window.Label1->text().contains(deepest));
+    auto* panel = window.findChild<QScrollArea*>(QStringLiteral("Label1Area"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(window.Label1->autoFillBackground()) << "the panel shows the window's picture behind it";
+    EXPECT_FALSE(panel->viewport()->autoFillBackground());
+    QCoreApplication::processEvents();
+    QImage drawn(window.Label1->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    window.Label1->render(&drawn, {}, {}, QWidget::DrawChildren);
+    int lowestInk = -1;
+    int rightmostInk = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) != 0) {
+                lowestInk = y;
+                rightmostInk = std::max(rightmostInk, x);
+            }
+    EXPECT_GT(lowestInk, panel->viewport()->height()) << "the text runs on below the panel's height";
+    EXPECT_LT(rightmostInk, panel->viewport()->width()) << "no line runs past the panel's edge";
+    EXPECT_GE(panel->verticalScrollBar()->maximum() + panel->viewport()->height(), lowestInk)
+        << "scrolling reaches the last line";
+}
