@@ -54,17 +54,20 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
         auto entries = catalogue.diskEntries(disk.cdid);
         if (!entries)
             return unreadable(catalogue, output);
+        // An incomplete disk says so in a last column; complete disks keep five.
         output.line(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                         .arg(disk.cdid)
                         .arg(disk.serial)
                         .arg(disk.label, disk.customLabel)
-                        .arg(entries->count()));
+                        .arg(entries->count()) +
+                    (disk.complete ? QString() : QStringLiteral("\tincomplete")));
         array.append(QJsonObject{
             {QStringLiteral("cdid"), disk.cdid},
             {QStringLiteral("serial"), disk.serial},
             {QStringLiteral("label"), disk.label},
             {QStringLiteral("customLabel"), disk.customLabel},
             {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
+            {QStringLiteral("complete"), disk.complete},
         });
     }
     output.document(array);
