@@ -20,6 +20,8 @@ class QTreeWidgetItem;
 
 namespace orvandel {
 
+class IntegrityCheck;
+
 class DiskTree;
 class HelpCommands;
 class Module1d;
@@ -251,6 +253,8 @@ private:
     bool m_busy = false;
     QString m_startupError;
     bool m_centred = false;
+    // Checks the catalogue file while the window is in use; reports damage with a message.
+    std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };
 
 } // namespace orvandel

@@ -368,3 +368,39 @@ TEST_F(Cli, IncompleteDiskIsListedAsSuchAndReplacedByTheNextAdd)
     EXPECT_EQ(again.exit, 1);
     EXPECT_TRUE(again.err.contains(QLatin1String("Already included!"))) << "a complete disk is still refused";
 }
+
+// The command line opened damaged catalogues and catalogues without their
+// name index without a word.
+TEST_F(Cli, SaysWhenTheCatalogueIsRepairedOrDamaged)
+{
+    {
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(12, QStringLiteral("T"), QString());
+        auto writer = catalogue->entryWriter(*cdid);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\beach %1.jpg").arg(i), i)));
+        ASSERT_TRUE(writer->commit());
+    }
+    {
+        Database db;
+        ASSERT_TRUE(db.open(m_archive, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(db.exec("DROP TABLE FileNames"));
+    }
+    const CliRun repaired = cli({QStringLiteral("search"), QStringLiteral("beach 2999")});
+    EXPECT_EQ(repaired.exit, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.err.contains(QLatin1String("made again"))) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.contains(QLatin1String("beach 2999.jpg")));
+
+    ASSERT_TRUE(orvandel::testing::damageAPageOfFiles(m_archive));
+    QFile file(m_archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const CliRun damaged = cli({QStringLiteral("list")});
+    EXPECT_EQ(damaged.exit, 2);
+    EXPECT_TRUE(damaged.err.contains(QLatin1String("is damaged"))) << damaged.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the damaged file is left as it is";
+}
