@@ -10,20 +10,7 @@ namespace {
 
 // CDID and ID use AUTOINCREMENT so that a key is never handed out twice, even
 // after the disk that had it was removed: a stale key must never name another
-// disk. Files is indexed by disk only, which keeps appends during a walk
-// cheap; one disk's rows are ordered when they are read.
-//
-// FileNames indexes every name by its three-character pieces (case folded
-// for every alphabet), so a substring search never reads every row. Rows
-// enter it in bulk from the entry writer, one statement per commit: the
-// index writes out its pending data at every statement that touches it, so
-// one insert statement per row (a trigger) would make a walk ten times
-// slower. Triggers keep it in step with deletes and renames. It keeps
-// neither positions (detail=none) nor per-row sizes (columnsize=0): a
-// search asks for rows holding every three-character piece of the term and
-// checks each candidate's name itself, and nothing ranks results, so both
-// would only cost writes and space. Files is never
-// written with INSERT OR REPLACE, which would bypass the delete trigger.
+// disk. CDs.Complete is 0 while a disk's walk has not stored its last row.
 constexpr const char* kCreateTables = R"sql(
 CREATE TABLE CDs (
     CDID        INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -47,7 +34,21 @@ CREATE TABLE DBinfo (
 );
 )sql";
 
-// Everything below can be made again from the rows of Files.
+// Everything below can be made again from the rows of Files. Files is
+// indexed by disk only, which keeps appends during a walk cheap; one disk's
+// rows are ordered when they are read.
+//
+// FileNames indexes every name by its three-character pieces (case folded
+// for every alphabet), so a substring search never reads every row. Rows
+// enter it in bulk from the entry writer, one statement per commit: the
+// index writes out its pending data at every statement that touches it, so
+// one insert statement per row (a trigger) would make a walk ten times
+// slower. Triggers keep it in step with deletes and renames. It keeps
+// neither positions (detail=none) nor per-row sizes (columnsize=0): a
+// search asks for rows holding every three-character piece of the term and
+// checks each candidate's name itself, and nothing ranks results, so both
+// would only cost writes and space. Files is never
+// written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateDerived = R"sql(
 CREATE INDEX FilesByDisk ON Files (CDID);
 CREATE VIRTUAL TABLE FileNames USING fts5 (
