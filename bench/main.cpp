@@ -1,8 +1,9 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [catalogue] [--dir DIR]
 
 #include "BrowseBench.h"
+#include "CatalogueBench.h"
 #include "ImageBench.h"
 #include "StartupBench.h"
 #include "WalkBench.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("browse"), orvandel::bench::runBrowseBench},
         {QStringLiteral("walk"), orvandel::bench::runWalkBench},
         {QStringLiteral("image"), orvandel::bench::runImageBench},
+        {QStringLiteral("catalogue"), orvandel::bench::runCatalogueBench},
     };
 
     QStringList wanted;

@@ -81,7 +81,8 @@ QString entryInformationText(const EntryRecord& entry, const QString& diskKey, c
 QString searchInformationText(const SearchHit& hit, const QLocale& locale)
 {
     return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
-           QLatin1String("Custom Label [Serial]: ") + serialText(hit.disk.serial) + kLineEnd;
+           QLatin1String("Custom Label [Serial]: ") + serialText(hit.disk.serial) +
+           (hit.disk.complete ? QLatin1String() : QLatin1String(kIncompleteMark)) + kLineEnd;
 }
 
 QString pathTextOf(const QString& informationText)

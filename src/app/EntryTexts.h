@@ -29,7 +29,8 @@ QString entryInformationText(const EntryRecord& entry, const QString& diskKey, c
                              const QString& diskText, const QLocale& locale = QLocale());
 
 // The information text of a search result: as an entry node's, but its last
-// line carries the disk's serial alone.
+// line carries the disk's serial alone (and kIncompleteMark for a disk whose
+// reading did not finish; an entry node's carries it in the disk's text).
 QString searchInformationText(const SearchHit& hit, const QLocale& locale = QLocale());
 
 // "X:" followed by the address in an information text: the text after the

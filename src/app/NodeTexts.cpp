@@ -10,7 +10,8 @@ QString serialText(std::int32_t serial)
 QString diskNodeText(const DiskRecord& disk)
 {
     const QString& shown = disk.customLabel.isEmpty() ? disk.label : disk.customLabel;
-    return shown + QLatin1String(" [") + serialText(disk.serial) + QLatin1Char(']');
+    return shown + QLatin1String(" [") + serialText(disk.serial) + QLatin1Char(']') +
+           (disk.complete ? QLatin1String() : QLatin1String(kIncompleteMark));
 }
 
 } // namespace orvandel

@@ -12,8 +12,12 @@ namespace orvandel {
 // leading "-" when negative, no grouping.
 QString serialText(std::int32_t serial);
 
+// Follows the serial of a disk whose reading did not run to its end.
+inline constexpr const char* kIncompleteMark = " (incomplete)";
+
 // The text of a disk's root node: the custom label when there is one, else the
-// volume label, then the serial in square brackets ("BACKUP01 [-1234]").
+// volume label, then the serial in square brackets ("BACKUP01 [-1234]"), and
+// kIncompleteMark when the disk is not complete ("BACKUP01 [-1234] (incomplete)").
 QString diskNodeText(const DiskRecord& disk);
 
 } // namespace orvandel

@@ -4,6 +4,7 @@
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "archive/IntegrityCheck.h"
 #include "controls/TAVXpButton.h"
 #include "help/HelpCommands.h"
 #include "reader/Module1d.h"
@@ -79,9 +80,18 @@ void frmMain::openCatalogue(const Options& options)
     archivePath = options.archivePath;
     m_templatePath = options.templatePath;
     m_restart = options.restart;
-    m_conn = Catalogue::openOrCreate(archivePath, options.templatePath, &m_startupError);
-    if (m_conn)
-        m_startupError.clear();
+    m_conn = Catalogue::openOrCreate(archivePath, options.templatePath, &m_startupError,
+                                     [this](const QString& message) {
+                                         m_prompter->inform(this, message, Prompter::Icon::Exclamation);
+                                     });
+    if (!m_conn)
+        return;
+    m_startupError.clear();
+    m_integrityCheck = std::make_unique<IntegrityCheck>(archivePath, [this](const QString& damage) {
+        if (!damage.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, damage] { m_prompter->inform(this, damage, Prompter::Icon::Stop); }, Qt::QueuedConnection);
+    });
 }
 
 void frmMain::RefreshCDs()

@@ -21,6 +21,8 @@ class QTreeWidgetItem;
 
 namespace orvandel {
 
+class IntegrityCheck;
+
 class DiskTree;
 class HelpCommands;
 class Module1d;
@@ -262,6 +264,8 @@ private:
     QPointer<QWidget> m_focusBeforeBusy;
     QString m_startupError;
     bool m_centred = false;
+    // Checks the catalogue file while the window is in use; reports damage with a message.
+    std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };
 
 } // namespace orvandel

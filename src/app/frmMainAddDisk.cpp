@@ -88,26 +88,42 @@ bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const Wal
                            Prompter::Icon::Exclamation);
         return false;
     }
-    const std::optional<int> count = m_conn->countSerial(serial);
-    if (!count) {
+    std::optional<DiskRecord> existing;
+    if (!m_conn->diskWithSerial(serial, existing)) {
         m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         return false;
     }
-    if (*count != 0) {
+    if (existing && existing->complete) {
         m_prompter->inform(this, QStringLiteral("Already included!"), Prompter::Icon::Exclamation);
         return false;
     }
+    // A disk whose reading never finished holds only part of the disk; it is
+    // replaced by a new reading when the user agrees.
+    if (existing &&
+        !m_prompter->askYesNo(this,
+                              QStringLiteral("The disk %1 is already in the catalogue but incomplete: its reading "
+                                             "did not finish. Replace it with a new reading?")
+                                  .arg(diskNodeText(*existing)),
+                              Prompter::Icon::Exclamation))
+        return false;
 
     frmInput dialog(this);
     dialog.exec();
     if (InputText == kCancelSentinel)
         return false;
 
+    if (existing && !m_conn->removeDisk(existing->cdid)) {
+        m_prompter->inform(this,
+                           QStringLiteral("The incomplete disk could not be removed: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+        return false;
+    }
     const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, InputText);
     if (!cdid) {
         m_prompter->inform(this, QStringLiteral("The disk could not be stored: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
+        RefreshCDs();
         return false;
     }
     ReadDisk(*cdid, source);

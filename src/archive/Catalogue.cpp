@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <thread>
+
 namespace orvandel {
 
 namespace {
@@ -59,6 +62,18 @@ EntryRecord readEntry(const Statement& row)
     entry.type = row.int64(5) == 0 ? EntryType::Directory : EntryType::File;
     entry.size = row.int64(6);
     return entry;
+}
+
+// Columns from first on: CDID, CDSerial, CDLabel, CustomLable, Complete.
+DiskRecord readDisk(const Statement& row, int first)
+{
+    DiskRecord disk;
+    disk.cdid = QString::number(row.int64(first));
+    disk.serial = static_cast<std::int32_t>(row.int64(first + 1));
+    disk.label = row.text(first + 2);
+    disk.customLabel = row.text(first + 3);
+    disk.complete = row.int64(first + 4) != 0;
+    return disk;
 }
 
 QByteArray multiRowInsert(std::size_t rows)
@@ -117,14 +132,15 @@ EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
       m_insert(db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)")),
       m_insertMany(db.prepare(multiRowInsert(kRowsPerStatement).constData())),
       m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND CDID = ?")),
-      m_cdid(cdid)
+      m_markComplete(db.prepare("UPDATE CDs SET Complete = 1 WHERE CDID = ?")), m_cdid(cdid)
 {
 }
 
 EntryWriter::EntryWriter(EntryWriter&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)),
       m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)), m_index(std::move(other.m_index)),
-      m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
+      m_markComplete(std::move(other.m_markComplete)), m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
+      m_rowsInTransaction(other.m_rowsInTransaction), m_committedRows(other.m_committedRows),
       m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
 {
 }
@@ -152,6 +168,14 @@ bool EntryWriter::flushBuffer()
 {
     if (m_buffer.empty())
         return true;
+    // A statement that fails for want of space (or a trigger) can roll the
+    // whole transaction back; rows written after that would each commit on
+    // their own, outside the transaction the walk counts on.
+    if (sqlite3_get_autocommit(m_db->handle())) {
+        m_error = QStringLiteral("the transaction was rolled back");
+        m_buffer.clear();
+        return false;
+    }
     auto bindRow = [this](Statement& statement, int first, const NewEntry& entry) {
         statement.bind(first, m_cdid);
         statement.bind(first + 1, entry.name);
@@ -181,14 +205,21 @@ bool EntryWriter::flushBuffer()
     // enough to hand the whole range to the name index.
     if (m_firstUnindexed == 0)
         m_firstUnindexed = sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
+    m_rowsInTransaction += static_cast<std::int64_t>(m_buffer.size());
     m_buffer.clear();
     return true;
 }
 
-bool EntryWriter::commit()
+bool EntryWriter::commit(bool markDiskComplete)
 {
-    if (!m_inTransaction)
-        return true;
+    if (!m_inTransaction) {
+        if (!markDiskComplete)
+            return true;
+        if (!m_db->exec("BEGIN")) {
+            m_error = m_db->errorMessage();
+            return false;
+        }
+    }
     m_inTransaction = false;
     bool indexed = flushBuffer();
     if (indexed && m_firstUnindexed != 0) {
@@ -197,11 +228,20 @@ bool EntryWriter::commit()
         indexed = m_index.run();
         m_firstUnindexed = 0;
     }
-    if (indexed && m_db->exec("COMMIT"))
+    if (indexed && markDiskComplete) {
+        m_markComplete.bind(1, m_cdid);
+        indexed = m_markComplete.run();
+    }
+    if (indexed && !sqlite3_get_autocommit(m_db->handle()) && m_db->exec("COMMIT")) {
+        m_committedRows += m_rowsInTransaction;
+        m_rowsInTransaction = 0;
         return true;
+    }
     if (m_error.isEmpty())
-        m_error = m_db->errorMessage();
+        m_error = sqlite3_get_autocommit(m_db->handle()) ? QStringLiteral("the transaction was rolled back")
+                                                         : m_db->errorMessage();
     m_firstUnindexed = 0;
+    m_rowsInTransaction = 0;
     m_db->exec("ROLLBACK");
     return false;
 }
@@ -210,15 +250,15 @@ bool EntryWriter::commit()
 
 Catalogue::~Catalogue() = default;
 
-std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error)
+std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error, const RepairNotice& notice)
 {
     std::unique_ptr<Catalogue> catalogue(new Catalogue(path));
-    if (!catalogue->configure(error))
+    if (!catalogue->configure(error, notice))
         return nullptr;
     return catalogue;
 }
 
-bool Catalogue::configure(QString* error)
+bool Catalogue::configure(QString* error, const RepairNotice& notice)
 {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -228,7 +268,10 @@ bool Catalogue::configure(QString* error)
     };
 
     // Without SQLITE_OPEN_CREATE a missing file is an error, never a new empty file.
-    if (!QFileInfo(m_path).isFile())
+    const QFileInfo file(m_path);
+    if (file.isDir())
+        return fail(QStringLiteral("it is a folder, not a catalogue file"));
+    if (!file.isFile())
         return fail(QStringLiteral("the file does not exist"));
     if (!m_db.open(m_path, SQLITE_OPEN_READWRITE))
         return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
@@ -248,6 +291,31 @@ bool Catalogue::configure(QString* error)
     const int version = storedSchemaVersion(m_db);
     if (version > kSchemaVersion)
         return fail(QStringLiteral("it was written by a newer version of Orvandel"));
+    if (version < 1)
+        return fail(QStringLiteral("it is not an Orvandel catalogue (it carries no version)"));
+    if (version < kSchemaVersion) {
+        QString why;
+        if (!upgradeSchema(m_db, version, &why))
+            return fail(QStringLiteral("it could not be brought up to this version's layout (%1)")
+                            .arg(reasonFor(m_db.errorCode(), why)));
+    }
+    if (!hasMainTables(m_db))
+        return fail(QStringLiteral("it is not an Orvandel catalogue (its tables lack columns)"));
+
+    // The name index, its triggers and FilesByDisk hold nothing of their own:
+    // without them searches miss names and stored rows are not indexed, so
+    // they are made again from the rows rather than refusing the catalogue.
+    const QString missing = missingDerivedObjects(m_db);
+    if (!missing.isEmpty()) {
+        if (notice)
+            notice(QStringLiteral("The catalogue %1 lacks its name index or parts of it (%2); "
+                                  "they will now be made again from the stored entries.")
+                       .arg(QDir::toNativeSeparators(m_path), missing));
+        QString why;
+        if (!rebuildDerivedObjects(m_db, &why))
+            return fail(QStringLiteral("its name index is missing or damaged and could not be made again (%1)")
+                            .arg(reasonFor(m_db.errorCode(), why)));
+    }
 
     // WAL with synchronous=NORMAL: a committed row survives a crash of the
     // program, and readers never wait for the walk's writes.
@@ -314,11 +382,11 @@ bool Catalogue::createFromTemplate(const QString& path, const QString& templateP
 }
 
 std::unique_ptr<Catalogue> Catalogue::openOrCreate(const QString& path, const QString& templatePath,
-                                                   QString* error)
+                                                   QString* error, const RepairNotice& notice)
 {
     if (!QFileInfo::exists(path) && !createFromTemplate(path, templatePath, error))
         return nullptr;
-    return open(path, error);
+    return open(path, error, notice);
 }
 
 void Catalogue::close()
@@ -335,19 +403,27 @@ bool Catalogue::reopen(QString* error)
 bool Catalogue::disks(std::vector<DiskRecord>& out)
 {
     out.clear();
-    Statement query = m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable FROM CDs ORDER BY CDSerial");
+    Statement query =
+        m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs ORDER BY CDSerial");
     if (!query.isValid())
         return false;
     int rc;
-    while ((rc = query.step()) == SQLITE_ROW) {
-        DiskRecord disk;
-        disk.cdid = QString::number(query.int64(0));
-        disk.serial = static_cast<std::int32_t>(query.int64(1));
-        disk.label = query.text(2);
-        disk.customLabel = query.text(3);
-        out.push_back(std::move(disk));
-    }
+    while ((rc = query.step()) == SQLITE_ROW)
+        out.push_back(readDisk(query, 0));
     return rc == SQLITE_DONE;
+}
+
+bool Catalogue::diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& found)
+{
+    found.reset();
+    Statement query = m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs WHERE CDSerial = ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, std::int64_t{serial});
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        found = readDisk(query, 0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 bool Catalogue::touchInfo()
@@ -370,14 +446,16 @@ std::optional<int> Catalogue::countSerial(std::int32_t serial)
     return static_cast<int>(query.int64(0));
 }
 
-std::optional<QString> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel)
+std::optional<QString> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
+                                          bool complete)
 {
-    Statement insert = m_db.prepare("INSERT INTO CDs (CDSerial, CDLabel, CustomLable) VALUES (?, ?, ?)");
+    Statement insert = m_db.prepare("INSERT INTO CDs (CDSerial, CDLabel, CustomLable, Complete) VALUES (?, ?, ?, ?)");
     if (!insert.isValid())
         return std::nullopt;
     insert.bind(1, std::int64_t{serial});
     insert.bind(2, label);
     insert.bind(3, customLabel);
+    insert.bind(4, std::int64_t{complete ? 1 : 0});
     if (!insert.run())
         return std::nullopt;
     return QString::number(sqlite3_last_insert_rowid(m_db.handle()));
@@ -389,7 +467,8 @@ std::optional<EntryWriter> Catalogue::entryWriter(const QString& cdid)
     if (!key)
         return std::nullopt;
     EntryWriter writer(m_db, *key);
-    if (!writer.m_insert.isValid() || !writer.m_insertMany.isValid() || !writer.m_index.isValid())
+    if (!writer.m_insert.isValid() || !writer.m_insertMany.isValid() || !writer.m_index.isValid() ||
+        !writer.m_markComplete.isValid())
         return std::nullopt;
     return writer;
 }
@@ -425,7 +504,8 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrde
 bool Catalogue::search(const QString& term, const std::function<void(const SearchHit&)>& onHit)
 {
     constexpr const char* kColumns =
-        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDSerial, c.CDLabel, c.CustomLable ";
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+        "c.CustomLable, c.Complete ";
     // The name index answers any term of three characters or more; shorter
     // ones (it cannot hold them) fall back to reading every name.
     const bool indexed = term.toUcs4().size() >= 3;
@@ -454,10 +534,7 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     while ((rc = query.step()) == SQLITE_ROW) {
         SearchHit hit;
         hit.entry = readEntry(query);
-        hit.disk.cdid = hit.entry.cdid;
-        hit.disk.serial = static_cast<std::int32_t>(query.int64(7));
-        hit.disk.label = query.text(8);
-        hit.disk.customLabel = query.text(9);
+        hit.disk = readDisk(query, 7);
         // Holding every piece is not yet holding the term in one piece.
         if (hit.entry.name.contains(term, Qt::CaseInsensitive))
             onHit(hit);
@@ -534,6 +611,89 @@ bool Catalogue::compactInto(const QString& destination)
         return false;
     vacuum.bind(1, destination);
     return vacuum.run();
+}
+
+namespace {
+
+// Runs a backup to its end in one step, so the source is read in one read
+// transaction (a consistent snapshot whatever other programs write
+// meanwhile) and the destination is written in one transaction. A lock held
+// by another program is waited for as long as any statement waits.
+bool runBackup(sqlite3* destination, sqlite3* source, QString* why)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (!backup) {
+        *why = reasonFor(sqlite3_extended_errcode(destination), QString::fromUtf8(sqlite3_errmsg(destination)));
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    int rc;
+    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return true;
+    *why = reasonFor(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    return false;
+}
+
+} // namespace
+
+bool Catalogue::snapshotInto(const QString& destination, QString* why)
+{
+    QFile::remove(destination);
+    bool copied = false;
+    {
+        Database target;
+        if (!target.open(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+            *why = target.errorMessage();
+        else
+            copied = runBackup(target.handle(), m_db.handle(), why);
+    }
+    if (!copied) {
+        QFile::remove(destination);
+        QFile::remove(destination + QStringLiteral("-journal"));
+    }
+    return copied;
+}
+
+bool Catalogue::compactInPlace(QString* why)
+{
+    // VACUUM rewrites the file in one write transaction: other programs'
+    // writes wait for it (or fail as locked) and their readers keep their
+    // snapshot, so nobody ever sees a half-compacted catalogue.
+    if (!m_db.exec("VACUUM")) {
+        *why = reasonFor(m_db.errorCode(), m_db.errorMessage());
+        return false;
+    }
+    // Folding the journal in is what gives the space back; a reader that
+    // holds it open only postpones that.
+    m_db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    Statement check = m_db.prepare("PRAGMA quick_check");
+    if (!check.isValid() || check.step() != SQLITE_ROW || check.text(0) != QLatin1String("ok")) {
+        *why = QStringLiteral("the compacted catalogue fails its check");
+        return false;
+    }
+    return true;
+}
+
+bool Catalogue::replaceContentsWith(const QString& source, QString* why)
+{
+    Database from;
+    if (!from.open(source, SQLITE_OPEN_READONLY)) {
+        *why = from.errorMessage();
+        return false;
+    }
+    return runBackup(m_db.handle(), from.handle(), why);
+}
+
+int Catalogue::pageSize()
+{
+    Statement query = m_db.prepare("PRAGMA page_size");
+    return query.isValid() && query.step() == SQLITE_ROW ? static_cast<int>(query.int64(0)) : 0;
 }
 
 } // namespace orvandel

@@ -46,7 +46,12 @@ public:
     ~EntryWriter();
 
     bool add(const NewEntry& entry);
-    bool commit();
+    // Makes the rows added so far durable. With markDiskComplete the disk
+    // row is marked complete in the same transaction, so a disk is complete
+    // exactly when all its rows are stored.
+    bool commit(bool markDiskComplete = false);
+    // Rows that reached the file: counted at each successful commit only.
+    std::int64_t committedRows() const { return m_committedRows; }
     QString lastError() const { return m_error; }
 
 private:
@@ -63,8 +68,11 @@ private:
     Statement m_insertMany; // kRowsPerStatement rows
     std::vector<NewEntry> m_buffer;
     Statement m_index;
+    Statement m_markComplete;
     std::int64_t m_cdid = 0;
     std::int64_t m_firstUnindexed = 0; // ID of the first row not yet in the name index, 0 when none
+    std::int64_t m_rowsInTransaction = 0;
+    std::int64_t m_committedRows = 0;
     bool m_inTransaction = false;
     QString m_error;
 };
@@ -79,11 +87,19 @@ struct SearchHit {
 // is stored and matched exactly as typed and never alters a statement.
 class Catalogue {
 public:
+    // Called with a message for the user before the catalogue is changed
+    // to repair it; the repair follows when the call returns.
+    using RepairNotice = std::function<void(const QString& message)>;
+
     // Opens an existing catalogue for reading and writing. A file that is
-    // missing, not a catalogue, damaged, locked, from a newer version or
-    // read-only is refused with a reason in *error and left byte for byte as
-    // it was. Returns null on refusal.
-    static std::unique_ptr<Catalogue> open(const QString& path, QString* error);
+    // missing, a folder, not a catalogue, damaged, locked, from a newer
+    // version or read-only is refused with a reason in *error and left byte
+    // for byte as it was. A catalogue of an older version is upgraded in one
+    // transaction (refused, unchanged, when that fails). When only the name
+    // index, its triggers or FilesByDisk are missing or broken they are made
+    // anew from the rows after notice() was told (refused when that fails).
+    // Returns null on refusal.
+    static std::unique_ptr<Catalogue> open(const QString& path, QString* error, const RepairNotice& notice = {});
 
     // Writes a new empty catalogue at path, which must not exist yet. The file
     // appears under its name only once it is complete.
@@ -100,7 +116,7 @@ public:
 
     // Opens path, creating it first when it does not exist (createFromTemplate).
     static std::unique_ptr<Catalogue> openOrCreate(const QString& path, const QString& templatePath,
-                                                   QString* error);
+                                                   QString* error, const RepairNotice& notice = {});
 
     ~Catalogue();
 
@@ -118,9 +134,14 @@ public:
     bool touchInfo();
     // How many disks carry this serial; nullopt when the catalogue cannot be read.
     std::optional<int> countSerial(std::int32_t serial);
+    // The disk carrying this serial into found (reset when there is none);
+    // false when the catalogue cannot be read.
+    bool diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& found);
     // Stores a disk and returns the CDID the engine gave it; nullopt when the
-    // row was refused (for example a serial already present).
-    std::optional<QString> addDisk(std::int32_t serial, const QString& label, const QString& customLabel);
+    // row was refused (for example a serial already present). A disk stored
+    // as not complete becomes complete through its entry writer's last commit.
+    std::optional<QString> addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
+                                   bool complete = true);
     std::optional<EntryWriter> entryWriter(const QString& cdid);
     enum class EntryOrder {
         ByPath,   // FullPath without regard to letter case: a directory before its contents
@@ -139,9 +160,25 @@ public:
     // Writes a compacted copy of the catalogue to destination, which must not exist.
     bool compactInto(const QString& destination);
 
+    // The following work on the open file in place, so every other program
+    // that has it open keeps seeing one consistent catalogue; a failure
+    // leaves it as it was and puts the reason in *why.
+
+    // Copies the catalogue page by page, as one consistent snapshot, to
+    // destination (replaced when it exists).
+    bool snapshotInto(const QString& destination, QString* why);
+    // Rewrites the file without its free pages (VACUUM), then folds the
+    // journal into it and runs a quick check.
+    bool compactInPlace(QString* why);
+    // Replaces the whole content with that of the catalogue file at source,
+    // in one transaction.
+    bool replaceContentsWith(const QString& source, QString* why);
+    // The file's page size in bytes; 0 when it cannot be read.
+    int pageSize();
+
 private:
     explicit Catalogue(QString path) : m_path(std::move(path)) {}
-    bool configure(QString* error);
+    bool configure(QString* error, const RepairNotice& notice = {});
 
     QString m_path;
     Database m_db;

@@ -1,10 +1,13 @@
 #include "archive/Maintenance.h"
 
 #include "archive/CatalogueLocation.h"
+#include "archive/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace orvandel {
 
@@ -15,13 +18,6 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Another program that still has the catalogue open keeps its journal beside
-// it; moving the file away under it would lose that program's last writes.
-bool heldByAnotherProgram(const QString& path)
-{
-    return QFileInfo::exists(path + QStringLiteral("-wal"));
-}
-
 MaintenanceResult failure(Catalogue& catalogue, const QString& message)
 {
     QString reopenError;
@@ -30,21 +26,52 @@ MaintenanceResult failure(Catalogue& catalogue, const QString& message)
     return {false, message};
 }
 
-// A compacted snapshot of the open catalogue at scratch, checked to be sound.
-bool writeCheckedSnapshot(Catalogue& catalogue, const QString& scratch, QString* why)
+// Renames over an existing file in one step: the old backup stays until the
+// new one is complete.
+bool replaceFile(const QString& from, const QString& to)
 {
-    QFile::remove(scratch);
-    if (!catalogue.compactInto(scratch)) {
-        *why = catalogue.lastError();
-        QFile::remove(scratch);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A consistent copy of the open catalogue under backup, written under a
+// scratch name first so a failure never costs the previous backup.
+bool writeBackup(Catalogue& catalogue, const QString& backup, QString* why)
+{
+    const QString scratch = backup + QStringLiteral(".saving");
+    if (!catalogue.snapshotInto(scratch, why))
         return false;
-    }
-    if (!Catalogue::isSoundFile(scratch)) {
-        *why = QStringLiteral("the compacted copy failed its check");
+    if (!replaceFile(scratch, backup)) {
+        *why = QStringLiteral("%1 cannot be written").arg(native(backup));
         QFile::remove(scratch);
         return false;
     }
     return true;
+}
+
+// An empty catalogue at path with the given page size: the template's copy
+// when it has that size, else one made from the schema.
+bool writeEmptyCatalogue(const QString& path, const QString& templatePath, int pageSize, QString* why)
+{
+    QFile::remove(path);
+    if (Catalogue::createFromTemplate(path, templatePath, why)) {
+        Database made;
+        if (made.open(path, SQLITE_OPEN_READONLY)) {
+            Statement size = made.prepare("PRAGMA page_size");
+            if (size.isValid() && size.step() == SQLITE_ROW && size.int64(0) == pageSize)
+                return true;
+        }
+    }
+    // A catalogue in WAL mode only takes a whole copy of its own page size.
+    QFile::remove(path);
+    Database db;
+    const QByteArray pragma = "PRAGMA page_size = " + QByteArray::number(pageSize);
+    if (db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && db.exec(pragma.constData()) &&
+        createSchema(db))
+        return true;
+    *why = db.errorMessage();
+    db.close();
+    QFile::remove(path);
+    return false;
 }
 
 } // namespace
@@ -61,50 +88,19 @@ QString resetBackupPath(const QString& archivePath)
 
 MaintenanceResult compressCatalogue(Catalogue& catalogue)
 {
+    // The live file is never moved or replaced: another program that has it
+    // open would go on writing into a file that is no longer the catalogue.
     const QString path = catalogue.path();
     const QString backup = compactBackupPath(path);
-    const QString scratch = path + QStringLiteral(".compacting");
-    const QString unchanged =
-        QStringLiteral("The catalogue is unchanged in %1.").arg(native(path));
+    const QString unchanged = QStringLiteral("The catalogue is unchanged in %1.").arg(native(path));
 
     QString why;
-    if (!writeCheckedSnapshot(catalogue, scratch, &why))
-        return failure(catalogue, QStringLiteral("Compress DB failed: %1. %2").arg(why, unchanged));
-
-    catalogue.close();
-    if (heldByAnotherProgram(path)) {
-        QFile::remove(scratch);
-        return failure(catalogue, QStringLiteral("Compress DB failed: the catalogue is open in another program. %1")
-                                      .arg(unchanged));
-    }
-    // The previous backup is only set aside, and dropped once the new files are in place.
-    const QString previousBackup = backup + QStringLiteral(".previous");
-    QFile::remove(previousBackup);
-    if (QFileInfo::exists(backup) && !QFile::rename(backup, previousBackup)) {
-        QFile::remove(scratch);
-        return failure(catalogue, QStringLiteral("Compress DB failed: the old backup %1 cannot be replaced. %2")
-                                      .arg(native(backup), unchanged));
-    }
-    if (!QFile::rename(path, backup)) {
-        QFile::rename(previousBackup, backup);
-        QFile::remove(scratch);
-        return failure(catalogue, QStringLiteral("Compress DB failed: %1 cannot be renamed. %2")
-                                      .arg(native(path), unchanged));
-    }
-    if (!QFile::rename(scratch, path)) {
-        QFile::rename(backup, path);
-        QFile::rename(previousBackup, backup);
-        QFile::remove(scratch);
-        return failure(catalogue, QStringLiteral("Compress DB failed: the compacted copy cannot be put in place. %1")
-                                      .arg(unchanged));
-    }
-    QFile::remove(previousBackup);
-
-    QString reopenError;
-    if (!catalogue.reopen(&reopenError)) {
-        return {false, QStringLiteral("The compacted catalogue %1 cannot be opened (%2). The previous one is kept as %3.")
-                           .arg(native(path), reopenError, native(backup))};
-    }
+    if (!writeBackup(catalogue, backup, &why))
+        return failure(catalogue, QStringLiteral("Compress DB failed: the backup could not be written (%1). %2")
+                                      .arg(why, unchanged));
+    if (!catalogue.compactInPlace(&why))
+        return failure(catalogue, QStringLiteral("Compress DB failed: %1. %2 Its state before is kept as %3.")
+                                      .arg(why, unchanged, native(backup)));
     return {true, {}};
 }
 
@@ -112,52 +108,24 @@ MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePa
 {
     const QString path = catalogue.path();
     const QString backup = resetBackupPath(path);
-    const QString scratchBackup = backup + QStringLiteral(".saving");
     const QString unchanged = QStringLiteral("The catalogue is unchanged in %1.").arg(native(path));
 
-    // The backup is a consistent snapshot, whatever another program still holds.
     QString why;
-    if (!writeCheckedSnapshot(catalogue, scratchBackup, &why))
+    if (!writeBackup(catalogue, backup, &why))
         return failure(catalogue, QStringLiteral("Reset Archive failed: the catalogue could not be saved (%1). %2")
                                       .arg(why, unchanged));
-    QFile::remove(backup);
-    if (!QFile::rename(scratchBackup, backup)) {
-        QFile::remove(scratchBackup);
-        return failure(catalogue, QStringLiteral("Reset Archive failed: %1 cannot be written. %2")
-                                      .arg(native(backup), unchanged));
-    }
 
-    // The empty catalogue is made complete under another name, then renamed
-    // over the old one in one step.
+    // The empty catalogue is copied into the open file in one transaction,
+    // so other programs see either the old catalogue or the empty one.
     const QString fresh = path + QStringLiteral(".empty");
-    QFile::remove(fresh);
-    QString createError;
-    if (!Catalogue::createFromTemplate(fresh, templatePath, &createError)) {
+    const int pageSize = catalogue.pageSize();
+    if (pageSize == 0 || !writeEmptyCatalogue(fresh, templatePath, pageSize, &why))
         return failure(catalogue, QStringLiteral("Reset Archive failed: no empty catalogue could be made (%1). %2")
-                                      .arg(createError, unchanged));
-    }
-    catalogue.close();
-    if (!QFile::rename(path, path + QStringLiteral(".replaced")) && QFileInfo::exists(path)) {
-        QFile::remove(fresh);
-        return failure(catalogue, QStringLiteral("Reset Archive failed: %1 cannot be replaced. %2")
-                                      .arg(native(path), unchanged));
-    }
-    // A journal left beside the old file must never be applied to the new one.
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    if (!QFile::rename(fresh, path)) {
-        QFile::rename(path + QStringLiteral(".replaced"), path);
-        QFile::remove(fresh);
-        return failure(catalogue, QStringLiteral("Reset Archive failed: the empty catalogue cannot be put in place. %1")
-                                      .arg(unchanged));
-    }
-    QFile::remove(path + QStringLiteral(".replaced"));
-
-    QString reopenError;
-    if (!catalogue.reopen(&reopenError)) {
-        return {false, QStringLiteral("The new catalogue %1 cannot be opened (%2). The previous one is kept as %3.")
-                           .arg(native(path), reopenError, native(backup))};
-    }
+                                      .arg(why, unchanged));
+    const bool replaced = catalogue.replaceContentsWith(fresh, &why);
+    QFile::remove(fresh);
+    if (!replaced)
+        return failure(catalogue, QStringLiteral("Reset Archive failed: %1. %2").arg(why, unchanged));
     return {true, {}};
 }
 

@@ -9,18 +9,22 @@ struct MaintenanceResult {
     QString message; // on failure: what went wrong and where the catalogue is now
 };
 
-// Compacts the catalogue into a new file, checks that the copy opens and is
-// sound, then keeps the old file as archive.mdb.bak (replacing the previous
-// backup) and puts the copy in its place. No step deletes a file that is the
-// only copy of the catalogue: on any failure the catalogue stays (or is put
-// back) under its own name. The catalogue is open again on return.
+// Both commands change the catalogue file in place and never move, delete
+// or replace it, so other programs that have it open (another window, a
+// command line run) lose nothing they committed: while the catalogue is
+// being changed their writes wait or fail as locked. On failure the
+// catalogue is as it was and the message says so. The catalogue is open on
+// return.
+
+// Saves a consistent snapshot as archive.mdb.bak (replacing the previous
+// backup only once the new one is complete), then compacts the catalogue in
+// place and checks it.
 MaintenanceResult compressCatalogue(Catalogue& catalogue);
 
-// Keeps the catalogue as archive.reset beside it (replacing the previous
-// one), then replaces it with an empty catalogue: a checked copy of the
-// template, or one made from the schema when the template is missing or
-// unusable. On failure the catalogue is left as it was. The catalogue is open
-// again on return.
+// Saves a consistent snapshot as archive.reset (replacing the previous one),
+// then copies an empty catalogue into the file in one transaction: the
+// template's content, or one made from the schema when the template is
+// missing, unusable or of another page size.
 MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePath);
 
 // The backup names beside a catalogue.

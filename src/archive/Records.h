@@ -13,6 +13,9 @@ struct DiskRecord {
     std::int32_t serial = 0;
     QString label;
     QString customLabel;
+    // False while the disk's walk has not run to its end (stopped, failed or
+    // killed): its entries are only part of the disk.
+    bool complete = true;
 };
 
 enum class EntryType : int { Directory = 0, File = 1 };

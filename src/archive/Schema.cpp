@@ -1,13 +1,42 @@
 #include "archive/Schema.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace orvandel {
 
 namespace {
 
 // CDID and ID use AUTOINCREMENT so that a key is never handed out twice, even
 // after the disk that had it was removed: a stale key must never name another
-// disk. Files is indexed by disk only, which keeps appends during a walk
-// cheap; one disk's rows are ordered when they are read.
+// disk. CDs.Complete is 0 while a disk's walk has not stored its last row.
+constexpr const char* kCreateTables = R"sql(
+CREATE TABLE CDs (
+    CDID        INTEGER PRIMARY KEY AUTOINCREMENT,
+    CDSerial    INTEGER NOT NULL UNIQUE,
+    CDLabel     TEXT    NOT NULL DEFAULT '',
+    CustomLable TEXT    NOT NULL DEFAULT '',
+    Complete    INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE Files (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    CDID     INTEGER NOT NULL REFERENCES CDs(CDID) DEFERRABLE INITIALLY DEFERRED,
+    Name     TEXT    NOT NULL,
+    Date     TEXT    NOT NULL DEFAULT '',
+    FullPath TEXT    NOT NULL,
+    Type     INTEGER NOT NULL,
+    Size     INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE DBinfo (
+    Name  TEXT PRIMARY KEY,
+    Value TEXT
+);
+)sql";
+
+// Everything below can be made again from the rows of Files. Files is
+// indexed by disk only, which keeps appends during a walk cheap; one disk's
+// rows are ordered when they are read.
 //
 // FileNames indexes every name by its three-character pieces (case folded
 // for every alphabet), so a substring search never reads every row. Rows
@@ -20,23 +49,7 @@ namespace {
 // checks each candidate's name itself, and nothing ranks results, so both
 // would only cost writes and space. Files is never
 // written with INSERT OR REPLACE, which would bypass the delete trigger.
-constexpr const char* kCreateSchema = R"sql(
-BEGIN;
-CREATE TABLE CDs (
-    CDID        INTEGER PRIMARY KEY AUTOINCREMENT,
-    CDSerial    INTEGER NOT NULL UNIQUE,
-    CDLabel     TEXT    NOT NULL DEFAULT '',
-    CustomLable TEXT    NOT NULL DEFAULT ''
-);
-CREATE TABLE Files (
-    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
-    CDID     INTEGER NOT NULL REFERENCES CDs(CDID) DEFERRABLE INITIALLY DEFERRED,
-    Name     TEXT    NOT NULL,
-    Date     TEXT    NOT NULL DEFAULT '',
-    FullPath TEXT    NOT NULL,
-    Type     INTEGER NOT NULL,
-    Size     INTEGER NOT NULL DEFAULT 0
-);
+constexpr const char* kCreateDerived = R"sql(
 CREATE INDEX FilesByDisk ON Files (CDID);
 CREATE VIRTUAL TABLE FileNames USING fts5 (
     Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0',
@@ -49,23 +62,44 @@ CREATE TRIGGER FileNamesUpdate AFTER UPDATE OF Name ON Files BEGIN
     INSERT INTO FileNames (FileNames, rowid, Name) VALUES ('delete', old.ID, old.Name);
     INSERT INTO FileNames (rowid, Name) VALUES (new.ID, new.Name);
 END;
-CREATE TABLE DBinfo (
-    Name  TEXT PRIMARY KEY,
-    Value TEXT
-);
-INSERT INTO DBinfo (Name, Value) VALUES ('SchemaVersion', '1');
-PRAGMA user_version = 1;
-COMMIT;
 )sql";
+
+constexpr const char* kDropDerived = R"sql(
+DROP TRIGGER IF EXISTS FileNamesDelete;
+DROP TRIGGER IF EXISTS FileNamesUpdate;
+DROP INDEX IF EXISTS FilesByDisk;
+DROP TABLE IF EXISTS FileNames;
+)sql";
+
+// A version 1 catalogue has every disk read to its end as far as it can
+// tell, so its disks keep the default: complete.
+constexpr const char* kUpgradeFrom1 = R"sql(
+ALTER TABLE CDs ADD COLUMN Complete INTEGER NOT NULL DEFAULT 1;
+)sql";
+
+// The failing statement's error goes to *error before the rollback replaces it.
+bool runInTransaction(Database& db, const QByteArray& sql, QString* error = nullptr)
+{
+    if (db.exec("BEGIN IMMEDIATE") && db.exec(sql.constData()) && db.exec("COMMIT"))
+        return true;
+    if (error)
+        *error = db.errorMessage();
+    db.exec("ROLLBACK");
+    return false;
+}
+
+QByteArray versionStamp()
+{
+    return QByteArrayLiteral("INSERT OR REPLACE INTO DBinfo (Name, Value) VALUES ('SchemaVersion', '") +
+           QByteArray::number(kSchemaVersion) + QByteArrayLiteral("');\nPRAGMA user_version = ") +
+           QByteArray::number(kSchemaVersion) + ';';
+}
 
 } // namespace
 
 bool createSchema(Database& db)
 {
-    if (db.exec(kCreateSchema))
-        return true;
-    db.exec("ROLLBACK");
-    return false;
+    return runInTransaction(db, QByteArray(kCreateTables) + kCreateDerived + versionStamp());
 }
 
 int storedSchemaVersion(Database& db)
@@ -74,6 +108,54 @@ int storedSchemaVersion(Database& db)
     if (!query.isValid() || query.step() != SQLITE_ROW)
         return 0;
     return query.text(0).toInt();
+}
+
+bool upgradeSchema(Database& db, int fromVersion, QString* error)
+{
+    QByteArray steps;
+    if (fromVersion < 2)
+        steps += kUpgradeFrom1;
+    return runInTransaction(db, steps + versionStamp(), error);
+}
+
+bool hasMainTables(Database& db)
+{
+    for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
+                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files LIMIT 0",
+                                "SELECT Name, Value FROM DBinfo LIMIT 0"}) {
+        if (!db.prepare(columns).isValid())
+            return false;
+    }
+    return true;
+}
+
+QString missingDerivedObjects(Database& db)
+{
+    QStringList missing;
+    for (const auto& [type, name] : {std::pair{"index", "FilesByDisk"}, std::pair{"table", "FileNames"},
+                                     std::pair{"trigger", "FileNamesDelete"},
+                                     std::pair{"trigger", "FileNamesUpdate"}}) {
+        Statement query = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?");
+        query.bind(1, QString::fromLatin1(type));
+        query.bind(2, QString::fromLatin1(name));
+        if (!query.isValid() || query.step() != SQLITE_ROW || query.int64(0) != 1)
+            missing << QString::fromLatin1(name);
+    }
+    if (!missing.contains(QLatin1String("FileNames"))) {
+        // The index's own tables can be gone or broken while its entry stands.
+        Statement probe = db.prepare("SELECT rowid FROM FileNames WHERE FileNames MATCH '\"abc\"' LIMIT 1");
+        const int rc = probe.isValid() ? probe.step() : SQLITE_ERROR;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            missing << QStringLiteral("FileNames (damaged)");
+    }
+    return missing.join(QLatin1String(", "));
+}
+
+bool rebuildDerivedObjects(Database& db, QString* error)
+{
+    return runInTransaction(db, QByteArray(kDropDerived) + kCreateDerived +
+                                    "INSERT INTO FileNames (FileNames) VALUES ('rebuild');",
+                            error);
 }
 
 } // namespace orvandel

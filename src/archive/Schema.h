@@ -2,12 +2,14 @@
 
 #include "archive/Sqlite.h"
 
+#include <QString>
+
 namespace orvandel {
 
 // Version of the catalogue layout this program writes. Stored both in DBinfo
 // (row "SchemaVersion") and in SQLite's user_version so a newer file is refused
-// instead of being misread.
-inline constexpr int kSchemaVersion = 1;
+// instead of being misread. Version 2 added CDs.Complete.
+inline constexpr int kSchemaVersion = 2;
 
 // Creates the three tables, their indexes and the DBinfo row in an empty
 // database. Returns false, leaving the error in db, when any statement fails.
@@ -16,5 +18,22 @@ bool createSchema(Database& db);
 // Reads the schema version a catalogue file carries; 0 when the file has no
 // DBinfo version (not one of ours).
 int storedSchemaVersion(Database& db);
+
+// Brings a catalogue of an older version up to kSchemaVersion in one
+// transaction. On failure nothing is changed and the reason is returned in
+// *error.
+bool upgradeSchema(Database& db, int fromVersion, QString* error);
+
+// True when the three tables carry every column the program reads and writes.
+bool hasMainTables(Database& db);
+
+// The derived objects the program relies on: the name index with its two
+// triggers and the FilesByDisk index. Empty when all are present and the name
+// index answers a query; otherwise names what is missing or damaged.
+QString missingDerivedObjects(Database& db);
+
+// Makes the name index, its triggers and FilesByDisk anew from the rows, in
+// one transaction; nothing changes when it fails (the reason goes to *error).
+bool rebuildDerivedObjects(Database& db, QString* error);
 
 } // namespace orvandel

@@ -126,14 +126,25 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& argum
     if (!disk)
         return exit;
 
-    const std::optional<int> count = catalogue.countSerial(disk->serial);
-    if (!count) {
+    std::optional<DiskRecord> existing;
+    if (!catalogue.diskWithSerial(disk->serial, existing)) {
         output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
         return CliExit::BadInput;
     }
-    if (*count != 0) {
+    if (existing && existing->complete) {
         output.message(QStringLiteral("Already included!"));
         return CliExit::Refused;
+    }
+    if (existing) {
+        // A disk whose walk never finished holds only part of the disk:
+        // adding it again is the way to complete it.
+        output.message(QStringLiteral("Replacing disk %1 (serial %2), which is incomplete: its reading did not finish.")
+                           .arg(existing->cdid)
+                           .arg(existing->serial));
+        if (!catalogue.removeDisk(existing->cdid)) {
+            output.message(QStringLiteral("The incomplete disk could not be removed: %1").arg(catalogue.lastError()));
+            return CliExit::BadInput;
+        }
     }
 
     const QString customLabel = arguments.label.trimmed();

@@ -54,14 +54,19 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
         auto entries = catalogue.diskEntries(disk.cdid);
         if (!entries)
             return unreadable(catalogue, output);
-        output.record({disk.cdid, QString::number(disk.serial), disk.label, disk.customLabel,
-                       QString::number(entries->count())});
+        // An incomplete disk says so in a last column; complete disks keep five.
+        QStringList fields{disk.cdid, QString::number(disk.serial), disk.label, disk.customLabel,
+                           QString::number(entries->count())};
+        if (!disk.complete)
+            fields << QStringLiteral("incomplete");
+        output.record(fields);
         array.append(QJsonObject{
             {QStringLiteral("cdid"), disk.cdid},
             {QStringLiteral("serial"), disk.serial},
             {QStringLiteral("label"), disk.label},
             {QStringLiteral("customLabel"), disk.customLabel},
             {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
+            {QStringLiteral("complete"), disk.complete},
         });
     }
     output.document(array);

@@ -7,6 +7,7 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "archive/IntegrityCheck.h"
 #include "reader/Module1d.h"
 
 #include <QCoreApplication>
@@ -85,10 +86,20 @@ int main(int argc, char* argv[])
         return static_cast<int>(CliExit::BadInput);
     }
     QString error;
-    const auto catalogue = Catalogue::openOrCreate(paths.archivePath, paths.templatePath, &error);
+    const auto catalogue = Catalogue::openOrCreate(paths.archivePath, paths.templatePath, &error,
+                                                   [&output](const QString& notice) { output.message(notice); });
     if (!catalogue) {
         output.message(QStringLiteral("The catalogue %1 cannot be opened: %2").arg(paths.archivePath, error));
         return static_cast<int>(CliExit::BadInput);
     }
-    return static_cast<int>(run(*catalogue, arguments, output));
+    // The file is checked while the command runs; a damaged catalogue is
+    // reported before the program ends, whatever the command made of it.
+    IntegrityCheck check(paths.archivePath);
+    CliExit exit = run(*catalogue, arguments, output);
+    const QString damage = check.wait();
+    if (!damage.isEmpty()) {
+        output.message(damage);
+        exit = CliExit::BadInput;
+    }
+    return static_cast<int>(exit);
 }

@@ -76,7 +76,10 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
                                  const QString& customLabel)
 {
     const QString label = volumeLabel.trimmed();
-    return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel);
+    // Not complete until the walk's last commit says so: a disk whose walk
+    // is killed, stopped or fails stays marked as such.
+    return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel,
+                             false);
 }
 
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
@@ -112,7 +115,6 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
         // whose cost is mostly fixed: a few commits a second keep it cheap.
         constexpr auto kCommitInterval = std::chrono::milliseconds(250);
         auto lastCommit = Clock::now();
-        std::int64_t stored = 0;
         QString writeError;
         WalkBatch batch;
         for (;;) {
@@ -126,7 +128,6 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
                         queue.abandon();
                         break;
                     }
-                    ++stored;
                 }
                 std::lock_guard lock(progressMutex);
                 lastPath = batch.lastEntryPath;
@@ -139,8 +140,12 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
                 lastCommit = Clock::now();
             }
         }
-        if (!writer->commit() && writeError.isEmpty())
+        // The walk has handed over its summary before it finished the queue.
+        const bool ranToEnd = writeError.isEmpty() && !result.walk.stopped;
+        if (!writer->commit(ranToEnd) && writeError.isEmpty())
             writeError = writer->lastError();
+        // Rows count once they are committed: a failed commit takes its rows with it.
+        const std::int64_t stored = writer->committedRows();
         writer.reset();
         std::lock_guard lock(progressMutex);
         result.rowsStored = stored;

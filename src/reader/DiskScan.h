@@ -12,12 +12,13 @@ inline constexpr const char* kNoLabel = "[No Label]";
 
 struct ScanResult {
     WalkSummary walk;
-    std::int64_t rowsStored = 0;
+    std::int64_t rowsStored = 0; // rows committed to the catalogue
     QString writeError; // set when the catalogue refused a row; the walk stopped there
 };
 
 // Stores a new disk row: the volume label trimmed, "[No Label]" when it is
-// empty, and the custom label as given. Returns the disk's CDID.
+// empty, and the custom label as given, marked not complete until
+// scanIntoCatalogue has stored every entry. Returns the disk's CDID.
 std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, const QString& volumeLabel,
                                  const QString& customLabel);
 
@@ -28,7 +29,9 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
 // every tickInterval, whatever the drive or the catalogue are doing, and
 // returns when everything is stored. Rows are committed a few times a
 // second, so a crash loses at most the rows of the last fraction of a
-// second and never leaves a damaged catalogue.
+// second and never leaves a damaged catalogue. The disk is marked complete
+// in the last commit, and only when the walk ran to its end (directories it
+// could not read included) without a write failure or a stop.
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                              const std::function<void(const QString& lastEntryPath)>& tick,
                              std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));

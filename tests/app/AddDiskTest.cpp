@@ -140,3 +140,62 @@ TEST_F(AddDisk, AnEmptyLabelIsAcceptedAndTheVolumeLabelShows)
     ASSERT_EQ(window->cds->topLevelItemCount(), 1);
     EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("BACKUP01 [-1234]"));
 }
+
+namespace {
+
+// Opens File > Add New Disk with its shortcut and clicks the drive entry of
+// the pop-up, as a user would; then answers the label dialog with label
+// when one is given.
+void addFromDriveWithTheMouse(frmMain& window, std::size_t entry, const QString& label = {})
+{
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, entry, poll, label] {
+        if (!window.mnuAddCd->isVisible())
+            return;
+        poll->deleteLater();
+        QAction* drive = window.mnuDrive.at(entry);
+        QTest::mouseClick(window.mnuAddCd, Qt::LeftButton, {}, window.mnuAddCd->actionGeometry(drive).center());
+        if (!label.isNull())
+            answerLabelDialog(label);
+    });
+    poll->start(10);
+    QTest::keyClick(&window, Qt::Key_F2);
+}
+
+} // namespace
+
+// A disk whose walk never finished used to block adding it again with
+// "Already included!"; the user is now asked to replace it.
+TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
+{
+    const auto old = window->conn()->addDisk(-1234, QStringLiteral("BACKUP01"), QStringLiteral("old"), false);
+    ASSERT_TRUE(old);
+    window->RefreshCDs();
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("old [-1234] (incomplete)"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    prompter.answers = {false};
+    addFromDriveWithTheMouse(*window, 1);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].question);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("old [-1234] (incomplete)")))
+        << prompter.shown[0].text.toStdString();
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(window->conn()->disks(disks));
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_EQ(disks[0].cdid, *old) << "No keeps the incomplete disk";
+
+    prompter.answers = {true};
+    addFromDriveWithTheMouse(*window, 1, QStringLiteral("new"));
+    ASSERT_TRUE(window->conn()->disks(disks));
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_NE(disks[0].cdid, *old);
+    EXPECT_TRUE(disks[0].complete);
+    EXPECT_EQ(window->conn()->diskEntries(disks[0].cdid)->count(), 2);
+    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("new [-1234]"));
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Done!"));
+}

@@ -69,6 +69,18 @@ TEST(InformationText, DirectoryHasNoSizeLineAndSearchShowsTheSerialAlone)
     EXPECT_EQ(pathTextOf(text), QStringLiteral("X:\\Music\r\n"));
 }
 
+// The information panel showed nothing amiss for an entry of a disk whose
+// reading did not finish.
+TEST(InformationText, SearchResultOfAnIncompleteDiskSaysSo)
+{
+    SearchHit hit;
+    hit.entry = {9, QStringLiteral("3"), QStringLiteral("a"), QStringLiteral("1/2/2003"), QStringLiteral("\\a"),
+                 EntryType::File, 1};
+    hit.disk = {QStringLiteral("3"), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos"), false};
+    EXPECT_TRUE(searchInformationText(hit, QLocale(QLocale::English))
+                    .endsWith(QLatin1String("Custom Label [Serial]: -1234 (incomplete)\r\n")));
+}
+
 TEST(PathText, StopsAtTheFirstFollowingMarker)
 {
     EXPECT_EQ(pathTextOf(QStringLiteral("Address: \\a\r\nAddress: \\b\r\nArchive Serial: 1")),

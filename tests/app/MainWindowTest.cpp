@@ -255,3 +255,43 @@ TEST(MainWindow, F1WithoutABrowserSaysWhereTheHelpIs)
     const QString help = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm"));
     EXPECT_TRUE(window.Label2->text().contains(help)) << window.Label2->text().toStdString();
 }
+
+// The window opened a catalogue with damaged pages, or without its name
+// index, without a word.
+TEST(MainWindow, TellsOfARepairedNameIndexAndOfDamageFoundAfterStartUp)
+{
+    TempCatalogue temp;
+    std::vector<NewEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back(orvandel::testing::file(QStringLiteral("\\file %1.txt").arg(i), i));
+    temp.addDisk(3, QStringLiteral("A"), {}, entries);
+    const QString archive = temp.path();
+    temp.close();
+    {
+        Database db;
+        ASSERT_TRUE(db.open(archive, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(db.exec("DROP TRIGGER FileNamesDelete"));
+    }
+    RecordingPrompter prompter;
+    auto window = openWindow(archive, prompter);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("FileNamesDelete"))) << prompter.shown[0].text.toStdString();
+    EXPECT_NE(window->conn(), nullptr);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(prompter.shown.size(), 1u) << "a sound catalogue gives no further message";
+    window.reset();
+
+    ASSERT_TRUE(orvandel::testing::damageAPageOfFiles(archive));
+    const QByteArray damaged = contentsOf(archive);
+    prompter.shown.clear();
+    window = openWindow(archive, prompter);
+    EXPECT_EQ(window->cds->topLevelItemCount(), 1) << "the window is usable while the file is checked";
+    for (int waited = 0; prompter.shown.empty() && waited < 5000; waited += 20)
+        QTest::qWait(20);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("is damaged"))) << prompter.shown[0].text.toStdString();
+    EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Stop);
+    window.reset();
+    EXPECT_EQ(contentsOf(archive), damaged);
+}

@@ -30,3 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskTextCase{std::numeric_limits<std::int32_t>::min(), "TOP", "", "TOP [-2147483648]"},
                       DiskTextCase{305419896, "[No Label]", " spaced ", " spaced  [305419896]"}),
     [](const ::testing::TestParamInfo<DiskTextCase>& param) { return "Case" + std::to_string(param.index); });
+
+// A disk whose reading did not finish looked like any other in the tree.
+TEST(DiskNodeText, MarksADiskWhoseReadingDidNotFinish)
+{
+    DiskRecord disk{QStringLiteral("1"), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos")};
+    disk.complete = false;
+    EXPECT_EQ(diskNodeText(disk), QStringLiteral("Photos [-1234] (incomplete)"));
+}

@@ -1,9 +1,11 @@
 #include "archive/Maintenance.h"
+#include "archive/Schema.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,8 +83,8 @@ TEST(Compress, FailureKeepsTheCatalogueAndSaysWhere)
 {
     TempCatalogue temp;
     temp.addDisk(7, QStringLiteral("A"), {});
-    // A directory squatting on the scratch name makes the compaction fail.
-    ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral(".compacting/x")));
+    // A directory squatting on the backup's scratch name makes the compaction fail.
+    ASSERT_TRUE(QDir().mkpath(compactBackupPath(temp.path()) + QStringLiteral(".saving/x")));
     const MaintenanceResult result = compressCatalogue(temp.catalogue());
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(temp.path())) << result.message.toStdString();
@@ -92,18 +94,102 @@ TEST(Compress, FailureKeepsTheCatalogueAndSaysWhere)
     EXPECT_EQ(disks.size(), 1u);
 }
 
-TEST(Compress, RefusesWhileAnotherProgramHoldsTheCatalogue)
+// Compaction used to move the live file aside under programs that had it
+// open, so what they wrote afterwards went into the backup and was lost.
+TEST(Compress, WritesOfAnotherProgramHoldingTheCatalogueAreKept)
+{
+    TempCatalogue temp;
+    const QString cdid = temp.addDisk(7, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    auto other = Catalogue::open(temp.path(), nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->addDisk(8, QStringLiteral("B"), {}).has_value()) << "written before the compaction";
+
+    const MaintenanceResult result = compressCatalogue(temp.catalogue());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(other->setCustomLabel(cdid, QStringLiteral("CHANGED"))) << "the other program keeps working";
+    EXPECT_TRUE(other->addDisk(9, QStringLiteral("C"), {}).has_value());
+    other.reset();
+    EXPECT_EQ(temp.catalogue().labels(cdid)->first, QStringLiteral("CHANGED"));
+    temp.close();
+    EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 8, 9}));
+    EXPECT_EQ(serialsIn(compactBackupPath(temp.path())), (std::vector<std::int32_t>{7, 8}))
+        << "the backup is the catalogue as the compaction found it";
+}
+
+// A compaction that cannot get the catalogue to itself must say so and
+// change nothing; the other program's transaction then lands as usual.
+TEST(Compress, CatalogueLockedByAnotherWriterFailsAndLosesNothing)
 {
     TempCatalogue temp;
     temp.addDisk(7, QStringLiteral("A"), {});
     auto other = Catalogue::open(temp.path(), nullptr);
     ASSERT_NE(other, nullptr);
+    Database writer;
+    ASSERT_TRUE(writer.open(temp.path(), SQLITE_OPEN_READWRITE));
+    ASSERT_TRUE(writer.exec("BEGIN IMMEDIATE; INSERT INTO CDs (CDSerial, CDLabel) VALUES (8, 'B');"));
+
     const MaintenanceResult result = compressCatalogue(temp.catalogue());
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.contains(QLatin1String("another program"))) << result.message.toStdString();
-    EXPECT_TRUE(other->addDisk(9, QStringLiteral("B"), {}).has_value()) << "the other program keeps working";
+    EXPECT_TRUE(result.message.contains(QLatin1String("locked"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(temp.path())) << result.message.toStdString();
+    ASSERT_TRUE(writer.exec("COMMIT"));
+    writer.close();
     other.reset();
-    EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 9}));
+    temp.close();
+    EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 8}));
+}
+
+// Reset used to put a new file in place of the one other programs held, so
+// their later writes went into the old file and vanished.
+TEST(Reset, AnotherProgramsLaterWritesLandInTheEmptyCatalogue)
+{
+    TempCatalogue temp;
+    temp.addDisk(7, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
+    auto other = Catalogue::open(temp.path(), nullptr);
+    ASSERT_NE(other, nullptr);
+
+    const MaintenanceResult result = resetCatalogue(temp.catalogue(), QString());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    std::vector<DiskRecord> seen;
+    ASSERT_TRUE(other->disks(seen));
+    EXPECT_TRUE(seen.empty()) << "the other program sees the empty catalogue at once";
+    const auto cdid = other->addDisk(9, QStringLiteral("B"), {});
+    ASSERT_TRUE(cdid.has_value());
+    auto writer = other->entryWriter(*cdid);
+    ASSERT_TRUE(writer->add(file(QStringLiteral("\\b"), 2)));
+    ASSERT_TRUE(writer->commit());
+    writer.reset();
+    other.reset();
+    temp.close();
+    EXPECT_EQ(serialsIn(temp.path()), std::vector<std::int32_t>{9});
+    EXPECT_EQ(serialsIn(resetBackupPath(temp.path())), std::vector<std::int32_t>{7});
+    EXPECT_TRUE(Catalogue::isSoundFile(temp.path()));
+}
+
+// A catalogue whose pages are larger than the template's can only take an
+// empty catalogue of its own page size.
+TEST(Reset, CatalogueWithAnotherPageSizeIsEmptiedToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.mdb"));
+    {
+        Database db;
+        ASSERT_TRUE(db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        ASSERT_TRUE(db.exec("PRAGMA page_size = 8192"));
+        ASSERT_TRUE(createSchema(db));
+    }
+    const QString templatePath = dir.filePath(QStringLiteral("archive.temp"));
+    ASSERT_TRUE(Catalogue::createEmpty(templatePath, nullptr));
+    auto catalogue = Catalogue::open(path, nullptr);
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(catalogue->addDisk(7, QStringLiteral("A"), {}).has_value());
+
+    const MaintenanceResult result = resetCatalogue(*catalogue, templatePath);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    std::vector<DiskRecord> disks;
+    EXPECT_TRUE(catalogue->disks(disks));
+    EXPECT_TRUE(disks.empty());
+    EXPECT_TRUE(catalogue->addDisk(7, QStringLiteral("again"), {}).has_value());
 }
 
 TEST(Reset, KeepsTheOldCatalogueAndStartsFromTheTemplate)

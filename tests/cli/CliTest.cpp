@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -614,4 +616,127 @@ TEST_F(Cli, PipesSocketsAndDevicesAreRefusedAtOnce)
     }
     ::close(listening);
     EXPECT_EQ(runNative({"list", "--json", "--archive", archive}).out, before);
+}
+
+// Compaction beside another program's adds once lost disks whose add had
+// said "Done!" and left catalogues that failed their integrity check.
+TEST_F(Cli, CompactAndAddSideBySideLoseNothingThatWasReportedDone)
+{
+    {
+        // Enough rows that each compaction takes a while.
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(1, QStringLiteral("BULK"), QString());
+        ASSERT_TRUE(cdid);
+        auto writer = catalogue->entryWriter(*cdid);
+        for (int i = 0; i < 40000; ++i)
+            ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\f%1.txt").arg(i), i)));
+        ASSERT_TRUE(writer->commit());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    std::vector<int> reportedDone;
+    int compactions = 0;
+    std::thread adding([&] {
+        for (int serial = 100; std::chrono::steady_clock::now() < deadline; ++serial) {
+            const CliRun run = cli({QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QString::number(serial)});
+            if (run.out.contains(QLatin1String("Done!")))
+                reportedDone.push_back(serial);
+            else
+                EXPECT_NE(run.exit, 0) << "an add that is not done says so: " << run.out.toStdString();
+        }
+    });
+    while (std::chrono::steady_clock::now() < deadline) {
+        const CliRun run = cli({QStringLiteral("compact")});
+        if (run.exit == 0)
+            ++compactions;
+        else
+            EXPECT_TRUE(run.err.contains(QLatin1String("unchanged"))) << run.err.toStdString();
+    }
+    adding.join();
+    EXPECT_GT(compactions, 0);
+    EXPECT_FALSE(reportedDone.empty());
+
+    Database db;
+    ASSERT_TRUE(db.open(m_archive, SQLITE_OPEN_READONLY));
+    Statement check = db.prepare("PRAGMA integrity_check");
+    ASSERT_EQ(check.step(), SQLITE_ROW);
+    EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+    // The tree holds four entries; a disk reported done has all of them.
+    Statement entries = db.prepare(
+        "SELECT (SELECT COUNT(*) FROM Files f WHERE f.CDID = c.CDID) FROM CDs c WHERE c.CDSerial = ? AND c.Complete = 1");
+    for (const int serial : reportedDone) {
+        entries.bind(1, std::int64_t{serial});
+        ASSERT_EQ(entries.step(), SQLITE_ROW) << "disk " << serial << " was reported done and is missing";
+        EXPECT_EQ(entries.int64(0), 4) << serial;
+        entries.reset();
+    }
+}
+
+// A disk whose walk never finished used to look whole and block adding it
+// again with "Already included!".
+TEST_F(Cli, IncompleteDiskIsListedAsSuchAndReplacedByTheNextAdd)
+{
+    {
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(5, QStringLiteral("[No Label]"), QString(), false);
+        ASSERT_TRUE(cdid);
+        auto writer = catalogue->entryWriter(*cdid);
+        ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\readme.txt"), 25)));
+        ASSERT_TRUE(writer->commit());
+    }
+    const CliRun text = cli({QStringLiteral("list")});
+    EXPECT_EQ(text.out.trimmed().split(QLatin1Char('\t')).last(), QStringLiteral("incomplete")) << text.out.toStdString();
+    EXPECT_EQ(disks()[0].toObject()[QStringLiteral("complete")].toBool(true), false);
+
+    const CliRun added = cli({QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("5")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.err.contains(QLatin1String("incomplete"))) << "it says it replaces the disk";
+    const QJsonArray listed = disks();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("complete")].toBool(false), true);
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("entries")].toInt(), 4);
+    EXPECT_FALSE(cli({QStringLiteral("list")}).out.contains(QLatin1String("incomplete")));
+
+    const CliRun again = cli({QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("5")});
+    EXPECT_EQ(again.exit, 1);
+    EXPECT_TRUE(again.err.contains(QLatin1String("Already included!"))) << "a complete disk is still refused";
+}
+
+// The command line opened damaged catalogues and catalogues without their
+// name index without a word.
+TEST_F(Cli, SaysWhenTheCatalogueIsRepairedOrDamaged)
+{
+    {
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(12, QStringLiteral("T"), QString());
+        auto writer = catalogue->entryWriter(*cdid);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\beach %1.jpg").arg(i), i)));
+        ASSERT_TRUE(writer->commit());
+    }
+    {
+        Database db;
+        ASSERT_TRUE(db.open(m_archive, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(db.exec("DROP TABLE FileNames"));
+    }
+    const CliRun repaired = cli({QStringLiteral("search"), QStringLiteral("beach 2999")});
+    EXPECT_EQ(repaired.exit, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.err.contains(QLatin1String("made again"))) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.contains(QLatin1String("beach 2999.jpg")));
+
+    ASSERT_TRUE(orvandel::testing::damageAPageOfFiles(m_archive));
+    QFile file(m_archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const CliRun damaged = cli({QStringLiteral("list")});
+    EXPECT_EQ(damaged.exit, 2);
+    EXPECT_TRUE(damaged.err.contains(QLatin1String("is damaged"))) << damaged.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the damaged file is left as it is";
 }

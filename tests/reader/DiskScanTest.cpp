@@ -150,4 +150,113 @@ TEST(DiskScan, KilledMidWalkLeavesASoundCatalogue)
     auto catalogue = Catalogue::open(path, nullptr);
     ASSERT_NE(catalogue, nullptr);
     EXPECT_EQ(catalogue->countSerial(9), 1);
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(catalogue->disks(disks));
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_FALSE(disks[0].complete) << "a disk whose walk was killed is marked incomplete";
+}
+
+namespace {
+
+// A volume of `rows` files in one directory, handed over in batches of 50;
+// it reports a stop instead of its end when asked to.
+WalkSource syntheticSource(int rows, bool stopsEarly = false)
+{
+    return [=](const std::function<bool(WalkBatch&&)>& onBatch) {
+        WalkSummary summary;
+        WalkBatch batch;
+        for (int i = 0; i < rows; ++i) {
+            const QString name = QStringLiteral("file%1").arg(i);
+            batch.rows.push_back(NewEntry{name, QStringLiteral("1/2/2003"), QLatin1Char('\\') + name, EntryType::File, i});
+            ++summary.entries;
+            if (batch.rows.size() == 50 || i + 1 == rows) {
+                batch.lastEntryPath = name;
+                if (!onBatch(std::move(batch))) {
+                    summary.stopped = true;
+                    return summary;
+                }
+                batch = WalkBatch();
+            }
+        }
+        summary.stopped = stopsEarly;
+        return summary;
+    };
+}
+
+std::int64_t rowsOfDisk(Catalogue& catalogue, const QString& cdid)
+{
+    auto cursor = catalogue.diskEntries(cdid);
+    return cursor ? cursor->count() : -1;
+}
+
+bool isComplete(Catalogue& catalogue, const QString& cdid)
+{
+    std::vector<DiskRecord> disks;
+    catalogue.disks(disks);
+    for (const DiskRecord& disk : disks)
+        if (disk.cdid == cdid)
+            return disk.complete;
+    ADD_FAILURE() << "no disk " << cdid.toStdString();
+    return false;
+}
+
+} // namespace
+
+// A disk used to look whole whatever became of its walk; only a walk that
+// ran to its end may leave it marked complete.
+TEST(DiskScan, DiskIsCompleteOnlyWhenItsWalkRanToItsEnd)
+{
+    const struct {
+        const char* what;
+        bool stopsEarly;
+        const char* failingTrigger; // made to fail a write part-way
+        bool complete;
+    } cases[] = {
+        {"walk to the end", false, nullptr, true},
+        {"walk stopped", true, nullptr, false},
+        {"write refused", false, "RAISE(ABORT, 'no space left')", false},
+    };
+    for (const auto& c : cases) {
+        TempCatalogue temp;
+        if (c.failingTrigger) {
+            const QByteArray trigger = QByteArrayLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Files "
+                                                         "WHEN NEW.Name = 'file150' BEGIN SELECT ") +
+                                       c.failingTrigger + "; END;";
+            Database db;
+            ASSERT_TRUE(db.open(temp.path(), SQLITE_OPEN_READWRITE));
+            ASSERT_TRUE(db.exec(trigger.constData())) << c.what;
+        }
+        const auto cdid = storeDisk(temp.catalogue(), 3, QStringLiteral("VOL"), {});
+        ASSERT_TRUE(cdid) << c.what;
+        EXPECT_FALSE(isComplete(temp.catalogue(), *cdid)) << c.what << ": not complete while its walk runs";
+        const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, syntheticSource(300, c.stopsEarly),
+                                                    [](const QString&) {});
+        EXPECT_EQ(isComplete(temp.catalogue(), *cdid), c.complete) << c.what;
+        EXPECT_EQ(result.writeError.isEmpty(), c.failingTrigger == nullptr) << c.what;
+    }
+}
+
+// A failed walk used to report the rows it had handed to the catalogue, not
+// the ones the catalogue kept ("31200 entries were stored" with 14,750 in it).
+TEST(DiskScan, FailedWalkCountsOnlyTheRowsThatWereCommitted)
+{
+    // One refused statement loses its own rows; a failure that rolls back
+    // loses the whole transaction.
+    for (const char* failure : {"RAISE(ABORT, 'no space left')", "RAISE(ROLLBACK, 'database or disk is full')"}) {
+        TempCatalogue temp;
+        {
+            Database db;
+            ASSERT_TRUE(db.open(temp.path(), SQLITE_OPEN_READWRITE));
+            const QByteArray trigger = QByteArrayLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Files "
+                                                         "WHEN NEW.Name = 'file150' BEGIN SELECT ") +
+                                       failure + "; END;";
+            ASSERT_TRUE(db.exec(trigger.constData())) << failure;
+        }
+        const auto cdid = storeDisk(temp.catalogue(), 4, QStringLiteral("VOL"), {});
+        const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, syntheticSource(300),
+                                                    [](const QString&) {});
+        ASSERT_FALSE(result.writeError.isEmpty()) << failure;
+        EXPECT_EQ(result.rowsStored, rowsOfDisk(temp.catalogue(), *cdid)) << failure;
+        EXPECT_TRUE(scanStatusText(result).contains(QStringLiteral("%1 entries were stored").arg(result.rowsStored)));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "archive/CatalogueLocation.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace orvandel::testing {
@@ -32,6 +34,29 @@ QString TempCatalogue::addDisk(std::int32_t serial, const QString& label, const 
         EXPECT_TRUE(writer->add(entry)) << writer->lastError().toStdString();
     EXPECT_TRUE(writer->commit());
     return *cdid;
+}
+
+bool damageAPageOfFiles(const QString& path)
+{
+    std::int64_t page = 0;
+    std::int64_t pageSize = 0;
+    {
+        Database db;
+        if (!db.open(path, SQLITE_OPEN_READONLY))
+            return false;
+        Statement leaf = db.prepare("SELECT pageno FROM dbstat WHERE name = 'Files' AND pagetype = 'leaf' "
+                                    "ORDER BY pageno DESC LIMIT 1");
+        Statement size = db.prepare("PRAGMA page_size");
+        if (leaf.step() != SQLITE_ROW || size.step() != SQLITE_ROW)
+            return false;
+        page = leaf.int64(0);
+        pageSize = size.int64(0);
+    }
+    QFile file(path);
+    if (page < 2 || !file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize))
+        return false;
+    // An unknown page type and a nonsense cell count.
+    return file.write(QByteArray(16, static_cast<char>(0x7F))) == 16;
 }
 
 static QString nameOf(const QString& fullPath)

@@ -28,6 +28,11 @@ private:
     std::unique_ptr<Catalogue> m_catalogue;
 };
 
+// Scribbles over one leaf page of the Files table of a closed catalogue,
+// leaving the file's header and schema readable: the catalogue opens, but
+// its check finds the damage. False when no such page was found.
+bool damageAPageOfFiles(const QString& path);
+
 NewEntry file(const QString& fullPath, std::int64_t size, const QString& date = QStringLiteral("1/2/2003"));
 NewEntry directory(const QString& fullPath, const QString& date = QStringLiteral("1/2/2003"));
 

@@ -1,0 +1,79 @@
+#include "archive/IntegrityCheck.h"
+
+#include "archive/Sqlite.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace orvandel {
+
+namespace {
+
+// The first few problems are enough to tell the user the file is damaged.
+constexpr int kProblemsShown = 3;
+
+} // namespace
+
+IntegrityCheck::IntegrityCheck(const QString& path, std::function<void(const QString&)> done)
+    : m_path(path), m_done(std::move(done)), m_thread([this] { run(); })
+{
+}
+
+IntegrityCheck::~IntegrityCheck()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        if (m_running)
+            sqlite3_interrupt(m_running);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString IntegrityCheck::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_damage;
+}
+
+void IntegrityCheck::run()
+{
+    Database db;
+    QStringList problems;
+    if (!db.open(m_path, SQLITE_OPEN_READONLY)) {
+        problems << db.errorMessage();
+    } else {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_abandoned)
+                return;
+            m_running = db.handle();
+        }
+        Statement check = db.prepare("PRAGMA quick_check");
+        int rc = check.isValid() ? SQLITE_ROW : SQLITE_ERROR;
+        while (check.isValid() && (rc = check.step()) == SQLITE_ROW) {
+            const QString line = check.text(0);
+            if (line != QLatin1String("ok") && problems.size() < kProblemsShown)
+                problems << line;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_running = nullptr;
+            if (m_abandoned)
+                return;
+        }
+        if (rc != SQLITE_DONE && problems.isEmpty())
+            problems << db.errorMessage();
+    }
+    if (!problems.isEmpty()) {
+        m_damage = QStringLiteral("The catalogue %1 is damaged: %2. It has been left as it is; "
+                                  "a backup (archive.mdb.bak or archive.reset) may hold an earlier state.")
+                       .arg(QDir::toNativeSeparators(m_path), problems.join(QLatin1String("; ")));
+    }
+    if (m_done)
+        m_done(m_damage);
+}
+
+} // namespace orvandel
