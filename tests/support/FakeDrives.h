@@ -13,6 +13,7 @@ public:
     struct Volume {
         std::int32_t serial = 0;
         QString label;
+        QString unreadableReason; // with serial 0: a volume that is there but cannot be read
     };
 
     std::vector<QString> GetCDDrives() override { return drives; }
@@ -25,6 +26,12 @@ public:
     {
         const auto found = volumes.find(root);
         return found == volumes.end() ? QString() : found->second.label;
+    }
+
+    QString unreadableReason(const QString& root) override
+    {
+        const auto found = volumes.find(root);
+        return found == volumes.end() ? QString() : found->second.unreadableReason;
     }
 
     std::vector<QString> drives;
