@@ -13,7 +13,6 @@ public:
     struct Volume {
         std::int32_t serial = 0;
         QString label;
-        QString unreadableReason; // with serial 0: a volume that is there but cannot be read
     };
 
     std::vector<QString> GetCDDrives() override { return drives; }
@@ -30,12 +29,13 @@ public:
 
     QString unreadableReason(const QString& root) override
     {
-        const auto found = volumes.find(root);
-        return found == volumes.end() ? QString() : found->second.unreadableReason;
+        const auto found = unreadable.find(root);
+        return found == unreadable.end() ? QString() : found->second;
     }
 
     std::vector<QString> drives;
     std::map<QString, Volume> volumes;
+    std::map<QString, QString> unreadable; // a volume that is there, with why it cannot be read
 };
 
 } // namespace orvandel::testing
