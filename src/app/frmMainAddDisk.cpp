@@ -49,10 +49,14 @@ void frmMain::buildDriveEntries()
         }
         const QString& root = drives[i];
         const std::int32_t serial = root.isEmpty() ? 0 : m_drives->GetVolSerial(root);
+        // A volume that is there but cannot be read is offered all the same,
+        // so that choosing it says why it cannot be added.
+        const bool unreadable = !root.isEmpty() && serial == 0 && !m_drives->unreadableReason(root).isEmpty();
         QAction* entry = mnuDrive[i];
-        entry->setText(menuCaptionOf(root + QLatin1Char(':') + serialText(serial)));
+        entry->setText(menuCaptionOf(root + QLatin1Char(':') +
+                                     (unreadable ? QStringLiteral(" cannot be read") : serialText(serial))));
         entry->setData(root);
-        entry->setVisible(!root.isEmpty() && serial != 0);
+        entry->setVisible(!root.isEmpty() && (serial != 0 || unreadable));
     }
     if (drives.empty())
         mnuDrive[0]->setVisible(false);
@@ -74,7 +78,11 @@ void frmMain::mnuDrive_Click(int index)
 
     const std::int32_t serial = m_drives->GetVolSerial(root);
     if (serial == 0) {
-        m_prompter->inform(this, QStringLiteral("The disk in %1 cannot be read.").arg(root),
+        const QString reason = m_drives->unreadableReason(root);
+        m_prompter->inform(this,
+                           reason.isEmpty()
+                               ? QStringLiteral("The disk in %1 cannot be read.").arg(root)
+                               : QStringLiteral("The disk in %1 cannot be added: %2.").arg(root, reason),
                            Prompter::Icon::Exclamation);
         return;
     }

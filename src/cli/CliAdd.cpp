@@ -60,6 +60,13 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
         }
         return DiskToAdd{volumeSerial, drives.GetVolLabel(root), directoryWalkSource(root)};
     }
+    // A disk that cannot be read must not be stored under a serial that is
+    // not its own, not even one given with --serial.
+    if (const QString reason = drives.unreadableReason(root); !reason.isEmpty()) {
+        output.message(QStringLiteral("%1 cannot be added: %2.").arg(path, reason));
+        exit = CliExit::Refused;
+        return std::nullopt;
+    }
     if (!arguments.serial) {
         output.message(QStringLiteral("%1 is a folder, not a mounted disk: a folder has no volume serial. "
                                       "Give it one with --serial N.")

@@ -16,6 +16,8 @@ DeviceSectors::DeviceSectors(const QString& path, qint64 byteOffset) : m_byteOff
     // O_NONBLOCK lets an optical drive open without a medium (or with its
     // tray out); the reads then fail instead of the open.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0)
+        m_openError = errno;
 }
 
 DeviceSectors::~DeviceSectors()

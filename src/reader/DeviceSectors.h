@@ -19,6 +19,8 @@ public:
 
     // False when the file could not be opened (missing, no permission).
     bool isOpen() const { return m_fd >= 0; }
+    // The errno of a failed open; 0 when open.
+    int openError() const { return m_openError; }
 
     // The sector's kSectorSize bytes, or fewer (empty) when it cannot be read.
     QByteArray sector(std::uint32_t number) const;
@@ -33,6 +35,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_openError = 0;
     qint64 m_byteOffset = 0;
 };
 

@@ -169,7 +169,37 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     return result;
 }
 
+namespace {
+
+// Entries stored under escaped names, as a clause of the status line; empty
+// when there are none.
+QString renamedClause(std::int64_t renamed)
+{
+    if (renamed == 0)
+        return QString();
+    return renamed == 1 ? QStringLiteral("1 name held characters no file name may hold; it is shown escaped.")
+                        : QStringLiteral("%1 names held characters no file name may hold; they are shown escaped.")
+                              .arg(renamed);
+}
+
+QString scanStatusWithoutRenames(const ScanResult& result);
+
+} // namespace
+
 QString scanStatusText(const ScanResult& result)
+{
+    const QString status = scanStatusWithoutRenames(result);
+    const QString renamed = renamedClause(result.walk.renamedEntries);
+    if (renamed.isEmpty())
+        return status;
+    if (status == QLatin1String("Done!"))
+        return QStringLiteral("Done, but ") + renamed;
+    return status + QLatin1Char(' ') + renamed;
+}
+
+namespace {
+
+QString scanStatusWithoutRenames(const ScanResult& result)
 {
     if (!result.writeError.isEmpty()) {
         return QStringLiteral("Stopped: the catalogue could not be written (%1). %2 entries were stored.")
@@ -186,5 +216,7 @@ QString scanStatusText(const ScanResult& result)
     }
     return QStringLiteral("Done!");
 }
+
+} // namespace
 
 } // namespace orvandel

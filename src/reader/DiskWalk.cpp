@@ -5,16 +5,37 @@
 #include <QFile>
 
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel {
 
 namespace {
 
 struct QueuedDirectory {
-    QByteArray nativePath; // ends with '/'
-    QString fullPath;      // catalogue form, empty for the root
-    QString systemPath;    // the system's own form, ends with '/'
+    QByteArray relativePath; // native names below the root joined by '/'; empty for the root
+    QString fullPath;        // catalogue form, empty for the root
+    QString systemPath;      // the system's own form, ends with '/'
+    std::uint64_t device = 0; // as its parent listed it; 0 when that could not be read
+    std::uint64_t inode = 0;
 };
+
+// Opens a queued directory below the root and makes sure it is still the
+// directory its parent listed; -1 when it is gone, replaced or unreadable.
+int openListedDirectory(int root, const QueuedDirectory& directory)
+{
+    const int fd = openDirectoryBelow(root, directory.relativePath);
+    if (fd < 0 || directory.device == 0)
+        return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_dev) != directory.device ||
+        static_cast<std::uint64_t>(info.st_ino) != directory.inode) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace
 
@@ -27,15 +48,23 @@ DiskWalker::DiskWalker(QString root, const QLocale& locale) : m_root(std::move(r
 WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
 {
     WalkSummary summary;
+    // The root is resolved once, links included; everything below is opened
+    // relative to this descriptor.
+    const int root = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        ++summary.directoriesSkipped;
+        return summary;
+    }
+
     std::deque<QueuedDirectory> queue;
-    queue.push_back({QFile::encodeName(m_root), QString(), m_root});
+    queue.push_back({QByteArray(), QString(), m_root});
     std::vector<ListedEntry> listing;
 
     while (!queue.empty()) {
         const QueuedDirectory directory = std::move(queue.front());
         queue.pop_front();
 
-        if (ListDir(directory.nativePath, listing))
+        if (ListDir(openListedDirectory(root, directory), listing))
             ++summary.directoriesRead;
         else
             ++summary.directoriesSkipped;
@@ -50,9 +79,16 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
             row.date = listed.detailsRead ? m_dates.format(listed.modified) : QString();
             row.type = listed.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = listed.size;
+            if (listed.escaped)
+                ++summary.renamedEntries;
             if (listed.isDirectory) {
-                queue.push_back({directory.nativePath + listed.nativeName + '/', row.fullPath,
-                                 directory.systemPath + listed.name + QLatin1Char('/')});
+                QByteArray relativePath = directory.relativePath;
+                if (!relativePath.isEmpty())
+                    relativePath += '/';
+                relativePath += listed.nativeName;
+                queue.push_back({std::move(relativePath), row.fullPath,
+                                 directory.systemPath + listed.name + QLatin1Char('/'), listed.device,
+                                 listed.inode});
             }
             row.name = std::move(listed.name);
             batch.rows.push_back(std::move(row));
@@ -64,6 +100,7 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
             break;
         }
     }
+    ::close(root);
     return summary;
 }
 

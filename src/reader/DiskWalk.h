@@ -21,6 +21,9 @@ struct WalkSummary {
     std::int64_t directoriesRead = 0;
     std::int64_t directoriesSkipped = 0; // could not be opened or read to the end
     bool stopped = false;                // the receiver asked to stop
+    // Entries stored under an escaped name (see nameFromNative): their names
+    // held bytes a catalogue name cannot hold as they are.
+    std::int64_t renamedEntries = 0;
     QString damage; // set when part of the volume could not be read, saying what and how much
 };
 
@@ -35,8 +38,14 @@ WalkSource directoryWalkSource(const QString& root);
 // order, then each directory's entries in the order the directories were
 // found. A directory's row always comes before its contents. FullPath is the
 // path below the root with backslash separators (\Music\a.mp3), the same text
-// on every system. Memory stays bounded by the largest directory and the
-// queue of directories still to list.
+// on every system, each name as nameFromNative gives it. Memory stays bounded
+// by the largest directory and the queue of directories still to list.
+//
+// The walk never leaves the tree below the root: a link at the root itself
+// is followed once, when the walk starts; below it no link is ever followed,
+// and a directory that is no longer the one its parent listed (replaced by a
+// link or by another directory meanwhile) counts as one that could not be
+// read.
 class DiskWalker {
 public:
     // root is the drive root: a directory path ending with a separator.

@@ -188,7 +188,7 @@ private:
         if (m_names == IsoNames::Primary)
             name = primaryNameAsMounted(name);
         ImageEntry entry;
-        entry.name = nameFromNative(name.constData(), static_cast<std::size_t>(name.size()));
+        entry.name = m_names == IsoNames::Primary ? nameFromNative(name) : recordedNameAsText(name);
         if (m_names == IsoNames::Joliet)
             entry.name = jolietNameAsMounted(entry.name);
         // The kernel never lists an entry whose name maps to nothing.

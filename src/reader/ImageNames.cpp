@@ -1,5 +1,7 @@
 #include "reader/ImageNames.h"
 
+#include "reader/ListDir.h"
+
 namespace orvandel {
 
 QString jolietNameAsMounted(QString recorded)
@@ -32,6 +34,13 @@ QByteArray primaryNameAsMounted(const QByteArray& recorded)
         name += c;
     }
     return name;
+}
+
+QString recordedNameAsText(QByteArrayView recorded)
+{
+    if (recorded.isEmpty())
+        return nameFromNative(QByteArrayView("\0", 1));
+    return nameFromNative(recorded);
 }
 
 } // namespace orvandel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace orvandel {
@@ -17,5 +18,12 @@ QString jolietNameAsMounted(QString recorded);
 // byte, A-Z become a-z, a closing ".;1" or ";1" goes and any other ';'
 // becomes '.'.
 QByteArray primaryNameAsMounted(const QByteArray& recorded);
+
+// A Rock Ridge, Joliet or UDF name, as the image library hands it back, as
+// text by the rules of nameFromNative: "\", "/" and bytes that are not
+// valid UTF-8 are written as escapes. The libraries end a name at its first
+// NUL, so an empty name is one whose first character was NUL: it becomes
+// "/00" instead of vanishing with everything below it.
+QString recordedNameAsText(QByteArrayView recorded);
 
 } // namespace orvandel

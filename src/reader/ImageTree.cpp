@@ -98,6 +98,9 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                 else
                     ++tooDeep;
             }
+            // An escaped name is the only kind that holds "/".
+            if (entry.name.contains(QLatin1Char('/')))
+                ++summary.renamedEntries;
             row.name = std::move(entry.name);
             batch.rows.push_back(std::move(row));
         }

@@ -1,6 +1,7 @@
 #include "reader/ImageUdfTree.h"
 
 #include "reader/ImageBlocks.h"
+#include "reader/ImageNames.h"
 
 #include <udfread/blockinput.h>
 #include <udfread/udfread.h>
@@ -146,7 +147,7 @@ public:
             if (dirent.d_type == UDF_DT_DIR && rawName == "..")
                 continue;
             ImageEntry entry;
-            entry.name = QString::fromUtf8(rawName);
+            entry.name = recordedNameAsText(rawName);
             if (entry.name.isEmpty())
                 continue;
             if (dirent.d_type == UDF_DT_DIR)

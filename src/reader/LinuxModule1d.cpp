@@ -3,6 +3,8 @@
 #include "reader/DeviceSectors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace orvandel {
@@ -36,11 +38,19 @@ bool samePlace(const QString& a, const QString& b)
     return withoutTrailingSlashes(a) == withoutTrailingSlashes(b);
 }
 
-std::optional<VolumeIdentity> identityOn(const DeviceSectors& device)
+// systemPath names the file as the user knows it, for the reason.
+std::optional<VolumeIdentity> identityOn(const DeviceSectors& device, const QString& systemPath, QString* reason)
 {
-    if (!device.isOpen())
+    if (!device.isOpen()) {
+        *reason = deviceOpenProblem(systemPath, device.openError());
         return std::nullopt;
-    return readVolumeIdentity(device.reader(), device.lastSessionStart());
+    }
+    auto identity = readVolumeIdentity(device.reader(), device.lastSessionStart());
+    if (!identity) {
+        *reason = QStringLiteral("cannot read %1: it holds no ISO 9660 or UDF volume this program can read")
+                      .arg(systemPath);
+    }
+    return identity;
 }
 
 } // namespace
@@ -79,6 +89,13 @@ QString LinuxModule1d::GetVolLabel(const QString& root)
     return identity ? identity->label : QString();
 }
 
+QString LinuxModule1d::unreadableReason(const QString& root)
+{
+    QString reason;
+    identityAt(root, &reason);
+    return reason;
+}
+
 std::optional<MountEntry> LinuxModule1d::volumeMountAt(const QString& root) const
 {
     if (root.isEmpty())
@@ -95,43 +112,58 @@ std::optional<MountEntry> LinuxModule1d::volumeMountAt(const QString& root) cons
     return top;
 }
 
-std::optional<VolumeIdentity> LinuxModule1d::identityAt(const QString& root) const
+std::optional<VolumeIdentity> LinuxModule1d::identityAt(const QString& root, QString* reason) const
 {
-    const auto mount = volumeMountAt(root);
-    if (!mount)
-        return std::nullopt;
-    if (auto identity = identityFromDevice(*mount)) {
-        // Serial 0 means "no volume" to the program; the desktop system
-        // would hide such a disk, here it stays selectable.
-        if (identity->serial == 0)
-            identity->serial = 1;
-        return identity;
+    QString why;
+    std::optional<VolumeIdentity> identity;
+    if (const auto mount = volumeMountAt(root))
+        identity = identityFromDevice(*mount, &why);
+    if (identity && identity->serial == 0) {
+        // Serial 0 is the catalogue's "no readable volume": renumbering it
+        // would give the disk a serial it does not have.
+        why = QStringLiteral("the volume at %1 has serial number 0, which stands for \"no readable volume\"; "
+                             "it cannot be catalogued")
+                  .arg(root);
+        identity.reset();
     }
-    return identityFromUdev(*mount);
+    if (reason)
+        *reason = identity ? QString() : why;
+    return identity;
 }
 
-std::optional<VolumeIdentity> LinuxModule1d::identityFromDevice(const MountEntry& mount) const
+std::optional<VolumeIdentity> LinuxModule1d::identityFromDevice(const MountEntry& mount, QString* reason) const
 {
     const QString name = m_devices.deviceName(mount.major, mount.minor, mount.source);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        *reason = QStringLiteral("cannot tell which device is mounted at %1").arg(mount.mountPoint);
         return std::nullopt;
+    }
     // The image behind a loop device is usually readable by its owner, the
     // loop device itself only by the disk group.
+    QString imageReason;
     if (const auto backing = m_devices.loopBacking(name)) {
         const DeviceSectors image(m_devices.underRoot(backing->file), backing->byteOffset);
-        if (auto identity = identityOn(image))
+        if (auto identity = identityOn(image, backing->file, &imageReason))
             return identity;
     }
-    const DeviceSectors device(m_devices.underRoot(QStringLiteral("/dev/") + name));
-    return identityOn(device);
+    const QString devicePath = QStringLiteral("/dev/") + name;
+    const DeviceSectors device(m_devices.underRoot(devicePath));
+    auto identity = identityOn(device, devicePath, reason);
+    if (!identity && !imageReason.isEmpty())
+        *reason = imageReason;
+    return identity;
 }
 
-std::optional<VolumeIdentity> LinuxModule1d::identityFromUdev(const MountEntry& mount) const
+QString deviceOpenProblem(const QString& systemPath, int error)
 {
-    const UdevVolumeData data = m_devices.udevData(mount.major, mount.minor);
-    if (data.uuid.isEmpty() && data.label.isEmpty())
-        return std::nullopt;
-    return VolumeIdentity{serialFromUuid(data.uuid), tidyVolumeLabel(data.label)};
+    if (error == EACCES || error == EPERM) {
+        return QStringLiteral("cannot read %1: permission denied; the user must be allowed to read the drive")
+            .arg(systemPath);
+    }
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return QStringLiteral("cannot read %1: %2").arg(systemPath, text);
 }
 
 std::unique_ptr<Module1d> makeSystemModule1d()

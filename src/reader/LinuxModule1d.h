@@ -21,11 +21,14 @@ namespace orvandel {
 // Serial and label come from the volume's descriptors (see
 // readVolumeIdentity), read from the mounted device or, for a loop device,
 // its backing image; the last session of a multisession disk is the one
-// read when the drive reports it. When the device cannot be read (reading
-// /dev/sr* needs the cdrom group) or its descriptors cannot be followed, the
-// device manager's record stands in: a serial derived from the file-system
-// UUID (serialFromUuid) and its label. A readable volume never has serial 0.
-// A root that is not a listed mount gives 0 and "".
+// read when the drive reports it. Nothing else stands in for them: a disk
+// is known by its own serial only, so the same disk added from its image or
+// with other rights is recognised. When the descriptors cannot be read
+// (reading /dev/sr* needs the cdrom group) the serial is 0 and
+// unreadableReason says why. A volume whose serial computes to 0 is treated
+// the same way, because 0 means "no readable volume" in the catalogue: it
+// is refused with a reason that says so, never renumbered. A root that is
+// not a listed mount gives 0, "" and no reason.
 class LinuxModule1d final : public Module1d {
 public:
     // Every system file is read below systemRoot ("/" for the running
@@ -39,14 +42,21 @@ public:
     std::vector<QString> GetCDDrives() override;
     std::int32_t GetVolSerial(const QString& root) override;
     QString GetVolLabel(const QString& root) override;
+    QString unreadableReason(const QString& root) override;
 
 private:
     std::optional<MountEntry> volumeMountAt(const QString& root) const;
-    std::optional<VolumeIdentity> identityAt(const QString& root) const;
-    std::optional<VolumeIdentity> identityFromDevice(const MountEntry& mount) const;
-    std::optional<VolumeIdentity> identityFromUdev(const MountEntry& mount) const;
+    // The identity of the volume at root, or nullopt with *reason saying why
+    // (empty when root is no volume at all).
+    std::optional<VolumeIdentity> identityAt(const QString& root, QString* reason = nullptr) const;
+    std::optional<VolumeIdentity> identityFromDevice(const MountEntry& mount, QString* reason) const;
 
     LinuxBlockDevices m_devices;
 };
+
+// Why the device or image at systemPath cannot be opened, from the errno of
+// the attempt: "cannot read /dev/sr0: permission denied; the user must be
+// allowed to read the drive".
+QString deviceOpenProblem(const QString& systemPath, int error);
 
 } // namespace orvandel

@@ -1,60 +1,195 @@
 #include "reader/ListDir.h"
 
 #include <QList>
-#include <QUtf8StringView>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace orvandel {
 
 namespace {
 
-// open() refuses paths longer than PATH_MAX; deeper directories are reached
-// one component at a time.
-int openDirectory(const QByteArray& path)
-{
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-    if (path.size() < PATH_MAX - 1)
-        return ::open(path.constData(), kFlags);
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
-    int current = ::open(path.startsWith('/') ? "/" : ".", kFlags);
+// Kernels before 5.6 (and some sandboxes) lack openat2; then each component
+// is opened on its own, which is slower but just as strict.
+std::atomic<bool> g_haveOpenat2{true};
+
+int openComponentByComponent(int base, const QByteArray& path)
+{
+    int current = -1;
     for (const QByteArray& component : path.split('/')) {
-        if (current < 0)
-            break;
         if (component.isEmpty())
             continue;
-        const int next = ::openat(current, component.constData(), kFlags);
-        ::close(current);
+        const int next = ::openat(current < 0 ? base : current, component.constData(), kDirectoryFlags);
+        if (current >= 0)
+            ::close(current);
+        if (next < 0)
+            return -1;
         current = next;
     }
-    return current;
+    return current < 0 ? ::openat(base, ".", kDirectoryFlags) : current;
+}
+
+// path is shorter than PATH_MAX.
+int openShortPath(int base, const QByteArray& path)
+{
+    if (g_haveOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(kDirectoryFlags);
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+        const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS)
+            return static_cast<int>(fd);
+        g_haveOpenat2.store(false, std::memory_order_relaxed);
+    }
+    return openComponentByComponent(base, path);
+}
+
+// The length of the valid UTF-8 sequence at bytes (RFC 3629: no overlong
+// forms, no surrogates, nothing above U+10FFFF), or 0 when there is none.
+std::size_t utf8SequenceLength(const unsigned char* bytes, std::size_t left)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    const auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return i < left && bytes[i] >= low && bytes[i] <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool mustEscape(unsigned char byte)
+{
+    return byte == '\\' || byte == '/' || byte == '\0';
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
 }
 
 } // namespace
 
-QString nameFromNative(const char* bytes, std::size_t length)
+int openDirectoryBelow(int base, QByteArrayView relative)
 {
-    const auto size = static_cast<qsizetype>(length);
-    if (QUtf8StringView(bytes, size).isValidUtf8())
-        return QString::fromUtf8(bytes, size);
-    return QString::fromLatin1(bytes, size);
+    const QByteArray path = relative.toByteArray();
+    if (path.size() < PATH_MAX - 1)
+        return openShortPath(base, path.isEmpty() ? QByteArrayLiteral(".") : path);
+
+    // Longer paths are opened a piece at a time, each piece shorter than
+    // PATH_MAX and cut at a separator.
+    int current = -1;
+    qsizetype start = 0;
+    while (start < path.size()) {
+        qsizetype end = path.size();
+        if (end - start >= PATH_MAX - 1) {
+            end = path.lastIndexOf('/', start + PATH_MAX - 2);
+            if (end <= start) {
+                errno = ENAMETOOLONG;
+                end = -1;
+            }
+        }
+        const int next = end < 0 ? -1 : openShortPath(current < 0 ? base : current, path.mid(start, end - start));
+        if (current >= 0) {
+            const int saved = errno;
+            ::close(current);
+            errno = saved;
+        }
+        if (next < 0)
+            return -1;
+        current = next;
+        start = end + 1;
+    }
+    return current;
 }
 
-bool ListDir(const QByteArray& directory, std::vector<ListedEntry>& listing)
+QString nameFromNative(const char* bytes, std::size_t length, bool* escaped)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t plain = 0;
+    while (plain < length) {
+        if (mustEscape(data[plain]))
+            break;
+        const std::size_t sequence = utf8SequenceLength(data + plain, length - plain);
+        if (sequence == 0)
+            break;
+        plain += sequence;
+    }
+    if (escaped)
+        *escaped = plain < length;
+    if (plain == length)
+        return QString::fromUtf8(bytes, static_cast<qsizetype>(length));
+
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray text(bytes, static_cast<qsizetype>(plain));
+    text.reserve(static_cast<qsizetype>(length) + 16);
+    for (std::size_t i = plain; i < length;) {
+        const std::size_t sequence = mustEscape(data[i]) ? 0 : utf8SequenceLength(data + i, length - i);
+        if (sequence == 0) {
+            text += '/';
+            text += kHex[data[i] >> 4];
+            text += kHex[data[i] & 0x0F];
+            ++i;
+        } else {
+            text.append(bytes + i, static_cast<qsizetype>(sequence));
+            i += sequence;
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+QByteArray nativeFromName(const QString& name)
+{
+    QByteArray native;
+    native.reserve(name.size());
+    qsizetype plainStart = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] != u'/' || i + 2 >= name.size() || hexValue(name[i + 1].unicode()) < 0 || hexValue(name[i + 2].unicode()) < 0)
+            continue;
+        native += QStringView(name).sliced(plainStart, i - plainStart).toUtf8();
+        native += static_cast<char>(hexValue(name[i + 1].unicode()) << 4 | hexValue(name[i + 2].unicode()));
+        i += 2;
+        plainStart = i + 1;
+    }
+    native += QStringView(name).sliced(plainStart).toUtf8();
+    return native;
+}
+
+bool ListDir(int directory, std::vector<ListedEntry>& listing)
 {
     listing.clear();
-    const int fd = openDirectory(directory);
-    if (fd < 0)
+    if (directory < 0)
         return false;
-    DIR* dir = ::fdopendir(fd);
+    DIR* dir = ::fdopendir(directory);
     if (!dir) {
-        ::close(fd);
+        ::close(directory);
         return false;
     }
 
@@ -73,12 +208,14 @@ bool ListDir(const QByteArray& directory, std::vector<ListedEntry>& listing)
         ListedEntry listed;
         const std::size_t length = std::strlen(name);
         listed.nativeName = QByteArray(name, static_cast<qsizetype>(length));
-        listed.name = nameFromNative(name, length);
+        listed.name = nameFromNative(name, length, &listed.escaped);
         struct stat info {};
-        if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             listed.isDirectory = S_ISDIR(info.st_mode);
             listed.size = listed.isDirectory ? 0 : static_cast<std::int64_t>(info.st_size);
             listed.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+            listed.device = static_cast<std::uint64_t>(info.st_dev);
+            listed.inode = static_cast<std::uint64_t>(info.st_ino);
         } else {
             listed.isDirectory = entry->d_type == DT_DIR;
             listed.detailsRead = false;

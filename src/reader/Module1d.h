@@ -26,6 +26,16 @@ public:
 
     // The volume label, or empty text when there is none or it cannot be read.
     virtual QString GetVolLabel(const QString& root) = 0;
+
+    // Why root, a volume the drive list offers, gives serial 0: a clause for
+    // the user such as "cannot read /dev/sr0: permission denied; ...".
+    // Empty when root holds no volume at all (an empty drive, no mount) or
+    // its serial is not 0.
+    virtual QString unreadableReason(const QString& root)
+    {
+        Q_UNUSED(root);
+        return QString();
+    }
 };
 
 // The drive layer of the system the program runs on.

@@ -199,3 +199,51 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
     EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("new [-1234]"));
     EXPECT_EQ(window->Label2->text(), QStringLiteral("Done!"));
 }
+
+// A disk in a drive the user may not read was catalogued under a stand-in
+// serial; it must instead be offered, and choosing it must say why nothing
+// is added.
+TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
+{
+    const QString unreadable = QStringLiteral("/media/anna/LOCKED/");
+    drives.drives = {root, unreadable};
+    drives.unreadable[unreadable] =
+        QStringLiteral("cannot read /dev/sr0: permission denied; the user must be allowed to read the drive");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    // The pop-up runs its own event loop; the user's click comes once it shows.
+    bool clicked = false;
+    QTimer waitForPopup;
+    int polls = 0;
+    QObject::connect(&waitForPopup, &QTimer::timeout, [&] {
+        QMenu* popup = window->mnuAddCd;
+        if (!popup->isVisible()) {
+            if (++polls > 500)
+                waitForPopup.stop();
+            return;
+        }
+        waitForPopup.stop();
+        QAction* entry = nullptr;
+        for (QAction* action : popup->actions())
+            if (action->isVisible() && action->data().toString() == unreadable)
+                entry = action;
+        if (!entry) {
+            popup->close();
+            return;
+        }
+        EXPECT_EQ(entry->text(), unreadable + QStringLiteral(": cannot be read"));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(entry).center());
+        clicked = true;
+    });
+    waitForPopup.start(10);
+    window->mnuAddNewDisk_Click();
+    ASSERT_TRUE(clicked) << "the unreadable disk is offered in the pop-up";
+
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text,
+              QStringLiteral("The disk in /media/anna/LOCKED/ cannot be added: cannot read /dev/sr0: permission "
+                             "denied; the user must be allowed to read the drive."));
+    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->conn()->countSerial(0), 0);
+}

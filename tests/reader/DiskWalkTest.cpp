@@ -157,7 +157,7 @@ TEST_F(TrickyTree, StoresExactlyWhatFindLists)
     EXPECT_EQ(walked.at(QStringLiteral("\\sparse.iso")).size, 5'000'000'000LL);
     EXPECT_EQ(walked.at(QStringLiteral("\\loop\\up")).type, EntryType::File) << "links are never followed";
     EXPECT_EQ(walked.at(QStringLiteral("\\empty file")), (Row{EntryType::File, 0}));
-    EXPECT_TRUE(walked.count(QStringLiteral("\\latin1-\u00e9t\u00e9.txt")));
+    EXPECT_TRUE(walked.count(QStringLiteral("\\latin1-/E9t/E9.txt")));
     const auto deepest = std::max_element(rows.begin(), rows.end(), [](const NewEntry& a, const NewEntry& b) {
         return a.fullPath.size() < b.fullPath.size();
     });
@@ -252,4 +252,77 @@ TEST(DiskWalk, DatesUseTheLocalesShortDateAndLongTime)
             }
         return true;
     });
+}
+
+// A root given as a symbolic link lost every directory deeper than PATH_MAX
+// below it: the deep path was reopened from "/" refusing every link on the
+// way, the root's own link included.
+TEST(DiskWalk, RootThatIsALinkIsWalkedToTheBottom)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    makeDir(base + "real");
+    makeDeepChain(base + "real", 25);
+    ASSERT_EQ(::symlink("real", (base + "link").constData()), 0);
+
+    WalkSummary summary;
+    const std::vector<NewEntry> rows = walkAll(dir.filePath(QStringLiteral("link")), &summary);
+    EXPECT_EQ(summary.directoriesSkipped, 0);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().name, QStringLiteral("bottom.txt"));
+    EXPECT_EQ(depthOf(rows.back().fullPath), 26);
+}
+
+// A directory replaced after its parent was listed and before it is opened
+// must not be walked: a link to "/" there stored the whole system.
+TEST(DiskWalk, DirectoryReplacedBeforeItIsOpenedIsNotWalked)
+{
+    const struct {
+        const char* how;
+        QByteArray replaced;    // below the root, listed before the swap
+        QByteArray afterBatch;  // the swap happens once this directory's rows arrive ("" for the root)
+        bool byLink;            // a link to the foreign folder, else the foreign folder moved in
+    } cases[] = {
+        {"by a link", "target", "", true},
+        {"by another directory", "target", "", false},
+        {"a parent, by a link", "target", "target", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QByteArray root = QFile::encodeName(dir.path()) + '/';
+        const QByteArray foreign = QFile::encodeName(outside.path()) + '/';
+        makeDir(root + "target");
+        makeDir(root + "target/sub");
+        makeFile(root + "target/sub/own.txt");
+        makeDir(root + "kept");
+        makeFile(root + "kept/kept.txt");
+        makeDir(foreign + "elsewhere");
+        makeDir(foreign + "elsewhere/sub");
+        makeFile(foreign + "elsewhere/sub/foreign.txt");
+        makeFile(foreign + "elsewhere/foreign.txt");
+
+        const QString swapAfter = c.afterBatch.isEmpty() ? QString() : QStringLiteral("\\") + QString::fromUtf8(c.afterBatch);
+        bool swapped = false;
+        WalkSummary summary;
+        const std::vector<NewEntry> rows = walkAll(dir.path(), &summary, [&](const WalkBatch& batch) {
+            if (swapped || batch.rows.front().fullPath.section(QLatin1Char('\\'), 0, -2) != swapAfter)
+                return;
+            swapped = true;
+            const QByteArray victim = root + c.replaced;
+            ASSERT_EQ(::rename(victim.constData(), (root + "moved away").constData()), 0);
+            if (c.byLink)
+                ASSERT_EQ(::symlink((foreign + "elsewhere").constData(), victim.constData()), 0);
+            else
+                ASSERT_EQ(::rename((foreign + "elsewhere").constData(), victim.constData()), 0);
+        });
+        ASSERT_TRUE(swapped) << c.how;
+        EXPECT_EQ(summary.directoriesSkipped, 1) << c.how;
+        for (const NewEntry& row : rows)
+            EXPECT_NE(row.name, QStringLiteral("foreign.txt")) << c.how << ": " << row.fullPath.toStdString();
+        std::set<QString> paths;
+        for (const NewEntry& row : rows)
+            paths.insert(row.fullPath);
+        EXPECT_TRUE(paths.count(QStringLiteral("\\kept\\kept.txt"))) << c.how << ": the walk goes on";
+    }
 }

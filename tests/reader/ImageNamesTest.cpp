@@ -120,3 +120,22 @@ TEST(ImageNames, UdfBlocksThatAreNoFileEntryGiveNoDate)
     const auto impossible = entryWithStamp(261, 0x1000, 2004, 13, 40, 7, 8, 9);
     EXPECT_FALSE(udfEntryModified(impossible.data(), impossible.size()));
 }
+
+// Names from the image libraries as text: one name never takes another's
+// path, and a name cut to nothing at a NUL still has one.
+TEST(ImageNames, RecordedNamesAreEscapedWhereTheyCannotStandAsText)
+{
+    const struct {
+        QByteArray recorded;
+        const char* shown; // UTF-8
+    } cases[] = {
+        {"Report.pdf", "Report.pdf"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+        {"a\\b", "a/5Cb"},     // would split into a folder a and a file b
+        {"1/2 size", "1/2F2 size"},
+        {"caf\xe9", "caf/E9"}, // not UTF-8
+        {"", "/00"},           // the name began with NUL
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordedNameAsText(c.recorded), QString::fromUtf8(c.shown)) << c.recorded.toHex().constData();
+}

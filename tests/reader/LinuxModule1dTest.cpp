@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,7 @@ QByteArray mountTableField(const QString& path)
 //   <fixture>/media/anna/MY DISK  iso9660 on sr0   dev/sr0 is a Joliet image
 //   /media/anna/USB        vfat on sdb1            not listed
 //   /mnt/image             iso9660 on loop0        backing image; no sysfs entry for 7:0
-//   /media/anna/BACKUP     udf on sr1              no device node: udev stands in
+//   /media/anna/BACKUP     udf on sr1              no device node: cannot be read
 //   /home/anna/photos      a directory of sr0      bind mount, not listed
 //   /mnt/offset            iso9660 on loop2        backing image starting 4096 bytes in
 //   /mnt/shadowed          iso9660 on loop1, then a tmpfs over it
@@ -162,23 +165,75 @@ TEST_F(LinuxSystemFixture, LoopMountsAreReadFromTheirBackingImages)
     EXPECT_EQ(module.GetVolLabel(QStringLiteral("/mnt/offset/")), QStringLiteral("IMAGE TWO"));
 }
 
-TEST_F(LinuxSystemFixture, UnreadableDeviceFallsBackToTheUdevRecord)
+// A disk whose device could not be read was given a serial made from the
+// udev record, so the same disk added later from its image (or with access
+// to the drive) was not recognised. Nothing may stand in for its own serial.
+TEST_F(LinuxSystemFixture, UnreadableVolumeHasNoSerialAndSaysWhy)
 {
-    // dev/sr1 does not exist, as /dev/sr1 cannot be opened without the
-    // cdrom group; the disk must still be offered, with the same serial
-    // each time.
-    LinuxModule1d module(m_root);
-    EXPECT_EQ(module.GetVolSerial(QStringLiteral("/media/anna/BACKUP/")), -1708965178);
-    EXPECT_EQ(module.GetVolSerial(QStringLiteral("/media/anna/BACKUP/")),
-              serialFromUuid(QStringLiteral("4e3a2b1c00000000")));
-    EXPECT_EQ(module.GetVolLabel(QStringLiteral("/media/anna/BACKUP/")), QStringLiteral("Backup Disk"));
+    QByteArray zero = isoDescriptor(1, "ZERO");
+    for (qsizetype lane = 0; lane < 4; ++lane) {
+        const std::uint32_t sums = lanesHighFirst(zero);
+        const auto laneSum = static_cast<std::uint8_t>(sums >> (24 - 8 * lane));
+        zero[2040 + lane] = static_cast<char>(static_cast<std::uint8_t>(256 - laneSum));
+    }
+    ASSERT_EQ(lanesHighFirst(zero), 0u);
+
+    const QString backup = QStringLiteral("/media/anna/BACKUP/");
+    const struct {
+        const char* what;
+        const char* device;  // under the fixture's /dev
+        QByteArray contents; // empty: no such node
+        QString root;
+        QString reason;
+    } cases[] = {
+        {"no device node", "/dev/sr1", {}, backup,
+         QStringLiteral("cannot read /dev/sr1: no such file or directory")},
+        {"neither ISO 9660 nor UDF", "/dev/sr1", QByteArray(64 * kSectorSize, '\x11'), backup,
+         QStringLiteral("cannot read /dev/sr1: it holds no ISO 9660 or UDF volume this program can read")},
+        {"descriptors whose serial is 0", "/dev/sr0", imageWithDescriptors({zero, isoDescriptor(255, {})}),
+         discRoot(),
+         QStringLiteral("the volume at %1 has serial number 0, which stands for \"no readable volume\"; "
+                        "it cannot be catalogued")
+             .arg(discRoot())},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(m_root + QString::fromLatin1(c.device));
+        if (!c.contents.isEmpty())
+            writeFile(QString::fromLatin1(c.device), c.contents);
+        LinuxModule1d module(m_root);
+        EXPECT_EQ(module.GetVolSerial(c.root), 0) << c.what;
+        EXPECT_EQ(module.GetVolLabel(c.root), QString()) << c.what;
+        EXPECT_EQ(module.unreadableReason(c.root), c.reason) << c.what;
+        const std::vector<QString> drives = module.GetCDDrives();
+        EXPECT_NE(std::find(drives.begin(), drives.end(), c.root), drives.end())
+            << c.what << ": still listed, so that choosing it can say why";
+    }
 }
 
-TEST_F(LinuxSystemFixture, DeviceThatIsNeitherIso9660NorUdfFallsBackToUdev)
+TEST_F(LinuxSystemFixture, DriveTheUserMayNotReadSaysSo)
 {
-    writeFile("/dev/sr1", QByteArray(64 * kSectorSize, '\x11'));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every device";
+    writeFile("/dev/sr0", imageWithDescriptors({isoDescriptor(1, "HELLO"), isoDescriptor(255, {})}));
+    ASSERT_TRUE(QFile::setPermissions(m_root + QStringLiteral("/dev/sr0"), QFileDevice::Permissions()));
     LinuxModule1d module(m_root);
-    EXPECT_EQ(module.GetVolSerial(QStringLiteral("/media/anna/BACKUP/")), -1708965178);
+    EXPECT_EQ(module.GetVolSerial(discRoot()), 0);
+    EXPECT_EQ(module.unreadableReason(discRoot()),
+              QStringLiteral("cannot read /dev/sr0: permission denied; the user must be allowed to read the drive"));
+}
+
+TEST(LinuxModule1d, OpenFailuresSayWhatTheUserCanDo)
+{
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {
+        {EACCES, "cannot read /dev/sr0: permission denied; the user must be allowed to read the drive"},
+        {EPERM, "cannot read /dev/sr0: permission denied; the user must be allowed to read the drive"},
+        {ENOMEDIUM, "cannot read /dev/sr0: no medium found"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deviceOpenProblem(QStringLiteral("/dev/sr0"), c.error), QString::fromLatin1(c.reason)) << c.error;
 }
 
 TEST_F(LinuxSystemFixture, CraftedDescriptorsGiveKnownSerials)
@@ -188,18 +243,6 @@ TEST_F(LinuxSystemFixture, CraftedDescriptorsGiveKnownSerials)
     writeFile("/dev/sr0", imageWithDescriptors({isoDescriptor(1, "HELLO"), isoDescriptor(255, {})}));
     EXPECT_EQ(module.GetVolSerial(discRoot()), -2003209892);
     EXPECT_EQ(module.GetVolLabel(discRoot()), QStringLiteral("HELLO"));
-
-    // Every lane summing to 0 would read as "no volume"; a mounted, readable
-    // disk must still be offered.
-    QByteArray zero = isoDescriptor(1, "ZERO");
-    for (qsizetype lane = 0; lane < 4; ++lane) {
-        const std::uint32_t sums = lanesHighFirst(zero);
-        const auto laneSum = static_cast<std::uint8_t>(sums >> (24 - 8 * lane));
-        zero[2040 + lane] = static_cast<char>(static_cast<std::uint8_t>(256 - laneSum));
-    }
-    ASSERT_EQ(lanesHighFirst(zero), 0u);
-    writeFile("/dev/sr0", imageWithDescriptors({zero, isoDescriptor(255, {})}));
-    EXPECT_NE(module.GetVolSerial(discRoot()), 0);
 }
 
 TEST_F(LinuxSystemFixture, GarbageOnTheDeviceWithoutUdevRecordGivesNothing)

@@ -27,8 +27,15 @@ public:
         return found == volumes.end() ? QString() : found->second.label;
     }
 
+    QString unreadableReason(const QString& root) override
+    {
+        const auto found = unreadable.find(root);
+        return found == unreadable.end() ? QString() : found->second;
+    }
+
     std::vector<QString> drives;
     std::map<QString, Volume> volumes;
+    std::map<QString, QString> unreadable; // a volume that is there, with why it cannot be read
 };
 
 } // namespace orvandel::testing
