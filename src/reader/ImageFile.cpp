@@ -103,6 +103,8 @@ DiskImageOpening openDiskImage(const QString& path)
     }
     if (!identity)
         identity = readIsoVolume(reader, 0);
+    if (!identity && hasUdfRecognitionSequence(reader, 0) && readUdfLayout(reader, 0).writtenInIncrements)
+        return refused(path, QStringLiteral("is an incrementally written UDF disc, which is not supported"));
     if (!identity)
         return refused(path, QStringLiteral("is not a disk image: it holds neither an ISO 9660 nor a UDF file system"));
     // As the drive layer does: serial 0 would read as "no volume".
@@ -111,9 +113,13 @@ DiskImageOpening openDiskImage(const QString& path)
 
     const std::int64_t fileBytes = info.size();
     const IsoDescriptors descriptors = readIsoDescriptors(sectors);
-    if (descriptors.volumeBytes && *descriptors.volumeBytes > fileBytes) {
+    // A UDF volume records no length of its own; its partitions end where
+    // the file system does.
+    const std::optional<std::int64_t> volumeBytes =
+        kind == ImageKind::Udf ? readUdfLayout(reader, 0).partitionsEnd : descriptors.volumeBytes;
+    if (volumeBytes && *volumeBytes > fileBytes) {
         return refused(path, QStringLiteral("is truncated: its volume is %1 bytes long, but the file holds only %2 bytes")
-                                 .arg(*descriptors.volumeBytes)
+                                 .arg(*volumeBytes)
                                  .arg(fileBytes));
     }
 
@@ -125,7 +131,7 @@ DiskImageOpening openDiskImage(const QString& path)
             return refused(path, problem);
         std::vector<ImageEntry> rootEntries;
         bool loopsBack = false;
-        if (!tree->list(tree->root(), rootEntries, &problem, &loopsBack))
+        if (!tree->list(tree->root(), rootEntries, &problem, &loopsBack, 1))
             return refused(path, QStringLiteral("cannot be read: its root directory is damaged (%1)").arg(problem));
     }
 

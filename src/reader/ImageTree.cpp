@@ -66,7 +66,8 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
         listing.clear();
         QString problem;
         bool loopsBack = false;
-        if (tree.list(directory.handle, listing, &problem, &loopsBack)) {
+        // One more than the room left, so that running out of room shows.
+        if (tree.list(directory.handle, listing, &problem, &loopsBack, maxEntries - summary.entries + 1)) {
             ++summary.directoriesRead;
         } else {
             ++summary.directoriesSkipped;
