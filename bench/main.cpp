@@ -1,6 +1,6 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "ImageBench.h"
@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("browse"), orvandel::bench::runBrowseBench},
         {QStringLiteral("walk"), orvandel::bench::runWalkBench},
         {QStringLiteral("image"), orvandel::bench::runImageBench},
+        {QStringLiteral("udf"), orvandel::bench::runFlatUdfBench},
     };
 
     QStringList wanted;

@@ -2,11 +2,16 @@
 
 #include "reader/EntryDate.h"
 
+#include <QHash>
+#include <QStringBuilder>
+
 #include <deque>
 
 namespace orvandel {
 
 namespace {
+
+constexpr qsizetype kFormattedDatesKept = 4096;
 
 struct QueuedDirectory {
     std::shared_ptr<void> handle;
@@ -50,6 +55,7 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
 {
     WalkSummary summary;
     EntryDateFormatter dates;
+    QHash<std::int64_t, QString> formatted;
     std::int64_t loops = 0;
     std::int64_t tooDeep = 0;
     bool tooMany = false;
@@ -88,8 +94,18 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                 break;
             }
             NewEntry row;
-            row.fullPath = directory.fullPath + QLatin1Char('\\') + entry.name;
-            row.date = entry.modified ? dates.format(*entry.modified) : QString();
+            row.fullPath = directory.fullPath % QLatin1Char('\\') % entry.name;
+            if (entry.modified) {
+                // Images are mostly written in one go, so many entries share
+                // a time, and formatting one costs more than the rest of a row.
+                auto known = formatted.constFind(*entry.modified);
+                if (known == formatted.constEnd()) {
+                    if (formatted.size() >= kFormattedDatesKept)
+                        formatted.clear();
+                    known = formatted.insert(*entry.modified, dates.format(*entry.modified));
+                }
+                row.date = *known;
+            }
             row.type = entry.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = entry.isDirectory ? 0 : entry.size;
             if (entry.isDirectory) {

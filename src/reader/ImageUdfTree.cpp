@@ -6,8 +6,6 @@
 #include <udfread/blockinput.h>
 #include <udfread/udfread.h>
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -43,10 +41,33 @@ std::uint32_t little32(const unsigned char* bytes)
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (as
+// QDate counts them; there is no year 0); empty for an impossible date.
+// Worked out here because a QDateTime per entry costs more than the rest of
+// reading the entry.
+std::optional<std::int64_t> daysSinceEpoch(int year, int month, int day)
+{
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return std::nullopt;
+    // Years before 1 count from 1 BCE as year 0 in the arithmetic below.
+    const std::int64_t y = year < 0 ? year + 1 : year;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (day > kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    // Howard Hinnant's days_from_civil.
+    const std::int64_t shifted = month <= 2 ? y - 1 : y;
+    const std::int64_t era = (shifted >= 0 ? shifted : shifted - 399) / 400;
+    const std::int64_t yearOfEra = shifted - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 // libudfread reads through this, so the tree sees every block it asks for:
 // the first block of each file or directory opened is that entry's own
 // file entry, which holds the date libudfread does not hand out, and while
-// recording, every read is kept in order.
+// recording, where each read began and how many blocks it got.
 struct BlockInput {
     udfread_block_input input; // first, so libudfread's pointer is ours
     ImageBlocks* blocks = nullptr;
@@ -54,9 +75,7 @@ struct BlockInput {
     bool captured = false;
     std::array<unsigned char, ImageBlocks::kBlockSize> firstBlock{};
     bool recording = false;
-    std::vector<std::uint32_t> recordedStarts;
-    std::vector<qsizetype> recordedOffsets;
-    QByteArray recordedBytes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recorded; // first block, blocks read
 };
 
 int readBlocks(udfread_block_input* input, uint32_t lba, void* buffer, uint32_t count, int)
@@ -75,12 +94,8 @@ int readBlocks(udfread_block_input* input, uint32_t lba, void* buffer, uint32_t 
         std::memcpy(self->firstBlock.data(), bytes, ImageBlocks::kBlockSize);
         self->captured = true;
     }
-    if (self->recording) {
-        self->recordedStarts.push_back(lba);
-        self->recordedOffsets.push_back(self->recordedBytes.size());
-        self->recordedBytes.append(reinterpret_cast<const char*>(bytes),
-                                   static_cast<qsizetype>(done) * ImageBlocks::kBlockSize);
-    }
+    if (self->recording)
+        self->recorded.emplace_back(lba, done);
     return static_cast<int>(done);
 }
 
@@ -256,23 +271,23 @@ public:
         }
 
         const std::size_t first = entries.size();
+        entries.reserve(first + std::min<std::size_t>(dirents.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0))));
         for (std::size_t i = 0; i < dirents.size(); ++i) {
             if (static_cast<std::int64_t>(entries.size() - first) >= limit)
                 break;
             const udfread_dirent& current = dirents[i];
             if (!current.d_name)
                 continue;
-            const QByteArray rawName(current.d_name);
             // libudfread reports the parent entry under the name "..".
-            if (current.d_type == UDF_DT_DIR && rawName == "..")
+            if (current.d_type == UDF_DT_DIR && std::strcmp(current.d_name, "..") == 0)
                 continue;
             ImageEntry entry;
-            entry.name = QString::fromUtf8(rawName);
+            entry.name = QString::fromUtf8(current.d_name);
             if (entry.name.isEmpty())
                 continue;
             const RecordedEntry* recorded = identifiers ? &(*identifiers)[i] : nullptr;
             if (current.d_type == UDF_DT_DIR)
-                addDirectory(udfDirectory, rawName, recorded, entry);
+                addDirectory(udfDirectory, QByteArray(current.d_name), recorded, entry);
             else
                 addFile(udfDirectory->dir, current.d_name, recorded, entry);
             entries.push_back(std::move(entry));
@@ -304,9 +319,7 @@ private:
     void startRecording()
     {
         m_input.recording = true;
-        m_input.recordedStarts.clear();
-        m_input.recordedOffsets.clear();
-        m_input.recordedBytes.clear();
+        m_input.recorded.clear();
     }
 
     void stopRecording() { m_input.recording = false; }
@@ -318,50 +331,43 @@ private:
         return *m_partitionBases[partition] + block;
     }
 
-    // The entries of the directory whose file entry lies at entryBlock,
-    // taken from the blocks libudfread read while it opened that directory:
-    // libudfread finds an entry only by its name, scanning the directory
-    // from the start, so opening every entry by name would cost the square
-    // of the directory's length. Empty when the recording does not hold the
-    // directory whole (a file entry or listing in more than one piece, a
+    // The entries of the directory whose file entry lies at entryBlock, read
+    // again from where libudfread read them while it opened that directory:
+    // libudfread finds an entry only by its name, scanning the directory from
+    // the start, so opening every entry by name would cost the square of the
+    // directory's length. Empty when libudfread did not read the directory
+    // whole from there (a file entry or listing in more than one piece, a
     // mirror read instead): its entries are then looked up by name.
     std::optional<std::vector<RecordedEntry>> recordedDirectory(std::optional<std::uint32_t> entryBlock,
-                                                                std::uint16_t entryPartition) const
+                                                                std::uint16_t entryPartition)
     {
         if (!entryBlock)
             return std::nullopt;
-        const auto& starts = m_input.recordedStarts;
-        const auto& offsets = m_input.recordedOffsets;
-        const QByteArray& bytes = m_input.recordedBytes;
-        const auto readEnd = [&](std::size_t index) {
-            return index + 1 < offsets.size() ? offsets[index + 1] : bytes.size();
-        };
+        const auto& reads = m_input.recorded;
         std::optional<std::size_t> entryRead;
-        for (std::size_t i = starts.size(); i-- > 0;) {
-            if (starts[i] == *entryBlock && readEnd(i) - offsets[i] >= qsizetype{ImageBlocks::kBlockSize}) {
+        for (std::size_t i = reads.size(); i-- > 0;) {
+            if (reads[i].first == *entryBlock && reads[i].second >= 1) {
                 entryRead = i;
                 break;
             }
         }
-        if (!entryRead)
-            return std::nullopt;
-        const auto* entry = reinterpret_cast<const unsigned char*>(bytes.constData()) + offsets[*entryRead];
-        if (!tagChecksumHolds(entry))
+        std::array<unsigned char, ImageBlocks::kBlockSize> entry{};
+        if (!entryRead || !m_blocks.read(*entryBlock, entry.data(), 1) || !tagChecksumHolds(entry.data()))
             return std::nullopt;
         std::size_t lengthsAt = 0;
-        if (little16(entry) == kFileEntryTag)
+        if (little16(entry.data()) == kFileEntryTag)
             lengthsAt = 168;
-        else if (little16(entry) == kExtendedFileEntryTag)
+        else if (little16(entry.data()) == kExtendedFileEntryTag)
             lengthsAt = 208;
         else
             return std::nullopt;
-        const std::uint32_t attributesLength = little32(entry + lengthsAt);
-        const std::uint32_t descriptorsLength = little32(entry + lengthsAt + 4);
+        const std::uint32_t attributesLength = little32(entry.data() + lengthsAt);
+        const std::uint32_t descriptorsLength = little32(entry.data() + lengthsAt + 4);
         const std::uint64_t descriptorsAt = lengthsAt + 8 + std::uint64_t{attributesLength};
         if (descriptorsAt + descriptorsLength > ImageBlocks::kBlockSize)
             return std::nullopt;
-        const unsigned char* descriptors = entry + descriptorsAt;
-        const int descriptorKind = little16(entry + 16 + 18) & 7;
+        const unsigned char* descriptors = entry.data() + descriptorsAt;
+        const int descriptorKind = little16(entry.data() + 16 + 18) & 7;
         if (descriptorKind == 3) // the listing lies inside the file entry
             return listedIdentifiers(
                 QByteArrayView(reinterpret_cast<const char*>(descriptors), static_cast<qsizetype>(descriptorsLength)));
@@ -383,20 +389,50 @@ private:
         // A chain to further descriptors is read in pieces this does not follow.
         if (little32(descriptors + descriptorsLength - descriptorSize) >> 30 == 3)
             return std::nullopt;
-        const qsizetype dataLength = little32(descriptors) & 0x3FFFFFFF;
-        for (std::size_t i = *entryRead + 1; i < starts.size(); ++i) {
-            if (starts[i] != *dataBlock)
-                continue;
-            // libudfread reads the listing block after block, straight on.
-            for (std::size_t j = i; j < starts.size(); ++j) {
-                if (starts[j] != *dataBlock + (j - i) || readEnd(j) - offsets[j] != qsizetype{ImageBlocks::kBlockSize})
-                    return std::nullopt;
-                if (readEnd(j) - offsets[i] >= dataLength)
-                    return listedIdentifiers(QByteArrayView(bytes).sliced(offsets[i], dataLength));
-            }
+        const std::uint32_t dataLength = little32(descriptors) & 0x3FFFFFFF;
+        const std::uint32_t dataBlocks = (dataLength + ImageBlocks::kBlockSize - 1) / ImageBlocks::kBlockSize;
+        if (dataBlocks == 0)
             return std::nullopt;
+        // libudfread reads the listing block after block, straight on.
+        std::uint32_t covered = 0;
+        for (std::size_t i = *entryRead + 1; i < reads.size() && covered < dataBlocks; ++i) {
+            if (covered == 0 && reads[i].first != *dataBlock)
+                continue;
+            if (reads[i].first != *dataBlock + covered || reads[i].second == 0)
+                return std::nullopt;
+            covered += reads[i].second;
         }
-        return std::nullopt;
+        if (covered < dataBlocks)
+            return std::nullopt;
+        QByteArray data(static_cast<qsizetype>(dataBlocks) * ImageBlocks::kBlockSize, Qt::Uninitialized);
+        if (!m_blocks.read(*dataBlock, data.data(), dataBlocks))
+            return std::nullopt;
+        return listedIdentifiers(QByteArrayView(data).first(dataLength));
+    }
+
+    // Reads one block of file entries through a window of neighbouring
+    // blocks: a directory's entries mostly lie side by side, and one read of
+    // many costs little more than one of one.
+    bool readEntryBlock(std::uint32_t sector, unsigned char* into)
+    {
+        constexpr std::uint32_t kWindow = 32;
+        if (!m_window.empty() && sector >= m_windowStart && sector - m_windowStart < m_windowBlocks) {
+            std::memcpy(into, m_window.data() + std::size_t{sector - m_windowStart} * ImageBlocks::kBlockSize,
+                        ImageBlocks::kBlockSize);
+            return true;
+        }
+        const std::uint32_t fileBlocks = m_blocks.blockCount();
+        if (sector >= fileBlocks)
+            return m_blocks.read(sector, into, 1); // fails, and counts as failed
+        m_windowStart = sector;
+        m_windowBlocks = std::min(kWindow, fileBlocks - sector);
+        m_window.resize(std::size_t{m_windowBlocks} * ImageBlocks::kBlockSize);
+        if (!m_blocks.read(sector, m_window.data(), m_windowBlocks)) {
+            m_window.clear();
+            return m_blocks.read(sector, into, 1);
+        }
+        std::memcpy(into, m_window.data(), ImageBlocks::kBlockSize);
+        return true;
     }
 
     // Reads the file entry a file identifier points at into m_entryBlock,
@@ -405,7 +441,7 @@ private:
     bool readRecordedEntry(const RecordedEntry& recorded, std::optional<std::uint32_t>* where)
     {
         *where = sectorOf(recorded.partition, recorded.block);
-        if (!*where || !m_blocks.read(**where, m_entryBlock.data(), 1))
+        if (!*where || !readEntryBlock(**where, m_entryBlock.data()))
             return false;
         const std::uint16_t tag = little16(m_entryBlock.data());
         return (tag == kFileEntryTag || tag == kExtendedFileEntryTag) && tagChecksumHolds(m_entryBlock.data());
@@ -470,6 +506,9 @@ private:
     std::vector<std::optional<std::uint32_t>> m_partitionBases;
     std::set<std::uint32_t> m_listedDirectories;
     std::array<unsigned char, ImageBlocks::kBlockSize> m_entryBlock{};
+    std::vector<unsigned char> m_window;
+    std::uint32_t m_windowStart = 0;
+    std::uint32_t m_windowBlocks = 0;
 };
 
 } // namespace
@@ -490,9 +529,13 @@ std::optional<std::int64_t> udfEntryModified(const unsigned char* block, std::si
     const unsigned char* stamp = block + at;
     const std::uint16_t typeAndZone = little16(stamp);
     const auto year = static_cast<std::int16_t>(little16(stamp + 2));
-    const QDate date(year, stamp[4], stamp[5]);
-    const QTime time(stamp[6], stamp[7], std::min<int>(stamp[8], 59));
-    if (!date.isValid() || !time.isValid())
+    const int month = stamp[4];
+    const int day = stamp[5];
+    const int hour = stamp[6];
+    const int minute = stamp[7];
+    const int second = std::min<int>(stamp[8], 59);
+    const auto days = daysSinceEpoch(year, month, day);
+    if (!days || hour > 23 || minute > 59)
         return std::nullopt;
     // Type 1 stamps are local time at the offset they carry (minutes, a
     // signed 12-bit value; -2047 means no offset was recorded).
@@ -504,7 +547,7 @@ std::optional<std::int64_t> udfEntryModified(const unsigned char* block, std::si
         if (offsetMinutes == -2047)
             offsetMinutes = 0;
     }
-    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - std::int64_t{offsetMinutes} * 60;
+    return *days * 86400 + hour * 3600 + minute * 60 + second - std::int64_t{offsetMinutes} * 60;
 }
 
 std::unique_ptr<ImageTree> openUdfTree(const QString& imagePath, QString* error)
