@@ -180,7 +180,7 @@ bool writeSyntheticUdf(const QString& path, const SyntheticUdfShape& shape)
 
     root.data = identifier(0x0A, {}, root.entryBlock);
     for (int i = 0; i < shape.files; ++i)
-        root.data += identifier(0, fileName(i + 1), files[static_cast<std::size_t>(i)].entryBlock);
+        root.data += identifier(0, fileName(shape.repeatedName ? 1 : i + 1), files[static_cast<std::size_t>(i)].entryBlock);
     if (hasSub) {
         root.data += identifier(0x02, "sub", sub.entryBlock);
         sub.data = identifier(0x0A, {}, root.entryBlock);

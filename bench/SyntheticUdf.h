@@ -16,6 +16,9 @@ struct SyntheticUdfShape {
     int files = 0;
     int subdirectoryFiles = 0;
     bool sharedFileEntry = false;
+    // Every file of the root under the one name "file0000001.dat", as a
+    // damaged or hand-made directory may list them.
+    bool repeatedName = false;
     // Blocks the partition descriptor leaves out at the end of the
     // partition, as if the image had been cut and its descriptor patched.
     std::uint32_t partitionShortBy = 0;

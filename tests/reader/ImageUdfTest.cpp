@@ -7,6 +7,7 @@
 
 #include "reader/EntryDate.h"
 #include "reader/ImageFile.h"
+#include "reader/ImageUdfTree.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -73,6 +74,61 @@ TEST_F(SyntheticUdfImage, EveryEntryComesWithItsSizeAndDateInRecordedOrder)
     EXPECT_EQ(rows[703].size, 702);
     EXPECT_TRUE(summary.damage.isEmpty()) << summary.damage.toStdString();
     EXPECT_EQ(summary.directoriesSkipped, 0);
+}
+
+// Entries used to be found again by name, which gave every entry of a
+// name the first one's size and date (and cost the square of the
+// directory's length); each must keep its own.
+TEST_F(SyntheticUdfImage, EntriesSharingANameKeepTheirOwnSizes)
+{
+    const QString path = make({.files = 5, .repeatedName = true});
+    const DiskImageOpening opening = openDiskImage(path);
+    ASSERT_TRUE(opening.image) << opening.error.toStdString();
+    const std::vector<NewEntry> rows = walkAll(opening.image->source);
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].name, QStringLiteral("file0000001.dat"));
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].size, i) << "entry " << i;
+    }
+}
+
+// Entry dates are worked out without QDateTime; they must agree with it for
+// every day of the calendar, leap days and impossible dates included.
+TEST(UdfEntryDates, AgreeWithQtsCalendar)
+{
+    QByteArray entry(2048, '\0');
+    entry[0] = 5; // file entry tag 261
+    entry[1] = 1;
+    for (int year : {-400, -1, 1, 1600, 1899, 1900, 1969, 1970, 2000, 2024, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                entry[84] = 0;
+                entry[85] = 0x10; // type 1, no offset
+                entry[86] = static_cast<char>(year & 0xFF);
+                entry[87] = static_cast<char>((year >> 8) & 0xFF);
+                entry[88] = static_cast<char>(month);
+                entry[89] = static_cast<char>(day);
+                entry[90] = 13;
+                entry[91] = 14;
+                entry[92] = 15;
+                unsigned sum = 0;
+                for (int i = 0; i < 16; ++i)
+                    if (i != 4)
+                        sum += static_cast<unsigned char>(entry[i]);
+                entry[4] = static_cast<char>(sum & 0xFF);
+                const QDate date(year, month, day);
+                const auto got =
+                    udfEntryModified(reinterpret_cast<const unsigned char*>(entry.constData()), entry.size());
+                if (!date.isValid()) {
+                    EXPECT_FALSE(got) << year << "-" << month << "-" << day;
+                    continue;
+                }
+                ASSERT_TRUE(got) << year << "-" << month << "-" << day;
+                EXPECT_EQ(*got, QDateTime(date, QTime(13, 14, 15), Qt::UTC).toSecsSinceEpoch())
+                    << year << "-" << month << "-" << day;
+            }
+        }
+    }
 }
 
 // A cut UDF image used to be walked to "Done!" whenever its root survived:
