@@ -259,6 +259,7 @@ public:
 
         std::vector<udfread_dirent> dirents;
         udfread_dirent dirent{};
+        udfread_rewinddir(udfDirectory->dir);
         while (udfread_readdir(udfDirectory->dir, &dirent))
             dirents.push_back(dirent);
         // The identifiers stand for libudfread's entries only when they
@@ -410,41 +411,40 @@ private:
         return listedIdentifiers(QByteArrayView(data).first(dataLength));
     }
 
-    // Reads one block of file entries through a window of neighbouring
-    // blocks: a directory's entries mostly lie side by side, and one read of
-    // many costs little more than one of one.
-    bool readEntryBlock(std::uint32_t sector, unsigned char* into)
+    // One block of file entries, read through a window of neighbouring
+    // blocks: a directory's entries mostly lie side by side (or share one
+    // entry), and one read of many costs little more than one of one. Null
+    // when the block cannot be read; else valid until the next call.
+    const unsigned char* readEntryBlock(std::uint32_t sector)
     {
         constexpr std::uint32_t kWindow = 32;
-        if (!m_window.empty() && sector >= m_windowStart && sector - m_windowStart < m_windowBlocks) {
-            std::memcpy(into, m_window.data() + std::size_t{sector - m_windowStart} * ImageBlocks::kBlockSize,
-                        ImageBlocks::kBlockSize);
-            return true;
-        }
+        if (!m_window.empty() && sector >= m_windowStart && sector - m_windowStart < m_windowBlocks)
+            return m_window.data() + std::size_t{sector - m_windowStart} * ImageBlocks::kBlockSize;
+        m_window.clear();
         const std::uint32_t fileBlocks = m_blocks.blockCount();
-        if (sector >= fileBlocks)
-            return m_blocks.read(sector, into, 1); // fails, and counts as failed
+        if (sector >= fileBlocks) {
+            m_blocks.read(sector, m_entryBlock.data(), 1); // fails, and counts as failed
+            return nullptr;
+        }
         m_windowStart = sector;
         m_windowBlocks = std::min(kWindow, fileBlocks - sector);
         m_window.resize(std::size_t{m_windowBlocks} * ImageBlocks::kBlockSize);
-        if (!m_blocks.read(sector, m_window.data(), m_windowBlocks)) {
-            m_window.clear();
-            return m_blocks.read(sector, into, 1);
-        }
-        std::memcpy(into, m_window.data(), ImageBlocks::kBlockSize);
-        return true;
+        if (m_blocks.read(sector, m_window.data(), m_windowBlocks))
+            return m_window.data();
+        m_window.clear();
+        return m_blocks.read(sector, m_entryBlock.data(), 1) ? m_entryBlock.data() : nullptr;
     }
 
-    // Reads the file entry a file identifier points at into m_entryBlock,
-    // setting *where to its sector.
-    // False when it cannot be read or is no file entry.
-    bool readRecordedEntry(const RecordedEntry& recorded, std::optional<std::uint32_t>* where)
+    // The file entry a file identifier points at, setting *where to its
+    // sector; null when it cannot be read or is no file entry.
+    const unsigned char* readRecordedEntry(const RecordedEntry& recorded, std::optional<std::uint32_t>* where)
     {
         *where = sectorOf(recorded.partition, recorded.block);
-        if (!*where || !readEntryBlock(**where, m_entryBlock.data()))
-            return false;
-        const std::uint16_t tag = little16(m_entryBlock.data());
-        return (tag == kFileEntryTag || tag == kExtendedFileEntryTag) && tagChecksumHolds(m_entryBlock.data());
+        const unsigned char* block = *where ? readEntryBlock(**where) : nullptr;
+        if (!block)
+            return nullptr;
+        const std::uint16_t tag = little16(block);
+        return (tag == kFileEntryTag || tag == kExtendedFileEntryTag) && tagChecksumHolds(block) ? block : nullptr;
     }
 
     void addDirectory(const std::shared_ptr<UdfDirectory>& parent, const QByteArray& name,
@@ -453,8 +453,8 @@ private:
         entry.isDirectory = true;
         auto child = std::make_shared<UdfDirectory>();
         std::optional<std::uint32_t> where;
-        if (recorded && readRecordedEntry(*recorded, &where)) {
-            entry.modified = udfEntryModified(m_entryBlock.data(), m_entryBlock.size());
+        if (const unsigned char* block = recorded ? readRecordedEntry(*recorded, &where) : nullptr) {
+            entry.modified = udfEntryModified(block, ImageBlocks::kBlockSize);
             child->parent = parent;
             child->name = name;
             child->entryBlock = where;
@@ -481,11 +481,11 @@ private:
     void addFile(UDFDIR* parent, const char* name, const RecordedEntry* recorded, ImageEntry& entry)
     {
         std::optional<std::uint32_t> where;
-        if (recorded && readRecordedEntry(*recorded, &where)) {
-            entry.modified = udfEntryModified(m_entryBlock.data(), m_entryBlock.size());
+        if (const unsigned char* block = recorded ? readRecordedEntry(*recorded, &where) : nullptr) {
+            entry.modified = udfEntryModified(block, ImageBlocks::kBlockSize);
             std::uint64_t length = 0;
             for (int i = 7; i >= 0; --i)
-                length = length << 8 | m_entryBlock[56 + static_cast<std::size_t>(i)];
+                length = length << 8 | block[56 + i];
             entry.size = static_cast<std::int64_t>(std::min<std::uint64_t>(length, INT64_MAX));
             return;
         }
