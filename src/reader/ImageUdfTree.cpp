@@ -453,6 +453,7 @@ private:
         entry.isDirectory = true;
         auto child = std::make_shared<UdfDirectory>();
         std::optional<std::uint32_t> where;
+        const std::int64_t failuresBefore = m_blocks.failedReads();
         if (const unsigned char* block = recorded ? readRecordedEntry(*recorded, &where) : nullptr) {
             entry.modified = udfEntryModified(block, ImageBlocks::kBlockSize);
             child->parent = parent;
@@ -461,6 +462,11 @@ private:
             child->entryPartition = recorded->partition;
             if (!m_listedDirectories.insert(*where).second)
                 child->loopsBack = true;
+            entry.directory = std::move(child);
+            return;
+        }
+        if (m_blocks.failedReads() > failuresBefore) {
+            child->problem = QStringLiteral("it lies beyond the end of the file");
             entry.directory = std::move(child);
             return;
         }
@@ -481,6 +487,7 @@ private:
     void addFile(UDFDIR* parent, const char* name, const RecordedEntry* recorded, ImageEntry& entry)
     {
         std::optional<std::uint32_t> where;
+        const std::int64_t failuresBefore = m_blocks.failedReads();
         if (const unsigned char* block = recorded ? readRecordedEntry(*recorded, &where) : nullptr) {
             entry.modified = udfEntryModified(block, ImageBlocks::kBlockSize);
             std::uint64_t length = 0;
@@ -489,6 +496,9 @@ private:
             entry.size = static_cast<std::int64_t>(std::min<std::uint64_t>(length, INT64_MAX));
             return;
         }
+        // An entry that could not be read at all is not looked for again.
+        if (m_blocks.failedReads() > failuresBefore)
+            return;
         beginCapture();
         UDFFILE* file = udfread_file_openat(parent, name);
         entry.modified = endCapture();
