@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <deque>
 
 namespace orvandel {
@@ -12,6 +13,7 @@ namespace orvandel {
 namespace {
 
 constexpr qsizetype kFormattedDatesKept = 4096;
+constexpr std::size_t kMaxBatchRows = 8192;
 
 struct QueuedDirectory {
     std::shared_ptr<void> handle;
@@ -86,8 +88,22 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
         if (listing.empty())
             continue;
 
+        // A large directory goes out in several batches: the rows in memory
+        // stay few, and the status line moves on while it is read.
         WalkBatch batch;
-        batch.rows.reserve(listing.size());
+        batch.rows.reserve(std::min(listing.size(), kMaxBatchRows));
+        const auto send = [&] {
+            batch.lastEntryPath = directory.systemPath + batch.rows.back().name;
+            summary.entries += static_cast<std::int64_t>(batch.rows.size());
+            if (!onBatch(std::move(batch))) {
+                summary.stopped = true;
+                return false;
+            }
+            batch = WalkBatch();
+            batch.rows.reserve(kMaxBatchRows);
+            return true;
+        };
+        bool rowsSent = false;
         for (ImageEntry& entry : listing) {
             if (summary.entries + static_cast<std::int64_t>(batch.rows.size()) >= maxEntries) {
                 tooMany = true;
@@ -117,15 +133,18 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
             }
             row.name = std::move(entry.name);
             batch.rows.push_back(std::move(row));
+            if (batch.rows.size() >= kMaxBatchRows) {
+                if (!send())
+                    break;
+                rowsSent = true;
+            }
         }
-        if (batch.rows.empty())
+        if (summary.stopped)
             break;
-        batch.lastEntryPath = directory.systemPath + batch.rows.back().name;
-        summary.entries += static_cast<std::int64_t>(batch.rows.size());
-        if (!onBatch(std::move(batch))) {
-            summary.stopped = true;
+        if (batch.rows.empty() && !rowsSent)
             break;
-        }
+        if (!batch.rows.empty() && !send())
+            break;
         if (tooMany)
             break;
     }

@@ -76,6 +76,33 @@ TEST_F(SyntheticUdfImage, EveryEntryComesWithItsSizeAndDateInRecordedOrder)
     EXPECT_EQ(summary.directoriesSkipped, 0);
 }
 
+// A large directory came out as one batch holding every row at once (and
+// the status line stood still while it was read).
+TEST_F(SyntheticUdfImage, ALargeDirectoryComesOutInSeveralBatchesInOrder)
+{
+    const QString path = make({.files = 20000, .sharedFileEntry = true});
+    const DiskImageOpening opening = openDiskImage(path);
+    ASSERT_TRUE(opening.image) << opening.error.toStdString();
+    std::vector<std::size_t> sizes;
+    int next = 1;
+    bool inOrder = true;
+    QString lastPath;
+    const WalkSummary summary = opening.image->source([&](WalkBatch&& batch) {
+        sizes.push_back(batch.rows.size());
+        for (const NewEntry& row : batch.rows)
+            inOrder = inOrder && row.name == QStringLiteral("file%1.dat").arg(next++, 7, 10, QLatin1Char('0'));
+        lastPath = batch.lastEntryPath;
+        return true;
+    });
+    EXPECT_GT(sizes.size(), 1u);
+    for (std::size_t size : sizes)
+        EXPECT_LE(size, 10000u);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next, 20001);
+    EXPECT_EQ(summary.entries, 20000);
+    EXPECT_EQ(lastPath, path + QStringLiteral("/file0020000.dat"));
+}
+
 // Entries used to be found again by name, which gave every entry of a
 // name the first one's size and date (and cost the square of the
 // directory's length); each must keep its own.
