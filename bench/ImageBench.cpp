@@ -1,6 +1,7 @@
 #include "ImageBench.h"
 
 #include "BenchSupport.h"
+#include "SyntheticUdf.h"
 #include "SyntheticVolume.h"
 
 #include "archive/Catalogue.h"
@@ -21,6 +22,7 @@ namespace orvandel::bench {
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kFlatUdfNames = 640000;
 
 
 bool runQuietly(const QString& program, const QStringList& arguments)
@@ -33,6 +35,37 @@ bool runQuietly(const QString& program, const QStringList& arguments)
 }
 
 } // namespace
+
+void runFlatUdfBench(const QString& workDirectory)
+{
+    const QString image = workDirectory + QStringLiteral("/flat.udf");
+    if (!QFile::exists(image) && !writeSyntheticUdf(image, {.files = kFlatUdfNames, .sharedFileEntry = true})) {
+        std::fprintf(stderr, "could not write the UDF image\n");
+        return;
+    }
+    const auto readBytes = [&] { runQuietly(QStringLiteral("cat"), {image}); };
+    readBytes(); // warm the page cache
+    const double cat = medianSeconds(3, readBytes);
+    std::int64_t rows = 0;
+    const double listing = medianSeconds(3, [&] {
+        const DiskImageOpening opening = openDiskImage(image);
+        rows = 0;
+        if (opening.image)
+            opening.image->source([&](WalkBatch&& batch) {
+                rows += static_cast<std::int64_t>(batch.rows.size());
+                return true;
+            });
+        else
+            std::fprintf(stderr, "cannot open the UDF image: %s\n", qPrintable(opening.error));
+    });
+    if (rows != kFlatUdfNames)
+        std::fprintf(stderr, "the UDF image gave %lld rows, not %d\n", static_cast<long long>(rows), kFlatUdfNames);
+    const double budget = 2 * cat + kFlatUdfNames * 1e-6;
+    report(QStringLiteral("open and walk a 640,000-name flat UDF directory"), listing, QStringLiteral("s"));
+    report(QStringLiteral("cat of the same image > /dev/null"), cat, QStringLiteral("s"));
+    report(QStringLiteral("flat UDF / (2 x cat + 1 us per name)"), listing / budget, QStringLiteral("x"),
+           QStringLiteral("<= 1.0"));
+}
 
 void runImageBench(const QString& workDirectory)
 {

@@ -1,6 +1,6 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [catalogue] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("walk"), orvandel::bench::runWalkBench},
         {QStringLiteral("image"), orvandel::bench::runImageBench},
         {QStringLiteral("catalogue"), orvandel::bench::runCatalogueBench},
+        {QStringLiteral("udf"), orvandel::bench::runFlatUdfBench},
     };
 
     QStringList wanted;

@@ -5,6 +5,11 @@
 #include "reader/ImageFile.h"
 #include "reader/PathKind.h"
 
+#include <QEventLoop>
+#include <QLabel>
+
+#include <thread>
+
 namespace orvandel {
 
 void frmMain::mnuAddDiskImage_Click()
@@ -24,13 +29,29 @@ void frmMain::addDiskImage(const QString& imagePath)
     if (m_busy)
         return;
     setBusy(true);
-    DiskImageOpening opening = openRegularDiskImage(imagePath);
+    const QString statusBefore = Label2->text();
+    Label2->setText(QStringLiteral("Reading Disk..."));
+
+    // Opening reads the image's root directory, which can take a while on a
+    // large one: it runs on a thread of its own while the window goes on
+    // painting and answering, disabled as during the walk.
+    DiskImageOpening opening;
+    QEventLoop waiting;
+    std::thread opener([&opening, &waiting, imagePath] {
+        opening = openRegularDiskImage(imagePath);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    opener.join();
+
     if (!opening.image) {
+        Label2->setText(statusBefore);
         m_prompter->inform(this, opening.error, Prompter::Icon::Exclamation);
         setBusy(false);
         return;
     }
-    addDisk(opening.image->identity.serial, opening.image->identity.label, opening.image->source);
+    if (!addDisk(opening.image->identity.serial, opening.image->identity.label, opening.image->source))
+        Label2->setText(statusBefore);
     setBusy(false);
 }
 

@@ -9,15 +9,22 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
 namespace orvandel {
 
 namespace {
 
 enum class ImageKind { Iso, Udf };
 
-// The smallest directory record (ISO 9660) or file entry block (UDF) an
-// entry needs: no sound image lists more entries than its size leaves room for.
+// The smallest directory record (ISO 9660) or file identifier (UDF: 38
+// bytes, a name of at least two, padded to four) an entry needs: no sound
+// image lists more entries than its size leaves room for. Entries may share
+// a file entry (hard links), so those set no bound.
 constexpr std::int64_t kSmallestIsoRecord = 34;
+constexpr std::int64_t kSmallestUdfIdentifier = 40;
 
 struct IsoDescriptors {
     std::optional<std::int64_t> volumeBytes; // from the primary descriptor
@@ -69,6 +76,68 @@ std::unique_ptr<ImageTree> openTree(const QString& path, ImageKind kind, bool ha
     return tree;
 }
 
+// The tree the opening checked, with the root listing that check read,
+// kept for the first walk: a large root is then read once, not twice.
+class CheckedTree final : public ImageTree {
+public:
+    CheckedTree(std::unique_ptr<ImageTree> tree, std::int64_t maxEntries) : m_tree(std::move(tree))
+    {
+        m_root = m_tree->root();
+        rootListed = m_tree->list(m_root, rootEntries, &problem, &m_rootLoopsBack, maxEntries + 1);
+    }
+
+    // Walks the checked tree, the first time only, and lets it go after.
+    // Empty after that: a later walk opens a tree of its own.
+    std::optional<WalkSummary> walkOnce(const QString& imagePath, std::int64_t maxEntries,
+                                        const std::function<bool(WalkBatch&&)>& onBatch)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (m_taken)
+                return std::nullopt;
+            m_taken = true;
+        }
+        WalkSummary summary = walkImageTree(*this, imagePath, maxEntries, onBatch);
+        m_tree.reset();
+        m_root.reset();
+        return summary;
+    }
+
+    std::shared_ptr<void> root() override { return m_root; }
+
+    bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* listProblem,
+              bool* loopsBack, std::int64_t limit) override
+    {
+        if (directory == m_root && !m_rootHandedOut) {
+            m_rootHandedOut = true;
+            const std::size_t keep =
+                std::min<std::size_t>(rootEntries.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+            rootEntries.resize(keep);
+            if (entries.empty())
+                entries.swap(rootEntries);
+            else
+                std::move(rootEntries.begin(), rootEntries.end(), std::back_inserter(entries));
+            rootEntries = {};
+            *listProblem = problem;
+            *loopsBack = m_rootLoopsBack;
+            return rootListed;
+        }
+        return m_tree->list(directory, entries, listProblem, loopsBack, limit);
+    }
+
+    bool rootListed = false;
+    std::vector<ImageEntry> rootEntries;
+    QString problem;
+
+private:
+    std::unique_ptr<ImageTree> m_tree;
+    std::shared_ptr<void> m_root;
+    bool m_rootLoopsBack = false;
+    bool m_rootHandedOut = false;
+    std::mutex m_lock;
+    bool m_taken = false;
+};
+
 DiskImageOpening refused(const QString& path, const QString& problem)
 {
     return {std::nullopt, path + QLatin1Char(' ') + problem + QLatin1Char('.')};
@@ -103,6 +172,8 @@ DiskImageOpening openDiskImage(const QString& path)
     }
     if (!identity)
         identity = readIsoVolume(reader, 0);
+    if (!identity && hasUdfRecognitionSequence(reader, 0) && readUdfLayout(reader, 0).writtenInIncrements)
+        return refused(path, QStringLiteral("is an incrementally written UDF disc, which is not supported"));
     if (!identity)
         return refused(path, QStringLiteral("is not a disk image: it holds neither an ISO 9660 nor a UDF file system"));
     // As the drive layer does: serial 0 would read as "no volume".
@@ -111,28 +182,31 @@ DiskImageOpening openDiskImage(const QString& path)
 
     const std::int64_t fileBytes = info.size();
     const IsoDescriptors descriptors = readIsoDescriptors(sectors);
-    if (descriptors.volumeBytes && *descriptors.volumeBytes > fileBytes) {
+    // A UDF volume records no length of its own; its partitions end where
+    // the file system does.
+    const std::optional<std::int64_t> volumeBytes =
+        kind == ImageKind::Udf ? readUdfLayout(reader, 0).partitionsEnd : descriptors.volumeBytes;
+    if (volumeBytes && *volumeBytes > fileBytes) {
         return refused(path, QStringLiteral("is truncated: its volume is %1 bytes long, but the file holds only %2 bytes")
-                                 .arg(*descriptors.volumeBytes)
+                                 .arg(*volumeBytes)
                                  .arg(fileBytes));
     }
 
+    const std::int64_t maxEntries =
+        kind == ImageKind::Udf ? fileBytes / kSmallestUdfIdentifier + 1 : fileBytes / kSmallestIsoRecord + 1;
     QString problem;
     QString fileSystem;
-    {
-        auto tree = openTree(path, kind, descriptors.hasJoliet, &problem, &fileSystem);
-        if (!tree)
-            return refused(path, problem);
-        std::vector<ImageEntry> rootEntries;
-        bool loopsBack = false;
-        if (!tree->list(tree->root(), rootEntries, &problem, &loopsBack))
-            return refused(path, QStringLiteral("cannot be read: its root directory is damaged (%1)").arg(problem));
-    }
+    auto opened = openTree(path, kind, descriptors.hasJoliet, &problem, &fileSystem);
+    if (!opened)
+        return refused(path, problem);
+    auto checked = std::make_shared<CheckedTree>(std::move(opened), maxEntries);
+    if (!checked->rootListed && checked->rootEntries.empty())
+        return refused(path, QStringLiteral("cannot be read: its root directory is damaged (%1)").arg(checked->problem));
 
-    const std::int64_t maxEntries =
-        kind == ImageKind::Udf ? fileBytes / ImageBlocks::kBlockSize + 1 : fileBytes / kSmallestIsoRecord + 1;
     const bool hasJoliet = descriptors.hasJoliet;
-    WalkSource source = [path, kind, hasJoliet, maxEntries](const std::function<bool(WalkBatch&&)>& onBatch) {
+    WalkSource source = [path, kind, hasJoliet, maxEntries, checked](const std::function<bool(WalkBatch&&)>& onBatch) {
+        if (auto summary = checked->walkOnce(path, maxEntries, onBatch))
+            return *summary;
         QString error;
         QString ignored;
         auto tree = openTree(path, kind, hasJoliet, &error, &ignored);

@@ -28,10 +28,14 @@ struct DiskImageOpening {
 // the same volume (readVolumeIdentity), so an image and the disc it was made
 // from give the same serial. Refused, with nothing read beyond the check:
 // a path that is missing, a folder, empty or unreadable; a file holding
-// neither file system; an image shorter than its ISO 9660 volume says it is
+// neither file system; a UDF disc written in increments (said so); an image
+// shorter than its ISO 9660 volume or its UDF partitions say it is
 // (truncated); an image whose file system or root directory the image
 // libraries cannot read. Damage found deeper during the walk is left to the
-// walk's summary. The source may be run any number of times, on any thread.
+// walk's summary. The check reads the whole root directory, and the first
+// run of the source walks on from that reading instead of reading it again.
+// The source may be run any number of times, on any thread (one run at a
+// time); openDiskImage itself may run on any thread.
 DiskImageOpening openDiskImage(const QString& path);
 
 } // namespace orvandel

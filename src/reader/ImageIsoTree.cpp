@@ -143,7 +143,7 @@ public:
     std::shared_ptr<void> root() override { return m_root; }
 
     bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* problem,
-              bool* loopsBack) override
+              bool* loopsBack, std::int64_t limit) override
     {
         auto* source = static_cast<IsoFileSource*>(directory.get());
         const std::int64_t failuresBefore = m_blocks.failedReads();
@@ -164,11 +164,15 @@ public:
 
         IsoFileSource* child = nullptr;
         int read = 0;
+        const std::size_t first = entries.size();
         while ((read = iso_file_source_readdir(source, &child)) == 1)
             addEntry(child, entries);
         iso_file_source_close(source);
-        // libisofs hands a directory's records back last first.
-        std::reverse(entries.begin(), entries.end());
+        // libisofs hands a directory's records back last first, and has
+        // read the whole directory by now: the limit keeps the first ones.
+        std::reverse(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+        if (static_cast<std::int64_t>(entries.size() - first) > limit)
+            entries.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
         if (read < 0) {
             *problem = libisofsMessage(read);
             return false;

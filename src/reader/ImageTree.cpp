@@ -2,11 +2,18 @@
 
 #include "reader/EntryDate.h"
 
+#include <QHash>
+#include <QStringBuilder>
+
+#include <algorithm>
 #include <deque>
 
 namespace orvandel {
 
 namespace {
+
+constexpr qsizetype kFormattedDatesKept = 4096;
+constexpr std::size_t kMaxBatchRows = 8192;
 
 struct QueuedDirectory {
     std::shared_ptr<void> handle;
@@ -50,6 +57,7 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
 {
     WalkSummary summary;
     EntryDateFormatter dates;
+    QHash<std::int64_t, QString> formatted;
     std::int64_t loops = 0;
     std::int64_t tooDeep = 0;
     bool tooMany = false;
@@ -66,7 +74,8 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
         listing.clear();
         QString problem;
         bool loopsBack = false;
-        if (tree.list(directory.handle, listing, &problem, &loopsBack)) {
+        // One more than the room left, so that running out of room shows.
+        if (tree.list(directory.handle, listing, &problem, &loopsBack, maxEntries - summary.entries + 1)) {
             ++summary.directoriesRead;
         } else {
             ++summary.directoriesSkipped;
@@ -79,16 +88,40 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
         if (listing.empty())
             continue;
 
+        // A large directory goes out in several batches: the rows in memory
+        // stay few, and the status line moves on while it is read.
         WalkBatch batch;
-        batch.rows.reserve(listing.size());
+        batch.rows.reserve(std::min(listing.size(), kMaxBatchRows));
+        const auto send = [&] {
+            batch.lastEntryPath = directory.systemPath + batch.rows.back().name;
+            summary.entries += static_cast<std::int64_t>(batch.rows.size());
+            if (!onBatch(std::move(batch))) {
+                summary.stopped = true;
+                return false;
+            }
+            batch = WalkBatch();
+            batch.rows.reserve(kMaxBatchRows);
+            return true;
+        };
+        bool rowsSent = false;
         for (ImageEntry& entry : listing) {
             if (summary.entries + static_cast<std::int64_t>(batch.rows.size()) >= maxEntries) {
                 tooMany = true;
                 break;
             }
             NewEntry row;
-            row.fullPath = directory.fullPath + QLatin1Char('\\') + entry.name;
-            row.date = entry.modified ? dates.format(*entry.modified) : QString();
+            row.fullPath = directory.fullPath % QLatin1Char('\\') % entry.name;
+            if (entry.modified) {
+                // Images are mostly written in one go, so many entries share
+                // a time, and formatting one costs more than the rest of a row.
+                auto known = formatted.constFind(*entry.modified);
+                if (known == formatted.constEnd()) {
+                    if (formatted.size() >= kFormattedDatesKept)
+                        formatted.clear();
+                    known = formatted.insert(*entry.modified, dates.format(*entry.modified));
+                }
+                row.date = *known;
+            }
             row.type = entry.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = entry.isDirectory ? 0 : entry.size;
             if (entry.isDirectory) {
@@ -103,15 +136,18 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                 ++summary.renamedEntries;
             row.name = std::move(entry.name);
             batch.rows.push_back(std::move(row));
+            if (batch.rows.size() >= kMaxBatchRows) {
+                if (!send())
+                    break;
+                rowsSent = true;
+            }
         }
-        if (batch.rows.empty())
+        if (summary.stopped)
             break;
-        batch.lastEntryPath = directory.systemPath + batch.rows.back().name;
-        summary.entries += static_cast<std::int64_t>(batch.rows.size());
-        if (!onBatch(std::move(batch))) {
-            summary.stopped = true;
+        if (batch.rows.empty() && !rowsSent)
             break;
-        }
+        if (!batch.rows.empty() && !send())
+            break;
         if (tooMany)
             break;
     }

@@ -30,13 +30,15 @@ public:
     virtual std::shared_ptr<void> root() = 0;
 
     // Lists a directory in the order the mounted image lists it, "." and ".."
-    // left out. Returns false with *problem set when the directory cannot be
-    // read to its end; entries then hold what was read before the failure.
-    // *loopsBack is set when the directory is one already listed, so that
-    // listing it would walk the same part of the tree again (its entries are
-    // then left empty).
+    // left out, appending at most limit entries (so that a directory claiming
+    // more entries than the image has room for costs no more than the room).
+    // Returns false with *problem set when the directory cannot be read to
+    // its end; entries then hold what was read before the failure, and an
+    // entry whose own record cannot be read is left out. *loopsBack is set
+    // when the directory is one already listed, so that listing it would
+    // walk the same part of the tree again (its entries are then left empty).
     virtual bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* problem,
-                      bool* loopsBack) = 0;
+                      bool* loopsBack, std::int64_t limit) = 0;
 };
 
 // Walks tree breadth-first into catalogue rows exactly as DiskWalker walks a

@@ -14,7 +14,10 @@ namespace orvandel {
 // a disc written in increments). Directories list their entries in on-disc
 // order; a file's size is its information length, its date the modification
 // time of its file entry as Linux reads it. Deleted and hidden entries
-// cannot be told apart (libudfread does not say) and may be listed.
+// cannot be told apart (libudfread does not say) and may be listed. Listing
+// costs in proportion to the directory's length; a directory some of whose
+// entries lie beyond the end of the file lists what it can and reports the
+// rest as unreadable.
 // Returns null with *error set (what is wrong, worded to follow the file's
 // name) when the volume cannot be read.
 std::unique_ptr<ImageTree> openUdfTree(const QString& imagePath, QString* error);

@@ -47,7 +47,7 @@ bool hasTag(QByteArrayView block, std::uint16_t id, std::uint32_t location)
 }
 
 struct PartitionMap {
-    enum class Kind { Physical, Metadata, Unsupported } kind = Kind::Unsupported;
+    enum class Kind { Physical, Metadata, Virtual, Unsupported } kind = Kind::Unsupported;
     std::uint16_t partitionNumber = 0;
     std::uint32_t metadataFile = 0;
     std::uint32_t metadataMirror = 0;
@@ -55,6 +55,7 @@ struct PartitionMap {
 
 struct VolumeDescriptors {
     std::map<std::uint16_t, std::uint32_t> partitionStarts;
+    std::map<std::uint16_t, std::uint32_t> partitionLengths; // in blocks
     QByteArray logicalVolume;
 };
 
@@ -94,6 +95,8 @@ std::vector<PartitionMap> partitionMaps(QByteArrayView lvd)
                 map.kind = PartitionMap::Kind::Metadata;
                 map.metadataFile = le32(table, at + 40);
                 map.metadataMirror = le32(table, at + 44);
+            } else if (isNamed(identifier, "*UDF Virtual Partition")) {
+                map.kind = PartitionMap::Kind::Virtual;
             }
         }
         maps.push_back(map);
@@ -121,6 +124,7 @@ bool readSequence(const SectorReader& read, std::uint32_t start, std::uint32_t l
                 // A later copy of a descriptor carries a higher sequence number.
                 if (!found.partitionStarts.count(number) || sequenceNumber >= partitionSequence[number]) {
                     found.partitionStarts[number] = le32(block, 188);
+                    found.partitionLengths[number] = le32(block, 192);
                     partitionSequence[number] = sequenceNumber;
                 }
             } else if (id == kLogicalVolumeTag) {
@@ -196,6 +200,7 @@ std::optional<std::uint32_t> sectorOf(const SectorReader& read, const VolumeDesc
                 return start->second + *physical;
         }
         return std::nullopt;
+    case PartitionMap::Kind::Virtual:
     case PartitionMap::Kind::Unsupported:
         break;
     }
@@ -252,7 +257,9 @@ QString decodeDstring(QByteArrayView field)
     return text;
 }
 
-std::optional<VolumeIdentity> readUdfVolume(const SectorReader& read, std::uint32_t sessionStart)
+namespace {
+
+std::optional<VolumeDescriptors> readDescriptors(const SectorReader& read, std::uint32_t sessionStart)
 {
     const std::uint32_t anchorSector = sessionStart + kAnchorSector;
     const QByteArray anchor = read(anchorSector);
@@ -265,6 +272,45 @@ std::optional<VolumeIdentity> readUdfVolume(const SectorReader& read, std::uint3
         if (!readSequence(read, le32(anchor, 28), le32(anchor, 24), volume))
             return std::nullopt;
     }
+    return volume;
+}
+
+} // namespace
+
+UdfLayout readUdfLayout(const SectorReader& read, std::uint32_t sessionStart)
+{
+    UdfLayout layout;
+    const auto volume = readDescriptors(read, sessionStart);
+    if (!volume)
+        return layout;
+    const std::vector<PartitionMap> maps = partitionMaps(volume->logicalVolume);
+    for (std::size_t reference = 0; reference < maps.size(); ++reference) {
+        layout.writtenInIncrements = layout.writtenInIncrements || maps[reference].kind == PartitionMap::Kind::Virtual;
+        layout.partitionBases.push_back(sectorOf(read, *volume, static_cast<std::uint16_t>(reference), 0));
+    }
+    const QByteArrayView lvd(volume->logicalVolume);
+    const std::uint32_t fileSetBlock = le32(lvd, 252);
+    if (const auto sector = sectorOf(read, *volume, le16(lvd, 256), fileSetBlock)) {
+        const QByteArray fileSet = read(*sector);
+        if (hasTag(fileSet, kFileSetTag, fileSetBlock))
+            layout.rootEntry = std::make_pair(le16(fileSet, 408), le32(fileSet, 404));
+    }
+    for (const auto& [number, start] : volume->partitionStarts) {
+        const auto length = volume->partitionLengths.find(number);
+        const std::int64_t end =
+            (std::int64_t{start} + (length == volume->partitionLengths.end() ? 0 : length->second)) * kBlockSize;
+        if (!layout.partitionsEnd || end > *layout.partitionsEnd)
+            layout.partitionsEnd = end;
+    }
+    return layout;
+}
+
+std::optional<VolumeIdentity> readUdfVolume(const SectorReader& read, std::uint32_t sessionStart)
+{
+    const auto descriptors = readDescriptors(read, sessionStart);
+    if (!descriptors)
+        return std::nullopt;
+    const VolumeDescriptors& volume = *descriptors;
     const QByteArrayView lvd(volume.logicalVolume);
     if (le32(lvd, 212) != kBlockSize)
         return std::nullopt;

@@ -2,6 +2,9 @@
 
 #include "reader/VolumeIdentity.h"
 
+#include <utility>
+#include <vector>
+
 namespace orvandel {
 
 // True when the volume recognition sequence from sector sessionStart+16 on
@@ -18,6 +21,23 @@ bool hasUdfRecognitionSequence(const SectorReader& read, std::uint32_t sessionSt
 // descriptor's block; label: the logical volume identifier. nullopt when the
 // structures cannot be followed or a tag is damaged.
 std::optional<VolumeIdentity> readUdfVolume(const SectorReader& read, std::uint32_t sessionStart);
+
+// What a UDF medium's volume descriptors (found as readUdfVolume finds them)
+// say about its extent and kind; all empty when they cannot be followed.
+struct UdfLayout {
+    // A virtual partition: the disk was written in increments.
+    bool writtenInIncrements = false;
+    // Byte offset just past the last block of its furthest partition.
+    std::optional<std::int64_t> partitionsEnd;
+    // Per partition reference: the sector holding its logical block 0
+    // (empty for a reference that cannot be followed). A metadata partition
+    // is taken as lying in one piece from there, as libudfread takes it.
+    std::vector<std::optional<std::uint32_t>> partitionBases;
+    // The root directory's file entry: partition reference and logical
+    // block, from the file set descriptor.
+    std::optional<std::pair<std::uint16_t, std::uint32_t>> rootEntry;
+};
+UdfLayout readUdfLayout(const SectorReader& read, std::uint32_t sessionStart);
 
 // The serial of the logical block holding a file set descriptor: its lane
 // sums with lane 0 as the lowest byte. 0 unless `block` holds one sector.

@@ -1,6 +1,8 @@
 // File > Add Disk Image...: an image file added without mounting it, through
 // the same steps as a disk in a drive.
 
+#include "SyntheticUdf.h"
+
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
@@ -9,7 +11,6 @@
 #include "reader/DeviceSectors.h"
 #include "reader/VolumeIdentity.h"
 #include "support/FakeDrives.h"
-#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 
 #include <QAction>
@@ -23,13 +24,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 using namespace orvandel;
 using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
-using orvandel::testing::answerLabelDialog;
 
 namespace {
 
@@ -63,6 +64,22 @@ protected:
     std::unique_ptr<frmMain> m_window;
 };
 
+// Answers the custom-label dialog once it shows, however long the image
+// takes to open before it: types text and presses Enter.
+void answerLabelDialogWhenShown(const QString& text)
+{
+    QTimer::singleShot(10, [text] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerLabelDialogWhenShown(text);
+            return;
+        }
+        dialog->txtLable->clear();
+        QTest::keyClicks(dialog->txtLable, text);
+        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+    });
+}
+
 } // namespace
 
 TEST_F(AddImage, MenuEntryIsEnabledOnShiftF2AndAsksForAFile)
@@ -86,7 +103,7 @@ TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
     ASSERT_TRUE(identity);
 
     m_prompter.fileAnswer = m_image;
-    answerLabelDialog(QStringLiteral("  From an image "));
+    answerLabelDialogWhenShown(QStringLiteral("  From an image "));
     m_window->mnuAddDiskImage->trigger();
 
     ASSERT_EQ(m_window->cds->topLevelItemCount(), 1);
@@ -131,4 +148,54 @@ TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
     ASSERT_TRUE(m_window->conn()->disks(disks));
     EXPECT_TRUE(disks.empty());
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
+
+// Opening a large image used to run on the window's thread: the window
+// neither painted nor answered until the image was open. Now the window
+// goes on handling events, busy (status line, inner area disabled), and a
+// second Shift+F2 meanwhile starts nothing.
+TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
+{
+    const QString image = m_files.filePath(QStringLiteral("large.udf"));
+    constexpr int kNames = 150000;
+    ASSERT_TRUE(orvandel::bench::writeSyntheticUdf(image, {.files = kNames, .sharedFileEntry = true}));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+    struct Seen {
+        bool happened = false;
+        bool beforeTheLabelDialog = false;
+        QString status;
+        bool innerAreaEnabled = true;
+    } seen;
+    QTimer::singleShot(0, [this, &seen] {
+        seen.happened = true;
+        seen.beforeTheLabelDialog = QApplication::activeModalWidget() == nullptr;
+        seen.status = m_window->Label2->text();
+        seen.innerAreaEnabled = m_window->centralWidget()->isEnabled();
+        QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
+    });
+    m_prompter.fileAnswer = image;
+    answerLabelDialogWhenShown(QStringLiteral("Large"));
+    QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
+
+    ASSERT_TRUE(seen.happened);
+    EXPECT_TRUE(seen.beforeTheLabelDialog);
+    EXPECT_EQ(seen.status, QStringLiteral("Reading Disk..."));
+    EXPECT_FALSE(seen.innerAreaEnabled);
+    // Only the first Shift+F2 asked for a file.
+    EXPECT_EQ(m_prompter.shown.size(), 1u);
+    ASSERT_EQ(m_window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(m_window->Label2->text(), QStringLiteral("Done!"));
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(m_window->conn()->disks(disks));
+    ASSERT_EQ(disks.size(), 1u);
+    auto cursor = m_window->conn()->diskEntries(DiskTree::key(m_window->cds->topLevelItem(0)));
+    ASSERT_TRUE(cursor);
+    EntryRecord row;
+    int rows = 0;
+    while (cursor->next(row))
+        ++rows;
+    EXPECT_EQ(rows, kNames);
 }
