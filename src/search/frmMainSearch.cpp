@@ -67,10 +67,12 @@ void frmMain::Command2_Click()
         item->setText(0, hit.entry.name);
         item->setIcon(0, icons[hit.entry.type == EntryType::File ? 1 : 0]);
         // The key leads to the entry's node in the tree; a key already used
-        // by another result keeps the provisional one, so every item stays listed.
+        // by another result keeps the provisional one, so every item stays
+        // listed. A node's key starts with its disk's number, so a "#" in front
+        // can never name a node, and stays readable wherever it shows.
         QString key = hit.disk.cdid + hit.entry.fullPath;
         if (keys.contains(key))
-            key = QChar(0) + QString::number(hit.entry.id);
+            key = QLatin1Char('#') + QString::number(hit.entry.id);
         keys.insert(key);
         item->setData(0, kResultKeyRole, key);
         item->setData(0, kResultRowRole, static_cast<qulonglong>(i));

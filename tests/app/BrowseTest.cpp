@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvandel;
 using orvandel::testing::directory;
 using orvandel::testing::file;
@@ -270,6 +272,10 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     QTreeWidget* list = window.ListView1;
     ASSERT_EQ(list->topLevelItemCount(), 2);
     ASSERT_NE(list->topLevelItem(0)->data(0, kResultKeyRole), list->topLevelItem(1)->data(0, kResultKeyRole));
+    for (const int row : {0, 1}) {
+        const QString key = list->topLevelItem(row)->data(0, kResultKeyRole).toString();
+        EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](QChar c) { return c.isPrint(); })) << row;
+    }
 
     // The first item reached is only remembered, so each is reached from the other.
     for (const int row : {0, 1, 0}) {
