@@ -78,7 +78,7 @@ public:
     // the status line following the walk.
     void readDisk(const QString& cdid, const QString& root);
     void readDisk(const QString& cdid, const WalkSource& source);
-    // The disk pop-up's commands, for the disk whose key m_customLabelAction carries.
+    // The disk pop-up's commands, for the disk whose key customLabelAction() carries.
     void editCustomLabel();
     void removeDisk();
     // Catalogue maintenance from the File menu.

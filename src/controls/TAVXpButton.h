@@ -21,7 +21,7 @@ class PropertyBag;
 // A window creates it, then either calls InitProperties or ReadProperties, or sets the properties one by
 // one (setCaption, setFont, setForeColor, setForeHover, setEnabled), gives it a geometry and connects Click.
 //
-// The pointer is tracked by polling: hoverTimer runs only while the hover look is on and ends it, with
+// The pointer is tracked by polling: hoverTimer() runs only while the hover look is on and ends it, with
 // MouseOut, at the first tick that finds the pointer elsewhere. No timer runs while the pointer is away.
 class TAVXpButton : public QWidget {
     Q_OBJECT
