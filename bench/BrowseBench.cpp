@@ -78,17 +78,17 @@ void runBrowseBench(const QString& workDirectory)
     frmMain window({.archivePath = path, .prompter = &prompter});
     QCoreApplication::processEvents();
     QString bigDisk;
-    for (int i = 0; i < window.cds->topLevelItemCount(); ++i)
-        if (window.cds->topLevelItem(i)->text(0).startsWith(QLatin1String("DISK_0 ")))
-            bigDisk = DiskTree::key(window.cds->topLevelItem(i));
+    for (int i = 0; i < window.diskTree()->topLevelItemCount(); ++i)
+        if (window.diskTree()->topLevelItem(i)->text(0).startsWith(QLatin1String("DISK_0 ")))
+            bigDisk = DiskTree::key(window.diskTree()->topLevelItem(i));
 
     std::vector<double> rebuilds;
     for (int run = 0; run < 3; ++run) {
-        window.RefreshCDs(); // unloads the previous run's tree, outside the timing
+        window.refreshDisks(); // unloads the previous run's tree, outside the timing
         QCoreApplication::processEvents();
-        QTreeWidgetItem* disk = window.cds->node(bigDisk);
+        QTreeWidgetItem* disk = window.diskTree()->node(bigDisk);
         const auto clicked = Clock::now();
-        window.cds_MouseDown(Qt::LeftButton, window.cds->visualItemRect(disk).center());
+        window.onTreeMousePress(Qt::LeftButton, window.diskTree()->visualItemRect(disk).center());
         QCoreApplication::processEvents();
         rebuilds.push_back(secondsSince(clicked));
     }
@@ -101,19 +101,19 @@ void runBrowseBench(const QString& workDirectory)
 
     auto find = [&](const QString& term) {
         return medianSeconds(3, [&] {
-            window.Text1->setText(term);
-            window.Command2_Click();
+            window.searchBox()->setText(term);
+            window.find();
             QCoreApplication::processEvents();
         });
     };
     const double selective = find(kRareWord);
-    const int selectiveHits = window.ListView1->topLevelItemCount();
+    const int selectiveHits = window.results()->topLevelItemCount();
     report(QStringLiteral("Find, selective term (%1 hits)").arg(selectiveHits), selective * 1000, QStringLiteral("ms"),
            QStringLiteral("< 30 ms"));
     report(QStringLiteral("same query as a LIKE scan"), likeScan(*window.conn(), kRareWord) * 1000,
            QStringLiteral("ms"));
     const double broad = find(kBroadWord);
-    report(QStringLiteral("Find, broad term (%1 hits)").arg(window.ListView1->topLevelItemCount()), broad,
+    report(QStringLiteral("Find, broad term (%1 hits)").arg(window.results()->topLevelItemCount()), broad,
            QStringLiteral("s"), QStringLiteral("< 1.5 s"));
 }
 

@@ -47,7 +47,7 @@ void runStartupBench(const QString& workDirectory)
     }
     frmMain window({.archivePath = many, .prompter = &prompter});
     QCoreApplication::processEvents();
-    const double refresh = medianSeconds(5, [&] { window.RefreshCDs(); });
+    const double refresh = medianSeconds(5, [&] { window.refreshDisks(); });
     report(QStringLiteral("RefreshCDs of 10,000 disks"), refresh, QStringLiteral("s"), QStringLiteral("< 0.3 s"));
 }
 

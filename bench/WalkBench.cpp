@@ -93,7 +93,7 @@ void runWalkBench(const QString& workDirectory)
         resetPeakResident();
         lastTurn = Clock::now();
         const auto start = Clock::now();
-        window.ReadDisk(*cdid, volume + QLatin1Char('/'));
+        window.readDisk(*cdid, volume + QLatin1Char('/'));
         walkTimes.push_back(secondsSince(start));
         longest = std::max(longest, secondsSince(lastTurn));
         turns.stop();

@@ -20,7 +20,7 @@ QString commonLines(const EntryRecord& entry, const QString& diskKey, const QStr
     text += QLatin1String("File Name: ") + entry.name + kLineEnd;
     text += QLatin1String("Date: ") + entry.date + kLineEnd;
     if (isFile)
-        text += QLatin1String("File Size: ") + makesize(static_cast<double>(entry.size), locale) + kLineEnd;
+        text += QLatin1String("File Size: ") + sizeText(static_cast<double>(entry.size), locale) + kLineEnd;
     text += (isFile ? QLatin1String("Type: File") : QLatin1String("Type: Directory")) + kLineEnd;
     text += QLatin1String("Address: ") + entry.fullPath + kLineEnd;
     text += QLatin1String("Archive Serial: ") + QString::number(entry.id) + kLineEnd;
@@ -31,7 +31,7 @@ QString commonLines(const EntryRecord& entry, const QString& diskKey, const QStr
 
 } // namespace
 
-QString makesize(double bytes, const QLocale& locale)
+QString sizeText(double bytes, const QLocale& locale)
 {
     if (bytes < 1024)
         return locale.toString(static_cast<qlonglong>(std::llround(bytes))) + QLatin1String(" b");
@@ -62,7 +62,7 @@ int compareNamesNoCase(const QString& left, const QString& right)
     return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
 }
 
-QString GetDir(const QString& path)
+QString parentPath(const QString& path)
 {
     const qsizetype first = path.indexOf(QLatin1Char('\\'));
     const qsizetype last = path.lastIndexOf(QLatin1Char('\\'));

@@ -11,11 +11,11 @@ namespace orvandel {
 // "1,023 b", "1.50 KB", "1,024.00 KB", "1.00 MB", "1.00 GB"; empty from
 // 1024 GB on. The unit is chosen first (each test strict), then the value is
 // rounded to two decimals.
-QString makesize(double bytes, const QLocale& locale = QLocale());
+QString sizeText(double bytes, const QLocale& locale = QLocale());
 
 // The parent part of a catalogue path: \Music\Rock\a.mp3 gives \Music\Rock.
 // A path with at most one backslash comes back unchanged.
-QString GetDir(const QString& path);
+QString parentPath(const QString& path);
 
 // Orders two names as the catalogue orders paths: ASCII letters without
 // regard to case, everything else by character code. Negative, zero or

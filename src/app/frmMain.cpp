@@ -39,33 +39,33 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
 
-    connect(Text3, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Command4->setEnabled(!m_busy && !text.trimmed().isEmpty()); });
-    connect(Command4, &TAVXpButton::Click, this, &frmMain::Command4_Click);
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-    connect(mnuAddNewDisk, &QAction::triggered, this, &frmMain::mnuAddNewDisk_Click);
-    connect(mnuAddDiskImage, &QAction::triggered, this, &frmMain::mnuAddDiskImage_Click);
-    connect(Command2, &TAVXpButton::Click, this, &frmMain::Command2_Click);
-    connect(mnuEditLabel, &QAction::triggered, this, &frmMain::mnuEditLabel_Click);
-    connect(mnuRemCD, &QAction::triggered, this, &frmMain::mnuRemCD_Click);
-    connect(mnuClearArchive, &QAction::triggered, this, &frmMain::mnuClearArchive_Click);
-    connect(mnuResetArchive, &QAction::triggered, this, &frmMain::mnuResetArchive_Click);
-    connect(mnuCompress, &QAction::triggered, this, &frmMain::mnuCompress_Click);
-    connect(mnuPrintTree, &QAction::triggered, this, &frmMain::mnuPrintTree_Click);
-    connect(mnuPrintList, &QAction::triggered, this, &frmMain::mnuPrintList_Click);
-    connect(mnuHowToUse, &QAction::triggered, this, [this] {
+    connect(m_pathBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_copyButton->setEnabled(!m_busy && !text.trimmed().isEmpty()); });
+    connect(m_copyButton, &TAVXpButton::Click, this, &frmMain::copyPath);
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_addDiskAction, &QAction::triggered, this, &frmMain::addNewDisk);
+    connect(m_addImageAction, &QAction::triggered, this, &frmMain::chooseDiskImage);
+    connect(m_findButton, &TAVXpButton::Click, this, &frmMain::find);
+    connect(m_editLabelAction, &QAction::triggered, this, &frmMain::editCustomLabel);
+    connect(m_removeDiskAction, &QAction::triggered, this, &frmMain::removeDisk);
+    connect(m_clearCatalogueAction, &QAction::triggered, this, &frmMain::clearCatalogue);
+    connect(m_resetCatalogueAction, &QAction::triggered, this, &frmMain::resetCatalogue);
+    connect(m_compactAction, &QAction::triggered, this, &frmMain::compactCatalogue);
+    connect(m_printTreeAction, &QAction::triggered, this, &frmMain::printTreeView);
+    connect(m_printListAction, &QAction::triggered, this, &frmMain::printListView);
+    connect(m_helpContentsAction, &QAction::triggered, this, [this] {
         // The status line invites F1, so a help page that cannot be shown
         // must at least say where it lies.
         if (!m_help->openHelpPage())
-            Label2->setText(QStringLiteral("No web browser could be started. The help is in %1")
-                                .arg(m_help->helpPageLocation()));
+            m_statusLine->setText(QStringLiteral("No web browser could be started. The help is in %1")
+                                      .arg(m_help->helpPageLocation()));
     });
-    connect(mnuAbout, &QAction::triggered, this, [this] { m_help->showAbout(); });
-    connect(Text1, &QLineEdit::returnPressed, this, &frmMain::Command2_Click);
+    connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
+    connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);
     wireBrowsing();
 
     openCatalogue(options);
-    RefreshCDs();
+    refreshDisks();
 
     if (!m_startupError.isEmpty()) {
         // Shown once the window is up, so the user sees what stays usable.
@@ -94,9 +94,9 @@ void frmMain::openCatalogue(const Options& options)
     });
 }
 
-void frmMain::RefreshCDs()
+void frmMain::refreshDisks()
 {
-    cds->clearNodes();
+    m_diskTree->clearNodes();
     ++m_treeGeneration;
     m_loaded = {};
     if (!isVisible())
@@ -107,18 +107,18 @@ void frmMain::RefreshCDs()
     std::vector<DiskRecord> disks;
     m_conn->disks(disks);
     for (const DiskRecord& disk : disks) {
-        QTreeWidgetItem* node = cds->addNode(nullptr, disk.cdid, diskNodeText(disk), kImageDisk);
+        QTreeWidgetItem* node = m_diskTree->addNode(nullptr, disk.cdid, diskNodeText(disk), kImageDisk);
         if (node)
             DiskTree::setTag(node, disk.label);
     }
     m_conn->touchInfo();
 }
 
-void frmMain::Command4_Click()
+void frmMain::copyPath()
 {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(Text3->text());
+    clipboard->setText(m_pathBox->text());
 }
 
 void frmMain::showEvent(QShowEvent* event)

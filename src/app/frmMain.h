@@ -56,7 +56,7 @@ public:
 
     // Rebuilds the root level of the tree: one collapsed node per disk in
     // ascending order of serial; every entry node is gone afterwards.
-    void RefreshCDs();
+    void refreshDisks();
 
     // The open catalogue, or null when it could not be opened at start-up.
     Catalogue* conn() const { return m_conn.get(); }
@@ -66,29 +66,29 @@ public:
 
     // File > Add New Disk: pops up one entry per optical drive holding a
     // readable volume; choosing one adds that disk.
-    void mnuAddNewDisk_Click();
+    void addNewDisk();
     // Fills the drive pop-up from the drive list (entries beyond the first
     // are created here and removed by clearDriveEntries()).
     void buildDriveEntries();
     void clearDriveEntries();
     // Adds the disk in the drive of entry index: duplicate check, custom
     // label, disk row, walk, disk list.
-    void mnuDrive_Click(int index);
+    void addDiskFromDrive(int index);
     // Walks the volume at root into disk cdid, with the window disabled and
     // the status line following the walk.
-    void ReadDisk(const QString& cdid, const QString& root);
-    void ReadDisk(const QString& cdid, const WalkSource& source);
-    // The disk pop-up's commands, for the disk whose key mnuInfo carries.
-    void mnuEditLabel_Click();
-    void mnuRemCD_Click();
+    void readDisk(const QString& cdid, const QString& root);
+    void readDisk(const QString& cdid, const WalkSource& source);
+    // The disk pop-up's commands, for the disk whose key customLabelAction() carries.
+    void editCustomLabel();
+    void removeDisk();
     // Catalogue maintenance from the File menu.
-    void mnuClearArchive_Click();
-    void mnuResetArchive_Click();
-    void mnuCompress_Click();
+    void clearCatalogue();
+    void resetCatalogue();
+    void compactCatalogue();
 
     // File > Print: the tree as an outline (Tree View) or a flat list (List View).
-    void mnuPrintTree_Click();
-    void mnuPrintList_Click();
+    void printTreeView();
+    void printListView();
 
     // The one way a disk enters the catalogue, whatever holds it: refuses a
     // serial already catalogued ("Already included!"), asks for the custom
@@ -98,28 +98,28 @@ public:
 
     // File > Add Disk Image...: picks an image file and adds it as a disk
     // without mounting it.
-    void mnuAddDiskImage_Click();
+    void chooseDiskImage();
     void addDiskImage(const QString& imagePath);
     // The tree's public helpers: whether a node has the key (every entry of
     // the loaded disk counts, made yet or not); remove every descendant of a
     // node; the parent part of a path; a size as text.
-    bool DoesNodeExsist(const QString& key) const;
-    void emptynode(QTreeWidgetItem* node);
-    QString GetDir(const QString& path) const;
-    QString makesize(double bytes) const;
+    bool hasNode(const QString& key) const;
+    void removeChildNodes(QTreeWidgetItem* node);
+    QString parentPath(const QString& path) const;
+    QString sizeText(double bytes) const;
     // Replaces every loaded entry node with the tree of disk, read from the
     // catalogue, and reveals pendingKey's node when the disk holds it.
     void rebuildDiskTree(QTreeWidgetItem* disk);
 
     // Mouse handlers of the tree and the result list (positions in the
-    // viewport's coordinates), the result click and Find. cds_MouseDown
+    // viewport's coordinates), the result click and Find. onTreeMousePress
     // returns true when the press rebuilt the tree: the tree under it has
     // changed, so the press must go no further.
-    bool cds_MouseDown(Qt::MouseButton button, QPoint position);
-    void cds_MouseMove(QPoint position);
-    void ListView1_MouseMove(QPoint position);
-    void ListView1_ItemClick(QTreeWidgetItem* item);
-    void Command2_Click();
+    bool onTreeMousePress(Qt::MouseButton button, QPoint position);
+    void onTreeMouseMove(QPoint position);
+    void onResultsMouseMove(QPoint position);
+    void onResultClick(QTreeWidgetItem* item);
+    void find();
 
     // The information text of an entry node or a result item, made when it
     // is asked for (a disk node's tag is its volume label).
@@ -147,41 +147,39 @@ public:
 
     QString archivePath;
 
-    // Controls, named as in the window's design.
-    QLabel* Label2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    TAVXpButton* Command4 = nullptr;
-    DiskTree* cds = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    TAVXpButton* Command2 = nullptr;
-    QTreeWidget* ListView1 = nullptr;
-    QProgressBar* pb = nullptr;
-    QLabel* Label3 = nullptr;
-
-    QMenu* mnuFile = nullptr;
-    QAction* mnuAddNewDisk = nullptr;
-    QAction* mnuAddDiskImage = nullptr;
-    QMenu* mnuPrint = nullptr;
-    QAction* mnuPrintTree = nullptr;
-    QAction* mnuPrintList = nullptr;
-    QAction* mnuClearArchive = nullptr;
-    QAction* mnuResetArchive = nullptr;
-    QAction* mnuCompress = nullptr;
-    QAction* mnuExit = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHowToUse = nullptr;
-    QAction* mnuAbout = nullptr;
-
-    // Pop-up menus that never appear on the menu bar.
-    QMenu* mnuAddCd = nullptr;
-    QAction* mnuCancel = nullptr;
-    std::vector<QAction*> mnuDrive; // element 0 always exists
-    QMenu* mnuCDOptions = nullptr;
-    QAction* mnuInfo2 = nullptr;
-    QAction* mnuInfo = nullptr;
-    QAction* mnuEditLabel = nullptr;
-    QAction* mnuRemCD = nullptr;
+    // The window's controls and menus (their object names are the design's;
+    // docs/design-names.md lists both). The window owns them all.
+    QLabel* statusLine() const { return m_statusLine; }
+    QLineEdit* pathBox() const { return m_pathBox; }
+    TAVXpButton* copyButton() const { return m_copyButton; }
+    DiskTree* diskTree() const { return m_diskTree; }
+    QLabel* infoPanel() const { return m_infoPanel; }
+    QLineEdit* searchBox() const { return m_searchBox; }
+    TAVXpButton* findButton() const { return m_findButton; }
+    QTreeWidget* results() const { return m_results; }
+    QProgressBar* progress() const { return m_progress; }
+    QLabel* programLabel() const { return m_programLabel; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QAction* addDiskAction() const { return m_addDiskAction; }
+    QAction* addImageAction() const { return m_addImageAction; }
+    QMenu* printMenu() const { return m_printMenu; }
+    QAction* printTreeAction() const { return m_printTreeAction; }
+    QAction* printListAction() const { return m_printListAction; }
+    QAction* clearCatalogueAction() const { return m_clearCatalogueAction; }
+    QAction* resetCatalogueAction() const { return m_resetCatalogueAction; }
+    QAction* compactAction() const { return m_compactAction; }
+    QAction* exitAction() const { return m_exitAction; }
+    QMenu* helpMenu() const { return m_helpMenu; }
+    QAction* helpContentsAction() const { return m_helpContentsAction; }
+    QAction* aboutAction() const { return m_aboutAction; }
+    QMenu* driveMenu() const { return m_driveMenu; }
+    QAction* cancelDriveAction() const { return m_cancelDriveAction; }
+    const std::vector<QAction*>& driveActions() const { return m_driveActions; }
+    QMenu* diskMenu() const { return m_diskMenu; }
+    QAction* volumeNameAction() const { return m_volumeNameAction; }
+    QAction* customLabelAction() const { return m_customLabelAction; }
+    QAction* editLabelAction() const { return m_editLabelAction; }
+    QAction* removeDiskAction() const { return m_removeDiskAction; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,7 +190,7 @@ private:
     void buildControls();
     void buildMenus();
     void openCatalogue(const Options& options);
-    void Command4_Click();
+    void copyPath();
     void setBusy(bool busy);
     // After the set of disks changed: the search runs again when a term
     // stands in the search box, otherwise the result list is emptied.
@@ -208,6 +206,42 @@ private:
     void makeChildNodes(int parent);
     void setHoverNode(QTreeWidgetItem* node);
     void wireBrowsing();
+
+    // The window's controls, placed by buildControls() and buildMenus().
+    QLabel* m_statusLine = nullptr;
+    QLineEdit* m_pathBox = nullptr;
+    TAVXpButton* m_copyButton = nullptr;
+    DiskTree* m_diskTree = nullptr;
+    QLabel* m_infoPanel = nullptr;
+    QLineEdit* m_searchBox = nullptr;
+    TAVXpButton* m_findButton = nullptr;
+    QTreeWidget* m_results = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_programLabel = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_addDiskAction = nullptr;
+    QAction* m_addImageAction = nullptr;
+    QMenu* m_printMenu = nullptr;
+    QAction* m_printTreeAction = nullptr;
+    QAction* m_printListAction = nullptr;
+    QAction* m_clearCatalogueAction = nullptr;
+    QAction* m_resetCatalogueAction = nullptr;
+    QAction* m_compactAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_helpContentsAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+
+    // Pop-up menus that never appear on the menu bar.
+    QMenu* m_driveMenu = nullptr;
+    QAction* m_cancelDriveAction = nullptr;
+    std::vector<QAction*> m_driveActions; // element 0 always exists
+    QMenu* m_diskMenu = nullptr;
+    QAction* m_volumeNameAction = nullptr;
+    QAction* m_customLabelAction = nullptr;
+    QAction* m_editLabelAction = nullptr;
+    QAction* m_removeDiskAction = nullptr;
 
     // A remembered node or item: its key and the generation of the tree or
     // list it belonged to. Every rebuild or refill starts a new generation,
@@ -236,7 +270,7 @@ private:
         std::vector<bool> childrenMade;            // by parent position + 1
     };
     LoadedDisk m_loaded;
-    std::vector<SearchHit> m_results;
+    std::vector<SearchHit> m_resultHits;
 
     HoverMark m_hoverNode;
     // Result items live until the list is emptied or refilled, which starts

@@ -22,16 +22,16 @@
 
 namespace orvandel {
 
-void frmMain::mnuAddNewDisk_Click()
+void frmMain::addNewDisk()
 {
     if (m_busy)
         return;
     setBusy(true);
     buildDriveEntries();
-    QAction* chosen = mnuAddCd->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
-    const auto entry = std::find(mnuDrive.begin(), mnuDrive.end(), chosen);
-    if (chosen && entry != mnuDrive.end())
-        mnuDrive_Click(static_cast<int>(entry - mnuDrive.begin()));
+    QAction* chosen = m_driveMenu->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
+    const auto entry = std::find(m_driveActions.begin(), m_driveActions.end(), chosen);
+    if (chosen && entry != m_driveActions.end())
+        addDiskFromDrive(static_cast<int>(entry - m_driveActions.begin()));
     clearDriveEntries();
     setBusy(false);
 }
@@ -43,38 +43,38 @@ void frmMain::buildDriveEntries()
     for (std::size_t i = 0; i < drives.size(); ++i) {
         if (i > 0) {
             QCoreApplication::processEvents();
-            QAction* entry = mnuAddCd->addAction(QString());
+            QAction* entry = m_driveMenu->addAction(QString());
             entry->setObjectName(QStringLiteral("mnuDrive"));
-            mnuDrive.push_back(entry);
+            m_driveActions.push_back(entry);
         }
         const QString& root = drives[i];
         const std::int32_t serial = root.isEmpty() ? 0 : m_drives->GetVolSerial(root);
         // A volume that is there but cannot be read is offered all the same,
         // so that choosing it says why it cannot be added.
         const bool unreadable = !root.isEmpty() && serial == 0 && !m_drives->unreadableReason(root).isEmpty();
-        QAction* entry = mnuDrive[i];
+        QAction* entry = m_driveActions[i];
         entry->setText(menuCaptionOf(root + QLatin1Char(':') +
                                      (unreadable ? QStringLiteral(" cannot be read") : serialText(serial))));
         entry->setData(root);
         entry->setVisible(!root.isEmpty() && (serial != 0 || unreadable));
     }
     if (drives.empty())
-        mnuDrive[0]->setVisible(false);
+        m_driveActions[0]->setVisible(false);
 }
 
 void frmMain::clearDriveEntries()
 {
-    while (mnuDrive.size() > 1) {
-        delete mnuDrive.back();
-        mnuDrive.pop_back();
+    while (m_driveActions.size() > 1) {
+        delete m_driveActions.back();
+        m_driveActions.pop_back();
     }
 }
 
-void frmMain::mnuDrive_Click(int index)
+void frmMain::addDiskFromDrive(int index)
 {
-    if (index < 0 || index >= static_cast<int>(mnuDrive.size()))
+    if (index < 0 || index >= static_cast<int>(m_driveActions.size()))
         return;
-    const QString root = mnuDrive[static_cast<std::size_t>(index)]->data().toString();
+    const QString root = m_driveActions[static_cast<std::size_t>(index)]->data().toString();
 
     const std::int32_t serial = m_drives->GetVolSerial(root);
     if (serial == 0) {
@@ -131,33 +131,33 @@ bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const Wal
     if (!cdid) {
         m_prompter->inform(this, QStringLiteral("The disk could not be stored: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
-        RefreshCDs();
+        refreshDisks();
         return false;
     }
-    ReadDisk(*cdid, source);
-    RefreshCDs();
+    readDisk(*cdid, source);
+    refreshDisks();
     return true;
 }
 
-void frmMain::ReadDisk(const QString& cdid, const QString& root)
+void frmMain::readDisk(const QString& cdid, const QString& root)
 {
-    ReadDisk(cdid, directoryWalkSource(root));
+    readDisk(cdid, directoryWalkSource(root));
 }
 
-void frmMain::ReadDisk(const QString& cdid, const WalkSource& source)
+void frmMain::readDisk(const QString& cdid, const WalkSource& source)
 {
     const bool wasBusy = m_busy;
     setBusy(true);
-    Label2->setText(QStringLiteral("Reading Disk..."));
+    m_statusLine->setText(QStringLiteral("Reading Disk..."));
     QCoreApplication::processEvents();
 
     const ScanResult result = scanIntoCatalogue(*m_conn, cdid, source, [this](const QString& lastPath) {
-        Label2->setText(QStringLiteral("Reading: ") + lastPath);
-        Label2->setToolTip(lastPath);
+        m_statusLine->setText(QStringLiteral("Reading: ") + lastPath);
+        m_statusLine->setToolTip(lastPath);
         QCoreApplication::processEvents();
     });
 
-    Label2->setText(scanStatusText(result));
+    m_statusLine->setText(scanStatusText(result));
     setBusy(wasBusy);
 }
 
@@ -175,13 +175,13 @@ void frmMain::setBusy(bool busy)
     // The tree and the result list do not change on screen while the window
     // is busy; a tree view lays out every loaded row each time it paints, so
     // painting a large tree at every yield would cost more than the work.
-    cds->setUpdatesEnabled(!busy);
-    ListView1->setUpdatesEnabled(!busy);
+    m_diskTree->setUpdatesEnabled(!busy);
+    m_results->setUpdatesEnabled(!busy);
     // The buttons draw their own setting, not their window's: they are told
     // so that they do not look usable while nothing takes a click. Copy then
     // follows the path box again.
-    Command2->setEnabled(!busy);
-    Command4->setEnabled(!busy && !Text3->text().trimmed().isEmpty());
+    m_findButton->setEnabled(!busy);
+    m_copyButton->setEnabled(!busy && !m_pathBox->text().trimmed().isEmpty());
     if (ends && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
         m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
     if (!busy)

@@ -12,7 +12,7 @@
 
 namespace orvandel {
 
-void frmMain::mnuAddDiskImage_Click()
+void frmMain::chooseDiskImage()
 {
     if (m_busy)
         return;
@@ -29,8 +29,8 @@ void frmMain::addDiskImage(const QString& imagePath)
     if (m_busy)
         return;
     setBusy(true);
-    const QString statusBefore = Label2->text();
-    Label2->setText(QStringLiteral("Reading Disk..."));
+    const QString statusBefore = m_statusLine->text();
+    m_statusLine->setText(QStringLiteral("Reading Disk..."));
 
     // Opening reads the image's root directory, which can take a while on a
     // large one: it runs on a thread of its own while the window goes on
@@ -45,13 +45,13 @@ void frmMain::addDiskImage(const QString& imagePath)
     opener.join();
 
     if (!opening.image) {
-        Label2->setText(statusBefore);
+        m_statusLine->setText(statusBefore);
         m_prompter->inform(this, opening.error, Prompter::Icon::Exclamation);
         setBusy(false);
         return;
     }
     if (!addDisk(opening.image->identity.serial, opening.image->identity.label, opening.image->source))
-        Label2->setText(statusBefore);
+        m_statusLine->setText(statusBefore);
     setBusy(false);
 }
 

@@ -81,20 +81,21 @@ void frmMain::buildControls()
     area->setFixedSize(twips(12750), twips(9000));
     setCentralWidget(area);
 
-    Label2 = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
-                   twipsRect(600, 120, 12135, 255), QStringLiteral("Current Status"));
-    Label2->setText(QStringLiteral("Thanks for using ZUB, press F1 to see help docs..."));
+    m_statusLine = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
+                         twipsRect(600, 120, 12135, 255), QStringLiteral("Current Status"));
+    m_statusLine->setText(QStringLiteral("Thanks for using ZUB, press F1 to see help docs..."));
 
-    Text3 = place(new SelectAllLineEdit(area), "Text3", twipsRect(5400, 540, 6255, 225),
-                  QStringLiteral("Selected File or Directory path (Editable)"));
-    Text3->setFrame(false);
-    Text3->setFont(uiFont(8.25));
+    m_pathBox = place(new SelectAllLineEdit(area), "Text3", twipsRect(5400, 540, 6255, 225),
+                      QStringLiteral("Selected File or Directory path (Editable)"));
+    m_pathBox->setFrame(false);
+    m_pathBox->setFont(uiFont(8.25));
 
-    Command4 = place(commandButton(area, QStringLiteral("Copy")), "Command4", twipsRect(11760, 480, 975, 345),
-                     QStringLiteral("Copy path to clipboard"));
-    Command4->setEnabled(false);
+    m_copyButton = place(commandButton(area, QStringLiteral("Copy")), "Command4",
+                         twipsRect(11760, 480, 975, 345), QStringLiteral("Copy path to clipboard"));
+    m_copyButton->setEnabled(false);
 
-    cds = place(new DiskTree(area), "cds", twipsRect(120, 600, 4575, 8295), QStringLiteral("Tree View"));
+    m_diskTree =
+        place(new DiskTree(area), "cds", twipsRect(120, 600, 4575, 8295), QStringLiteral("Tree View"));
 
     // The panel scrolls when an information text with a long path needs
     // more lines than its place holds; it draws nothing of its own.
@@ -115,79 +116,82 @@ void frmMain::buildControls()
     panel->setWidget(information);
     // A scroll area fills its widget's background; this one shows the window's picture.
     information->setAutoFillBackground(false);
-    Label1 = information;
+    m_infoPanel = information;
 
-    Text1 = place(new SelectAllLineEdit(area), "Text1", twipsRect(6960, 3235, 4695, 300),
-                  QStringLiteral("Type file or directory name to find it"));
-    Text1->setFrame(false);
-    Text1->setFont(uiFont(9, true));
+    m_searchBox = place(new SelectAllLineEdit(area), "Text1", twipsRect(6960, 3235, 4695, 300),
+                        QStringLiteral("Type file or directory name to find it"));
+    m_searchBox->setFrame(false);
+    m_searchBox->setFont(uiFont(9, true));
 
-    Command2 = place(commandButton(area, QStringLiteral("Find")), "Command2", twipsRect(11760, 3180, 975, 345),
-                     QStringLiteral("Find in archive"));
+    m_findButton = place(commandButton(area, QStringLiteral("Find")), "Command2",
+                         twipsRect(11760, 3180, 975, 345), QStringLiteral("Find in archive"));
 
-    ListView1 = place(new QTreeWidget(area), "ListView1", twipsRect(4845, 3720, 6780, 4935),
+    m_results = place(new QTreeWidget(area), "ListView1", twipsRect(4845, 3720, 6780, 4935),
                       QStringLiteral("Search results"));
-    ListView1->setColumnCount(1);
-    ListView1->setHeaderLabels({QStringLiteral("Results")});
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
+    m_results->setColumnCount(1);
+    m_results->setHeaderLabels({QStringLiteral("Results")});
+    m_results->setRootIsDecorated(false);
+    m_results->setUniformRowHeights(true);
     // The one column is as wide as the list itself.
-    ListView1->header()->setStretchLastSection(true);
+    m_results->header()->setStretchLastSection(true);
 
-    pb = place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), QStringLiteral("Progress Bar"));
-    pb->setTextVisible(false);
-    pb->setRange(0, 100);
-    pb->setValue(0);
+    m_progress =
+        place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), QStringLiteral("Progress Bar"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
 
-    Label3 = place(transparentLabel(area, QColor(0, 0, 192), uiFont(8.25, true)), "Label3",
-                   twipsRect(4920, 8800, 6735, 255), QString());
-    Label3->setText(QStringLiteral("Z.U.B: Orvandel"));
-    Label3->setAlignment(Qt::AlignCenter);
+    m_programLabel = place(transparentLabel(area, QColor(0, 0, 192), uiFont(8.25, true)), "Label3",
+                           twipsRect(4920, 8800, 6735, 255), QString());
+    m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
+    m_programLabel->setAlignment(Qt::AlignCenter);
 }
 
 void frmMain::buildMenus()
 {
     QMenuBar* bar = menuBar();
 
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuAddNewDisk = menuEntry(mnuFile, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
-    mnuAddDiskImage = menuEntry(mnuFile, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
-                                QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    separator(mnuFile, "mnuLine1");
-    mnuPrint = mnuFile->addMenu(QStringLiteral("Print"));
-    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
-    mnuPrintTree = menuEntry(mnuPrint, "mnuPrintTree", QStringLiteral("Tree View"),
-                             QKeySequence(Qt::CTRL | Qt::Key_T));
-    mnuPrintList = menuEntry(mnuPrint, "mnuPrintList", QStringLiteral("List View"),
-                             QKeySequence(Qt::CTRL | Qt::Key_L));
-    separator(mnuFile, "mnuLine2");
-    mnuClearArchive = menuEntry(mnuFile, "mnuClearArchive", QStringLiteral("Clear Archive"));
-    mnuResetArchive = menuEntry(mnuFile, "mnuResetArchive", QStringLiteral("Reset Archive"));
-    mnuCompress = menuEntry(mnuFile, "mnuCompress", QStringLiteral("Compress DB"));
-    separator(mnuFile, "mnuLine3");
-    mnuExit = menuEntry(mnuFile, "mnuExit", QStringLiteral("&Exit"), QKeySequence(Qt::Key_F12));
+    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    m_addDiskAction =
+        menuEntry(m_fileMenu, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
+    m_addImageAction = menuEntry(m_fileMenu, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    separator(m_fileMenu, "mnuLine1");
+    m_printMenu = m_fileMenu->addMenu(QStringLiteral("Print"));
+    m_printMenu->setObjectName(QStringLiteral("mnuPrint"));
+    m_printTreeAction = menuEntry(m_printMenu, "mnuPrintTree", QStringLiteral("Tree View"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_printListAction = menuEntry(m_printMenu, "mnuPrintList", QStringLiteral("List View"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_L));
+    separator(m_fileMenu, "mnuLine2");
+    m_clearCatalogueAction = menuEntry(m_fileMenu, "mnuClearArchive", QStringLiteral("Clear Archive"));
+    m_resetCatalogueAction = menuEntry(m_fileMenu, "mnuResetArchive", QStringLiteral("Reset Archive"));
+    m_compactAction = menuEntry(m_fileMenu, "mnuCompress", QStringLiteral("Compress DB"));
+    separator(m_fileMenu, "mnuLine3");
+    m_exitAction = menuEntry(m_fileMenu, "mnuExit", QStringLiteral("&Exit"), QKeySequence(Qt::Key_F12));
 
-    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHowToUse = menuEntry(mnuHelp, "mnuHowToUse", QStringLiteral("Contents"), QKeySequence(Qt::Key_F1));
-    separator(mnuHelp, "mnuLine4");
-    mnuAbout = menuEntry(mnuHelp, "mnuAbout", QStringLiteral("About ZUB"));
+    m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    m_helpContentsAction =
+        menuEntry(m_helpMenu, "mnuHowToUse", QStringLiteral("Contents"), QKeySequence(Qt::Key_F1));
+    separator(m_helpMenu, "mnuLine4");
+    m_aboutAction = menuEntry(m_helpMenu, "mnuAbout", QStringLiteral("About ZUB"));
 
     // Pop-ups: owned by the window, never added to the menu bar.
-    mnuAddCd = new QMenu(QStringLiteral("mnuAddCD"), this);
-    mnuAddCd->setObjectName(QStringLiteral("mnuAddCd"));
-    mnuCancel = menuEntry(mnuAddCd, "mnuCancel", QStringLiteral("Cancel"));
-    separator(mnuAddCd, "sep01");
-    mnuDrive.push_back(menuEntry(mnuAddCd, "mnuDrive", QStringLiteral("mnuDrive")));
+    m_driveMenu = new QMenu(QStringLiteral("mnuAddCD"), this);
+    m_driveMenu->setObjectName(QStringLiteral("mnuAddCd"));
+    m_cancelDriveAction = menuEntry(m_driveMenu, "mnuCancel", QStringLiteral("Cancel"));
+    separator(m_driveMenu, "sep01");
+    m_driveActions.push_back(menuEntry(m_driveMenu, "mnuDrive", QStringLiteral("mnuDrive")));
 
-    mnuCDOptions = new QMenu(QStringLiteral("mnuCDOptions"), this);
-    mnuCDOptions->setObjectName(QStringLiteral("mnuCDOptions"));
-    mnuInfo2 = menuEntry(mnuCDOptions, "mnuInfo2", QString());
-    mnuInfo = menuEntry(mnuCDOptions, "mnuInfo", QString());
-    separator(mnuCDOptions, "fdshg");
-    mnuEditLabel = menuEntry(mnuCDOptions, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
-    mnuRemCD = menuEntry(mnuCDOptions, "mnuRemCD", QStringLiteral("Remove disk info"));
+    m_diskMenu = new QMenu(QStringLiteral("mnuCDOptions"), this);
+    m_diskMenu->setObjectName(QStringLiteral("mnuCDOptions"));
+    m_volumeNameAction = menuEntry(m_diskMenu, "mnuInfo2", QString());
+    m_customLabelAction = menuEntry(m_diskMenu, "mnuInfo", QString());
+    separator(m_diskMenu, "fdshg");
+    m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
+    m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", QStringLiteral("Remove disk info"));
 
     // The window itself is fixed: client area plus menu bar, no maximise.
     setFixedSize(sizeHint());

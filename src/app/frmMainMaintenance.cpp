@@ -21,7 +21,7 @@ void restartMinimised()
 
 } // namespace
 
-void frmMain::mnuClearArchive_Click()
+void frmMain::clearCatalogue()
 {
     if (!m_conn || m_busy)
         return;
@@ -32,12 +32,12 @@ void frmMain::mnuClearArchive_Click()
         m_prompter->inform(this, QStringLiteral("The catalogue could not be cleared: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
     QCoreApplication::processEvents();
-    RefreshCDs();
+    refreshDisks();
     QCoreApplication::processEvents();
     refreshResultsAfterChange();
 }
 
-void frmMain::mnuResetArchive_Click()
+void frmMain::resetCatalogue()
 {
     if (!m_conn || m_busy)
         return;
@@ -47,9 +47,9 @@ void frmMain::mnuResetArchive_Click()
                               Prompter::Icon::Stop))
         return;
     setBusy(true);
-    const MaintenanceResult result = resetCatalogue(*m_conn, m_templatePath);
+    const MaintenanceResult result = orvandel::resetCatalogue(*m_conn, m_templatePath);
     setBusy(false);
-    RefreshCDs();
+    refreshDisks();
     clearResults();
     if (!result.ok) {
         m_prompter->inform(this, result.message, Prompter::Icon::Exclamation);
@@ -64,7 +64,7 @@ void frmMain::mnuResetArchive_Click()
     close();
 }
 
-void frmMain::mnuCompress_Click()
+void frmMain::compactCatalogue()
 {
     if (!m_conn || m_busy)
         return;

@@ -26,17 +26,17 @@ QString frmMain::resultTag(const QTreeWidgetItem* item) const
     if (!item)
         return {};
     const QVariant index = item->data(0, kResultRowRole);
-    if (!index.isValid() || index.toULongLong() >= m_results.size())
+    if (!index.isValid() || index.toULongLong() >= m_resultHits.size())
         return {};
-    return searchInformationText(m_results[index.toULongLong()]);
+    return searchInformationText(m_resultHits[index.toULongLong()]);
 }
 
 QString frmMain::resultDisk(const QTreeWidgetItem* item) const
 {
     const QVariant index = item ? item->data(0, kResultRowRole) : QVariant();
-    if (!index.isValid() || index.toULongLong() >= m_results.size())
+    if (!index.isValid() || index.toULongLong() >= m_resultHits.size())
         return resultKey(item).section(QLatin1Char('\\'), 0, 0);
-    return m_results[index.toULongLong()].disk.cdid;
+    return m_resultHits[index.toULongLong()].disk.cdid;
 }
 
 QString frmMain::nodeTag(const QTreeWidgetItem* node) const
@@ -52,7 +52,7 @@ QTreeWidgetItem* frmMain::hoverNode() const
 {
     if (!m_hoverNode.set || m_hoverNode.generation != m_treeGeneration)
         return nullptr;
-    return cds->node(m_hoverNode.key);
+    return m_diskTree->node(m_hoverNode.key);
 }
 
 QTreeWidgetItem* frmMain::hoverItem() const
@@ -64,8 +64,8 @@ QTreeWidgetItem* frmMain::hoverItem() const
 
 void frmMain::clearResults()
 {
-    ListView1->clear();
-    m_results.clear();
+    m_results->clear();
+    m_resultHits.clear();
     ++m_listGeneration;
 }
 
@@ -74,22 +74,22 @@ void frmMain::setHoverNode(QTreeWidgetItem* node)
     m_hoverNode = {DiskTree::key(node), m_treeGeneration, node != nullptr};
 }
 
-void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
+void frmMain::onResultClick(QTreeWidgetItem* item)
 {
     if (!item)
         return;
     const QString key = resultKey(item);
     const QString tag = resultTag(item);
     pendingKey = key;
-    ListView1->setEnabled(false);
+    m_results->setEnabled(false);
 
     if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
-        cds->setCurrentItem(node);
+        m_diskTree->setCurrentItem(node);
         setHoverNode(node);
         revealNode(node);
     } else {
-        QTreeWidgetItem* disk = cds->node(key.section(QLatin1Char('\\'), 0, 0));
+        QTreeWidgetItem* disk = m_diskTree->node(key.section(QLatin1Char('\\'), 0, 0));
         if (disk && disk->childCount() == 0) {
             disk->setExpanded(false);
             rebuildDiskTree(disk);
@@ -97,17 +97,17 @@ void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
     }
     // Whatever had to happen in the tree, the panel and the path box show
     // the result that was clicked, so Copy never copies another entry's path.
-    Label1->setText(tag);
-    Text3->setText(pathTextOf(tag));
-    ListView1->setEnabled(true);
-    ListView1->setFocus();
+    m_infoPanel->setText(tag);
+    m_pathBox->setText(pathTextOf(tag));
+    m_results->setEnabled(true);
+    m_results->setFocus();
 }
 
-void frmMain::cds_MouseMove(QPoint position)
+void frmMain::onTreeMouseMove(QPoint position)
 {
-    QTreeWidgetItem* node = cds->itemAt(position);
+    QTreeWidgetItem* node = m_diskTree->itemAt(position);
     if (!node) {
-        cds->setToolTip(QString());
+        m_diskTree->setToolTip(QString());
         return;
     }
     const QString key = DiskTree::key(node);
@@ -123,16 +123,16 @@ void frmMain::cds_MouseMove(QPoint position)
     }
     setHoverNode(node);
     if (!key.contains(QLatin1Char('\\')))
-        cds->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
+        m_diskTree->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
     else
-        Label1->setText(nodeTag(node));
+        m_infoPanel->setText(nodeTag(node));
 }
 
-void frmMain::ListView1_MouseMove(QPoint position)
+void frmMain::onResultsMouseMove(QPoint position)
 {
-    QTreeWidgetItem* item = ListView1->itemAt(position);
+    QTreeWidgetItem* item = m_results->itemAt(position);
     if (!item) {
-        ListView1->setToolTip(QString());
+        m_results->setToolTip(QString());
         return;
     }
     QTreeWidgetItem* remembered = hoverItem();
@@ -160,44 +160,44 @@ void frmMain::ListView1_MouseMove(QPoint position)
 
     // Named from the result's own row: a result that shares its key with
     // another keeps a provisional key, which names no disk.
-    ListView1->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(item));
+    m_results->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(item));
     const QString tag = resultTag(item);
-    Label1->setText(tag);
+    m_infoPanel->setText(tag);
     hoverPath = pathTextOf(tag);
     if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
-        cds->setCurrentItem(node);
+        m_diskTree->setCurrentItem(node);
         setHoverNode(node);
         revealNode(node);
     }
-    ListView1->setFocus();
+    m_results->setFocus();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_busy)
         return QMainWindow::eventFilter(watched, event);
-    if (watched == cds->viewport()) {
+    if (watched == m_diskTree->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             // Handed on, the press would select or open whatever node the
             // rebuilt tree now shows under the pointer.
-            if (cds_MouseDown(mouse->button(), mouse->position().toPoint()))
+            if (onTreeMousePress(mouse->button(), mouse->position().toPoint()))
                 return true;
         } else if (event->type() == QEvent::MouseMove) {
-            cds_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+            onTreeMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         }
-    } else if (watched == ListView1->viewport() && event->type() == QEvent::MouseMove) {
-        ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-    } else if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_results->viewport() && event->type() == QEvent::MouseMove) {
+        onResultsMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (watched == m_results && event->type() == QEvent::KeyPress) {
         // A result chosen with the keyboard counts as a click once the list
         // has moved its selection.
-        const QString before = resultKey(ListView1->currentItem());
+        const QString before = resultKey(m_results->currentItem());
         const quint64 generation = m_listGeneration;
         QTimer::singleShot(0, this, [this, before, generation] {
-            QTreeWidgetItem* current = ListView1->currentItem();
+            QTreeWidgetItem* current = m_results->currentItem();
             if (current && generation == m_listGeneration && resultKey(current) != before)
-                ListView1_ItemClick(current);
+                onResultClick(current);
         });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -205,18 +205,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 
 void frmMain::wireBrowsing()
 {
-    cds->viewport()->setMouseTracking(true);
-    cds->viewport()->installEventFilter(this);
-    ListView1->viewport()->setMouseTracking(true);
-    ListView1->viewport()->installEventFilter(this);
-    ListView1->installEventFilter(this);
+    m_diskTree->viewport()->setMouseTracking(true);
+    m_diskTree->viewport()->installEventFilter(this);
+    m_results->viewport()->setMouseTracking(true);
+    m_results->viewport()->installEventFilter(this);
+    m_results->installEventFilter(this);
     // A directory of the loaded disk gets its nodes when it is first opened.
-    connect(cds, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    connect(m_diskTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         const int index = DiskTree::entryIndex(item);
         if (index >= 0 && m_loaded.disk && DiskTree::key(item).startsWith(m_loaded.key))
             makeChildNodes(index);
     });
-    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ListView1_ItemClick(item); });
+    connect(m_results, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { onResultClick(item); });
 }
 
 } // namespace orvandel

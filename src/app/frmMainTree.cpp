@@ -32,9 +32,9 @@ QString rebuildProgressText(std::int64_t position, std::int64_t count)
 
 } // namespace
 
-bool frmMain::DoesNodeExsist(const QString& key) const
+bool frmMain::hasNode(const QString& key) const
 {
-    if (cds->contains(key))
+    if (m_diskTree->contains(key))
         return true;
     return !m_loaded.key.isEmpty() && key.startsWith(m_loaded.key) && key.size() > m_loaded.key.size() &&
            key.at(m_loaded.key.size()) == QLatin1Char('\\') && m_loaded.indexOfPath.contains(key.mid(m_loaded.key.size()));
@@ -42,9 +42,9 @@ bool frmMain::DoesNodeExsist(const QString& key) const
 
 QTreeWidgetItem* frmMain::entryNode(const QString& key)
 {
-    if (QTreeWidgetItem* node = cds->node(key))
+    if (QTreeWidgetItem* node = m_diskTree->node(key))
         return node;
-    if (!DoesNodeExsist(key))
+    if (!hasNode(key))
         return nullptr;
     const int index = m_loaded.indexOfPath.value(key.mid(m_loaded.key.size())) - 1;
     // Make the missing generations from the top down.
@@ -87,9 +87,9 @@ void frmMain::makeChildNodes(int parent)
     for (int child : m_loaded.childrenOf[slot]) {
         const EntryRecord& row = m_loaded.entries[static_cast<std::size_t>(child)];
         const bool isFile = row.type == EntryType::File;
-        QTreeWidgetItem* node = cds->createNode(m_loaded.key + row.fullPath, row.name,
-                                                isFile ? kImageFile : kImageDirectory,
-                                                isFile ? 0 : kImageOpenDirectory);
+        QTreeWidgetItem* node =
+            m_diskTree->createNode(m_loaded.key + row.fullPath, row.name,
+                                   isFile ? kImageFile : kImageDirectory, isFile ? 0 : kImageOpenDirectory);
         if (!node)
             continue;
         DiskTree::setEntryIndex(node, child);
@@ -101,44 +101,44 @@ void frmMain::makeChildNodes(int parent)
     parentNode->addChildren(made);
 }
 
-void frmMain::emptynode(QTreeWidgetItem* node)
+void frmMain::removeChildNodes(QTreeWidgetItem* node)
 {
-    cds->removeChildren(node);
+    m_diskTree->removeChildren(node);
 }
 
-QString frmMain::GetDir(const QString& path) const
+QString frmMain::parentPath(const QString& path) const
 {
-    return orvandel::GetDir(path);
+    return orvandel::parentPath(path);
 }
 
-QString frmMain::makesize(double bytes) const
+QString frmMain::sizeText(double bytes) const
 {
-    return orvandel::makesize(bytes);
+    return orvandel::sizeText(bytes);
 }
 
-bool frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
+bool frmMain::onTreeMousePress(Qt::MouseButton button, QPoint position)
 {
-    QTreeWidgetItem* node = cds->itemAt(position);
+    QTreeWidgetItem* node = m_diskTree->itemAt(position);
     if (!node) {
-        cds->setToolTip(QString());
+        m_diskTree->setToolTip(QString());
         return false;
     }
     const QString key = DiskTree::key(node);
     if (key.contains(QLatin1Char('\\'))) {
         const QString tag = nodeTag(node);
-        Label1->setText(tag);
-        Text3->setText(pathTextOf(tag));
+        m_infoPanel->setText(tag);
+        m_pathBox->setText(pathTextOf(tag));
         return false;
     }
     if (button == Qt::LeftButton) {
         if (node->childCount() > 0)
             return false;
         node->setExpanded(false);
-        Label1->clear();
+        m_infoPanel->clear();
         rebuildDiskTree(node);
         // The press goes no further, so the clicked disk is made the
         // current row here: the arrow keys start from it.
-        cds->setCurrentItem(node);
+        m_diskTree->setCurrentItem(node);
         return true;
     }
     if (button == Qt::RightButton)
@@ -148,11 +148,11 @@ bool frmMain::cds_MouseDown(Qt::MouseButton button, QPoint position)
 
 void frmMain::showDiskOptions(QTreeWidgetItem* disk, QPoint position)
 {
-    mnuInfo2->setText(menuCaptionOf(QStringLiteral("Disk Name: ") + DiskTree::tag(disk)));
-    mnuInfo->setText(menuCaptionOf(QStringLiteral("Custom Label: ") + disk->text(0)));
-    mnuInfo->setData(DiskTree::key(disk));
-    mnuCDOptions->setDefaultAction(mnuRemCD);
-    mnuCDOptions->popup(cds->viewport()->mapToGlobal(position));
+    m_volumeNameAction->setText(menuCaptionOf(QStringLiteral("Disk Name: ") + DiskTree::tag(disk)));
+    m_customLabelAction->setText(menuCaptionOf(QStringLiteral("Custom Label: ") + disk->text(0)));
+    m_customLabelAction->setData(DiskTree::key(disk));
+    m_diskMenu->setDefaultAction(m_removeDiskAction);
+    m_diskMenu->popup(m_diskTree->viewport()->mapToGlobal(position));
 }
 
 void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
@@ -161,10 +161,10 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
         return;
     const bool wasBusy = m_busy;
     setBusy(true);
-    cds->setEnabled(false);
+    m_diskTree->setEnabled(false);
 
-    for (int i = 0; i < cds->topLevelItemCount(); ++i)
-        emptynode(cds->topLevelItem(i));
+    for (int i = 0; i < m_diskTree->topLevelItemCount(); ++i)
+        removeChildNodes(m_diskTree->topLevelItem(i));
     ++m_treeGeneration;
 
     const QString diskKey = DiskTree::key(disk);
@@ -179,7 +179,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
             m_loaded.entries.reserve(static_cast<std::size_t>(count));
             m_loaded.indexOfPath.reserve(static_cast<qsizetype>(count));
             if (count > 0)
-                pb->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
+                m_progress->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
             EntryRecord row;
             std::int64_t position = 0;
             QElapsedTimer sinceYield;
@@ -198,18 +198,18 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 // gets one every few dozen milliseconds rather than every 200 rows.
                 if (position % kRowsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) {
                     sinceYield.restart();
-                    pb->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
-                    Label2->setText(rebuildProgressText(position, count));
+                    m_progress->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
+                    m_statusLine->setText(rebuildProgressText(position, count));
                     QCoreApplication::processEvents();
                 }
             }
             if (position > 0)
-                Label2->setText(rebuildProgressText(position, count));
+                m_statusLine->setText(rebuildProgressText(position, count));
         }
     }
     arrangeLoadedDisk();
     makeChildNodes(-1);
-    pb->setValue(0);
+    m_progress->setValue(0);
     disk->setExpanded(true);
 
     if (!pendingKey.isEmpty()) {
@@ -221,9 +221,9 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
         pendingKey.clear();
     }
 
-    cds->setEnabled(true);
+    m_diskTree->setEnabled(true);
     setBusy(wasBusy);
-    Label2->clear();
+    m_statusLine->clear();
 }
 
 void frmMain::arrangeLoadedDisk()
@@ -239,7 +239,8 @@ void frmMain::arrangeLoadedDisk()
     m_loaded.nodes.assign(count, nullptr);
     m_loaded.childrenMade.assign(count + 1, false);
     for (std::size_t index = 0; index < count; ++index) {
-        const int parent = m_loaded.indexOfPath.value(orvandel::GetDir(m_loaded.entries[index].fullPath)) - 1;
+        const int parent =
+            m_loaded.indexOfPath.value(orvandel::parentPath(m_loaded.entries[index].fullPath)) - 1;
         const int parentIndex = parent == static_cast<int>(index) ? -1 : parent;
         m_loaded.parentOf[index] = parentIndex;
         m_loaded.childrenOf[static_cast<std::size_t>(parentIndex + 1)].push_back(static_cast<int>(index));
@@ -257,7 +258,7 @@ void frmMain::revealNode(QTreeWidgetItem* node)
 {
     for (QTreeWidgetItem* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
         ancestor->setExpanded(true);
-    cds->scrollToItem(node);
+    m_diskTree->scrollToItem(node);
 }
 
 } // namespace orvandel

@@ -18,7 +18,7 @@ std::vector<TreeLine> treeOrder(const std::vector<EntryRecord>& rows)
         if (byPath.contains(path))
             continue;
         byPath.insert(path, i);
-        const int parent = byPath.value(GetDir(path), -1);
+        const int parent = byPath.value(parentPath(path), -1);
         if (parent >= 0 && parent != i)
             children[static_cast<std::size_t>(parent)].push_back(i);
         else

@@ -64,7 +64,7 @@ void TAVXpButton::setCaption(const QString& newValue)
 {
     m_caption = newValue;
     Redraw(false);
-    SetAccessKey();
+    deriveAccessKey();
     Q_EMIT PropertyChanged(captionKey);
 }
 
@@ -98,7 +98,7 @@ void TAVXpButton::ReadProperties(const PropertyBag& bag, const AmbientProperties
     m_foreColor = bag.read(foreColorKey, ambient.foreColor);
     m_foreHover = bag.read(foreHoverKey, m_foreColor);
     QWidget::setEnabled(m_enabled);
-    SetAccessKey();
+    deriveAccessKey();
 }
 
 void TAVXpButton::WriteProperties(PropertyBag& bag, const AmbientProperties& ambient) const
@@ -123,11 +123,11 @@ void TAVXpButton::Redraw(bool pressedRequest)
         resolveColor(captionColorValue(m_enabled, m_isHovering, m_foreColor, m_foreHover), colours);
     look.caption.logicalDpi = logicalDpiY();
     paintButton(m_surface, look);
-    ApplyRoundRegion();
+    applyRoundShape();
     update();
 }
 
-void TAVXpButton::ApplyRoundRegion()
+void TAVXpButton::applyRoundShape()
 {
     setMask(RoundRegion(size()));
 }
@@ -138,7 +138,7 @@ void TAVXpButton::refreshSurface()
         repaint();
 }
 
-void TAVXpButton::SetAccessKey()
+void TAVXpButton::deriveAccessKey()
 {
     m_accessKeys = accessKeyOf(m_caption);
     m_accessKeyShortcut.setKey(m_accessKeys.isEmpty() ? QKeySequence()
@@ -268,7 +268,7 @@ void TAVXpButton::mouseMoveEvent(QMouseEvent* event)
     event->accept();
     const Qt::MouseButtons buttons = event->buttons();
     if ((buttons & ~Qt::MouseButtons(Qt::LeftButton)) == Qt::NoButton) {
-        if (IsCursorOver()) {
+        if (isPointerOver()) {
             if (m_moveLatch)
                 return;
             m_moveLatch = true;
@@ -308,7 +308,7 @@ void TAVXpButton::leaveEvent(QEvent* event)
 
 void TAVXpButton::handleHoverTick()
 {
-    if (IsCursorOver())
+    if (isPointerOver())
         return;
     m_hoverTimer.stop();
     m_isHovering = false;
@@ -317,7 +317,7 @@ void TAVXpButton::handleHoverTick()
     Q_EMIT MouseOut();
 }
 
-bool TAVXpButton::IsCursorOver() const
+bool TAVXpButton::isPointerOver() const
 {
     // The widget at the pointer takes overlapping windows and the cut corners into account.
     return QApplication::widgetAt(QCursor::pos()) == this;

@@ -21,7 +21,7 @@ class PropertyBag;
 // A window creates it, then either calls InitProperties or ReadProperties, or sets the properties one by
 // one (setCaption, setFont, setForeColor, setForeHover, setEnabled), gives it a geometry and connects Click.
 //
-// The pointer is tracked by polling: HoverTimer runs only while the hover look is on and ends it, with
+// The pointer is tracked by polling: hoverTimer() runs only while the hover look is on and ends it, with
 // MouseOut, at the first tick that finds the pointer elsewhere. No timer runs while the pointer is away.
 class TAVXpButton : public QWidget {
     Q_OBJECT
@@ -71,7 +71,7 @@ public:
 
     // The persistent image, exactly as the button shows it.
     const QImage& surface() const { return m_surface; }
-    const QTimer& HoverTimer() const { return m_hoverTimer; }
+    const QTimer& hoverTimer() const { return m_hoverTimer; }
     bool isHovering() const { return m_isHovering; }
 
 Q_SIGNALS:
@@ -119,11 +119,11 @@ private:
     void handleAccessKeyPress();
     void handleHoverTick();
     void sendFocusMove(bool forward);
-    void SetAccessKey();
+    void deriveAccessKey();
     void syncEnabledFromWidget();
-    void ApplyRoundRegion();
+    void applyRoundShape();
     void refreshSurface();
-    bool IsCursorOver() const;
+    bool isPointerOver() const;
     bool isInsideShape(QPointF pos) const;
 
     bool m_enabled = true;

@@ -146,53 +146,56 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
     setPalette(palette);
 
     const QRect pictureArea = twipsRect(0, -840, 1650, 3000);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(pictureArea);
-    Image1->setPixmap(drawDiscPicture(pictureArea.size(), devicePixelRatioF()));
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setGeometry(pictureArea);
+    m_picture->setPixmap(drawDiscPicture(pictureArea.size(), devicePixelRatioF()));
 
-    lblTitle = boxLabel(this, "lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480),
-                        uiFont(9, true));
-    setTextColour(lblTitle, Qt::black);
+    m_title = boxLabel(this, "lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480),
+                       uiFont(9, true));
+    setTextColour(m_title, Qt::black);
 
-    lblDescription = boxLabel(this, "lblDescription",
-                              QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of "
-                                             "disks...               [CDs, DVDs, BlueRays, Virtual disks and "
-                                             "even removable disks]"),
-                              twipsRect(1680, 600, 3885, 930), uiFont(9));
-    setTextColour(lblDescription, Qt::black);
+    m_description = boxLabel(this, "lblDescription",
+                             QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of "
+                                            "disks...               [CDs, DVDs, BlueRays, Virtual disks and "
+                                            "even removable disks]"),
+                             twipsRect(1680, 600, 3885, 930), uiFont(9));
+    setTextColour(m_description, Qt::black);
 
-    cmdOK = boxButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345));
+    m_okButton = boxButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345));
 
     // Its place reaches under the OK button; its lines wrap short of it.
-    Label2 = new FlowAroundLabel(QStringLiteral("You are most welcome to download and test our programs as well as "
-                                                "come back to us with comments, suggestions and new ideas."),
-                                 this, cmdOK);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsRect(1680, 1680, 3975, 615));
-    Label2->setFont(font());
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->stackUnder(cmdOK);
+    m_welcomeText = new FlowAroundLabel(
+        QStringLiteral("You are most welcome to download and test our programs as well as "
+                       "come back to us with comments, suggestions and new ideas."),
+        this, m_okButton);
+    m_welcomeText->setObjectName(QStringLiteral("Label2"));
+    m_welcomeText->setGeometry(twipsRect(1680, 1680, 3975, 615));
+    m_welcomeText->setFont(font());
+    m_welcomeText->setWordWrap(true);
+    m_welcomeText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_welcomeText->stackUnder(m_okButton);
     // Default button: Enter presses it; QDialog turns Escape into a close as well.
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 
-    Line1[1] = separatorLine(this, "Line1", 90, 5654, 2640, QColor(128, 128, 128), 1);
-    Line1[0] = separatorLine(this, "Line1", 105, 5654, 2700, Qt::white, 2);
+    m_separator[1] = separatorLine(this, "Line1", 90, 5654, 2640, QColor(128, 128, 128), 1);
+    m_separator[0] = separatorLine(this, "Line1", 105, 5654, 2700, Qt::white, 2);
 
-    Label1 = boxLabel(this, "Label1",
-                      QStringLiteral("If you found this application useful,please donate us to keep this "
-                                     "software always Running and Free."),
-                      twipsRect(120, 2760, 4185, 720), uiFont(9.75, true));
+    m_donateText =
+        boxLabel(this, "Label1",
+                 QStringLiteral("If you found this application useful,please donate us to keep this "
+                                "software always Running and Free."),
+                 twipsRect(120, 2760, 4185, 720), uiFont(9.75, true));
 
-    cmdSysInfo = boxButton(this, "cmdSysInfo", QStringLiteral("Donate"), twipsRect(4320, 2970, 1245, 345));
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    m_donateButton =
+        boxButton(this, "cmdSysInfo", QStringLiteral("Donate"), twipsRect(4320, 2970, 1245, 345));
+    connect(m_donateButton, &QPushButton::clicked, this, &frmAbout::openDonatePage);
 
-    cmdOK->setFocus();
+    m_okButton->setFocus();
 }
 
-void frmAbout::cmdSysInfo_Click()
+void frmAbout::openDonatePage()
 {
     // The box stays open: the page is only handed to the browser.
     const QString page = donatePagePath(m_programDirectory);

@@ -22,19 +22,29 @@ public:
     // opener must outlive the box; programDirectory is where Donate.htm lies.
     frmAbout(PageOpener& opener, QString programDirectory);
 
-    QLabel* Image1 = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblDescription = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* cmdOK = nullptr;
+    // The box's controls (their object names are the design's).
+    QLabel* picture() const { return m_picture; }
+    QLabel* title() const { return m_title; }
+    QLabel* description() const { return m_description; }
+    QLabel* welcomeText() const { return m_welcomeText; }
+    QPushButton* okButton() const { return m_okButton; }
     // The engraved separator: element 1 is the grey line above, element 0
     // the white line below it.
-    std::array<QWidget*, 2> Line1{};
-    QLabel* Label1 = nullptr;
-    QPushButton* cmdSysInfo = nullptr;
+    const std::array<QWidget*, 2>& separator() const { return m_separator; }
+    QLabel* donateText() const { return m_donateText; }
+    QPushButton* donateButton() const { return m_donateButton; }
 
 private:
-    void cmdSysInfo_Click();
+    void openDonatePage();
+
+    QLabel* m_picture = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_description = nullptr;
+    QLabel* m_welcomeText = nullptr;
+    QPushButton* m_okButton = nullptr;
+    std::array<QWidget*, 2> m_separator{};
+    QLabel* m_donateText = nullptr;
+    QPushButton* m_donateButton = nullptr;
 
     PageOpener& m_opener;
     QString m_programDirectory;

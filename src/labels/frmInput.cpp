@@ -41,31 +41,32 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     palette.setColor(QPalette::Window, palette.color(QPalette::Active, QPalette::Highlight));
     setPalette(palette);
 
-    Label1 = new QLabel(QStringLiteral("Custom Label"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(240, 240, 3735, 255));
-    Label1->setAlignment(Qt::AlignCenter);
-    QPalette labelPalette = Label1->palette();
+    m_prompt = new QLabel(QStringLiteral("Custom Label"), this);
+    m_prompt->setObjectName(QStringLiteral("Label1"));
+    m_prompt->setGeometry(twipsRect(240, 240, 3735, 255));
+    m_prompt->setAlignment(Qt::AlignCenter);
+    QPalette labelPalette = m_prompt->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::white);
-    Label1->setPalette(labelPalette);
+    m_prompt->setPalette(labelPalette);
 
-    txtLable = new QLineEdit(this);
-    txtLable->setObjectName(QStringLiteral("txtLable"));
-    txtLable->setGeometry(twipsRect(240, 600, 3735, 345));
-    txtLable->setAlignment(Qt::AlignCenter);
-    txtLable->installEventFilter(this);
+    m_labelBox = new QLineEdit(this);
+    m_labelBox->setObjectName(QStringLiteral("txtLable"));
+    m_labelBox->setGeometry(twipsRect(240, 600, 3735, 345));
+    m_labelBox->setAlignment(Qt::AlignCenter);
+    m_labelBox->installEventFilter(this);
 
-    cmdCancel = dialogButton(this, "cmdCancel", QStringLiteral("Cancel"), twipsRect(1080, 1200, 975, 375));
-    cmdOK = dialogButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(2160, 1200, 975, 375));
-    cmdOK->installEventFilter(this);
-    connect(cmdOK, &TAVXpButton::Click, this, &frmInput::acceptLabel);
-    connect(cmdCancel, &TAVXpButton::Click, this, &frmInput::cancelLabel);
+    m_cancelButton =
+        dialogButton(this, "cmdCancel", QStringLiteral("Cancel"), twipsRect(1080, 1200, 975, 375));
+    m_okButton = dialogButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(2160, 1200, 975, 375));
+    m_okButton->installEventFilter(this);
+    connect(m_okButton, &TAVXpButton::Click, this, &frmInput::acceptLabel);
+    connect(m_cancelButton, &TAVXpButton::Click, this, &frmInput::cancelLabel);
 
     // Loading: offer what InputText carries, then clear it until the user answers.
     if (InputText != kCancelSentinel)
-        txtLable->setText(InputText);
+        m_labelBox->setText(InputText);
     InputText.clear();
-    txtLable->selectAll();
+    m_labelBox->selectAll();
 }
 
 void frmInput::showEvent(QShowEvent* event)
@@ -75,19 +76,19 @@ void frmInput::showEvent(QShowEvent* event)
         const QRect area = owner->window()->geometry();
         move(area.center() - rect().center());
     }
-    txtLable->setFocus();
-    txtLable->selectAll();
+    m_labelBox->setFocus();
+    m_labelBox->selectAll();
 }
 
 bool frmInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == txtLable && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (watched == m_labelBox && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             acceptLabel();
             return true;
         }
-        if ((watched == txtLable || watched == cmdOK) && key == Qt::Key_Escape) {
+        if ((watched == m_labelBox || watched == m_okButton) && key == Qt::Key_Escape) {
             cancelLabel();
             return true;
         }
@@ -117,7 +118,7 @@ void frmInput::closeEvent(QCloseEvent* event)
 
 void frmInput::acceptLabel()
 {
-    InputText = trimSpaces(txtLable->text());
+    InputText = trimSpaces(m_labelBox->text());
     m_answered = true;
     accept();
 }

@@ -19,10 +19,11 @@ class frmInput : public QDialog {
 public:
     explicit frmInput(QWidget* owner = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* txtLable = nullptr;
-    TAVXpButton* cmdCancel = nullptr;
-    TAVXpButton* cmdOK = nullptr;
+    // The dialog's controls (their object names are the design's).
+    QLabel* prompt() const { return m_prompt; }
+    QLineEdit* labelBox() const { return m_labelBox; }
+    TAVXpButton* cancelButton() const { return m_cancelButton; }
+    TAVXpButton* okButton() const { return m_okButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,6 +34,11 @@ protected:
 private:
     void acceptLabel();
     void cancelLabel();
+
+    QLabel* m_prompt = nullptr;
+    QLineEdit* m_labelBox = nullptr;
+    TAVXpButton* m_cancelButton = nullptr;
+    TAVXpButton* m_okButton = nullptr;
 
     bool m_answered = false;
 };

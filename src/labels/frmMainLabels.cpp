@@ -14,11 +14,11 @@
 
 namespace orvandel {
 
-void frmMain::mnuEditLabel_Click()
+void frmMain::editCustomLabel()
 {
     if (!m_conn || m_busy)
         return;
-    const QString cdid = mnuInfo->data().toString();
+    const QString cdid = m_customLabelAction->data().toString();
     if (const auto labels = m_conn->labels(cdid))
         InputText = labels->first;
     else if (diskIsGone(cdid))
@@ -35,7 +35,7 @@ void frmMain::mnuEditLabel_Click()
         m_prompter->inform(this, QStringLiteral("The label could not be stored: %1").arg(reason),
                            Prompter::Icon::Exclamation);
     }
-    RefreshCDs();
+    refreshDisks();
 }
 
 bool frmMain::diskIsGone(const QString& cdid)
@@ -48,16 +48,16 @@ bool frmMain::diskIsGone(const QString& cdid)
     if (std::any_of(disks.begin(), disks.end(), [&cdid](const DiskRecord& disk) { return disk.cdid == cdid; }))
         return false;
     m_prompter->inform(this, QStringLiteral("This disk is no longer in the catalogue."), Prompter::Icon::Exclamation);
-    RefreshCDs();
+    refreshDisks();
     refreshResultsAfterChange();
     return true;
 }
 
-void frmMain::mnuRemCD_Click()
+void frmMain::removeDisk()
 {
     if (!m_conn || m_busy)
         return;
-    const QString cdid = mnuInfo->data().toString();
+    const QString cdid = m_customLabelAction->data().toString();
     if (!m_prompter->askYesNo(this,
                               QStringLiteral("This operation could not be unrolled!\r\n"
                                              "Are you sure, Do you realy want to delete selected disk?"),
@@ -66,16 +66,16 @@ void frmMain::mnuRemCD_Click()
     if (!m_conn->removeDisk(cdid))
         m_prompter->inform(this, QStringLiteral("The disk could not be removed: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
-    RefreshCDs();
+    refreshDisks();
     refreshResultsAfterChange();
 }
 
 void frmMain::refreshResultsAfterChange()
 {
-    Label1->clear();
-    Text3->clear();
-    if (!Text1->text().trimmed().isEmpty())
-        Command2_Click();
+    m_infoPanel->clear();
+    m_pathBox->clear();
+    if (!m_searchBox->text().trimmed().isEmpty())
+        find();
     else
         clearResults();
 }

@@ -59,15 +59,15 @@ PrintOutcome CPrintTvw::PrintTvw()
 
     if (m_printFooter)
         m_footerY = footerY();
-    PrintTitles();
-    PrintPageFooter();
+    printTitles();
+    printPageFooter();
     m_printer.setFontSize(m_fontSize);
     m_printer.setFontBold(m_fontBold);
     m_printer.setDrawWidth(kConnectorWidth);
     printNodeLine(tvwToPrint->text(start));
     if (!raiseEvent(ProcessingTreeView))
         return PrintOutcome::PrinterFailed;
-    if (!PrintBranch(start) || !raiseEvent(SendingToPrinter))
+    if (!printBranch(start) || !raiseEvent(SendingToPrinter))
         return PrintOutcome::PrinterFailed;
     m_printer.EndDoc();
     if (!raiseEvent(PrintJobComplete))
@@ -96,7 +96,7 @@ bool CPrintTvw::raiseEvent(const std::function<void()>& event)
     return true;
 }
 
-void CPrintTvw::PrintTitles()
+void CPrintTvw::printTitles()
 {
     if (!m_title.isEmpty())
         printTitle(m_title, m_titleFontSize, m_titleFontBold);
@@ -129,7 +129,7 @@ double CPrintTvw::footerY()
                                   m_printer.printableHeight() - footerHeight));
 }
 
-void CPrintTvw::PrintPageFooter()
+void CPrintTvw::printPageFooter()
 {
     if (!m_printFooter)
         return;
@@ -173,7 +173,7 @@ void CPrintTvw::printNodeLine(const QString& text)
     m_printer.printLine(text);
 }
 
-bool CPrintTvw::PrintBranch(TreeSource::Node start)
+bool CPrintTvw::printBranch(TreeSource::Node start)
 {
     const TreeSource& tree = *tvwToPrint;
     // Each open level waits on this list, not on the call stack, so neither a
@@ -186,8 +186,8 @@ bool CPrintTvw::PrintBranch(TreeSource::Node start)
             branch.descendantsDone = true;
             branch.pageAtNode = m_printer.Page();
             if (const TreeSource::Node child = tree.firstChild(branch.node)) {
-                DrawDrop(branch.textX + kChildOffset);
-                DrawStub();
+                drawDrop(branch.textX + kChildOffset);
+                drawStub();
                 const int x = wholeTwips(m_printer.CurrentX());
                 Branch first{child, branch.level + 1, x, x - kPieceLength,
                              wholeTwips(m_printer.CurrentY()) - kPieceLength};
@@ -195,7 +195,7 @@ bool CPrintTvw::PrintBranch(TreeSource::Node start)
                 if (m_printer.failed())
                     return false;
                 if (m_printer.Page() != branch.pageAtNode) {
-                    PrintPageFooter();
+                    printPageFooter();
                     first.trunkTop = 0;
                 }
                 open.push_back(first);
@@ -209,9 +209,9 @@ bool CPrintTvw::PrintBranch(TreeSource::Node start)
             continue;
         }
         if (branch.level != 0) {
-            DrawDrop(branch.trunkX);
-            DrawTrunk(branch.trunkX, m_printer.Page() == branch.pageAtNode ? branch.trunkTop : 0);
-            DrawStub();
+            drawDrop(branch.trunkX);
+            drawTrunk(branch.trunkX, m_printer.Page() == branch.pageAtNode ? branch.trunkTop : 0);
+            drawStub();
         }
         const int pageBeforeLine = m_printer.Page();
         branch.node = sibling;
@@ -222,13 +222,13 @@ bool CPrintTvw::PrintBranch(TreeSource::Node start)
         if (m_printer.Page() != branch.pageAtNode)
             branch.trunkTop = 0;
         if (m_printer.Page() != pageBeforeLine)
-            PrintPageFooter();
+            printPageFooter();
         branch.descendantsDone = false;
     }
     return true;
 }
 
-void CPrintTvw::DrawDrop(int distance)
+void CPrintTvw::drawDrop(int distance)
 {
     const double x = m_printer.CurrentX() + distance;
     const double y = m_printer.CurrentY();
@@ -240,7 +240,7 @@ void CPrintTvw::DrawDrop(int distance)
     }
 }
 
-void CPrintTvw::DrawStub()
+void CPrintTvw::drawStub()
 {
     const double x = m_printer.CurrentX() + kPieceLength;
     if (m_connectorStyle == 1)
@@ -249,7 +249,7 @@ void CPrintTvw::DrawStub()
         m_printer.setCurrentX(x);
 }
 
-void CPrintTvw::DrawTrunk(int x, int top)
+void CPrintTvw::drawTrunk(int x, int top)
 {
     if (m_connectorStyle == 1)
         m_printer.line(x, top, x, m_printer.CurrentY());

@@ -91,15 +91,15 @@ private:
 
     TreeSource::Node startNode() const;
     bool raiseEvent(const std::function<void()>& event);
-    void PrintTitles();
+    void printTitles();
     void printTitle(const QString& title, qint16 fontSize, bool bold);
     double footerY();
-    void PrintPageFooter();
+    void printPageFooter();
     void printNodeLine(const QString& text);
-    bool PrintBranch(TreeSource::Node start);
-    void DrawDrop(int distance);
-    void DrawStub();
-    void DrawTrunk(int x, int top);
+    bool printBranch(TreeSource::Node start);
+    void drawDrop(int distance);
+    void drawStub();
+    void drawTrunk(int x, int top);
 
     Printer& m_printer;
     std::function<QDateTime()> m_clock;

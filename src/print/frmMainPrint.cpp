@@ -59,10 +59,10 @@ QString pdfFileNameFor(const QString& label)
 
 void frmMain::printTree(int connectorStyle, const QString& statusText)
 {
-    Label2->setText(statusText);
+    m_statusLine->setText(statusText);
     // The printout shows every entry of the loaded disk, opened or not.
     makeAllNodes();
-    const TreeWidgetSource widgetTree(*cds);
+    const TreeWidgetSource widgetTree(*m_diskTree);
     EntryTreeSource tree(widgetTree, !m_loaded.entries.empty());
     auto print = [&](Printer& printer) {
         CPrintTvw job(printer);
@@ -84,7 +84,7 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
     // Ending quietly here would let the user believe the tree was printed.
     if (!m_prompter->askYesNo(this, QStringLiteral("%1\r\nSave the document as a PDF file instead?").arg(problem),
                               Prompter::Icon::Exclamation)) {
-        Label2->setText(QStringLiteral("Not printed: %1").arg(problem));
+        m_statusLine->setText(QStringLiteral("Not printed: %1").arg(problem));
         return;
     }
     QString label = m_loaded.text;
@@ -95,7 +95,7 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
     QString path = m_prompter->askSaveFileAt(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),
                                              QDir(documents).filePath(pdfFileNameFor(label)));
     if (path.isEmpty()) {
-        Label2->setText(QStringLiteral("Not printed: %1").arg(problem));
+        m_statusLine->setText(QStringLiteral("Not printed: %1").arg(problem));
         return;
     }
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
@@ -105,23 +105,23 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
             !m_prompter->askYesNo(this, QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
                                             .arg(QDir::toNativeSeparators(path)),
                                   Prompter::Icon::Exclamation)) {
-            Label2->setText(QStringLiteral("Not printed: %1").arg(problem));
+            m_statusLine->setText(QStringLiteral("Not printed: %1").arg(problem));
             return;
         }
     }
     SystemPrinter pdf(SystemPrinter::PdfFile{path});
     if (print(pdf) == PrintOutcome::Printed)
-        Label2->setText(QStringLiteral("Saved as PDF: %1").arg(QDir::toNativeSeparators(path)));
+        m_statusLine->setText(QStringLiteral("Saved as PDF: %1").arg(QDir::toNativeSeparators(path)));
     else
-        Label2->setText(QStringLiteral("Not saved: %1").arg(pdf.errorString()));
+        m_statusLine->setText(QStringLiteral("Not saved: %1").arg(pdf.errorString()));
 }
 
-void frmMain::mnuPrintTree_Click()
+void frmMain::printTreeView()
 {
     printTree(kTreeConnectors, QStringLiteral("Printing Tree View..."));
 }
 
-void frmMain::mnuPrintList_Click()
+void frmMain::printListView()
 {
     printTree(kFlatList, QStringLiteral("Printing List View..."));
 }

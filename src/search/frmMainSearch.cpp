@@ -27,19 +27,19 @@ QString collectingText(qsizetype position, qsizetype count, std::int64_t totalBy
         .arg(position)
         .arg(count)
         .arg(qRound64(100.0 * static_cast<double>(position) / static_cast<double>(count)))
-        .arg(orvandel::makesize(static_cast<double>(totalBytes)));
+        .arg(orvandel::sizeText(static_cast<double>(totalBytes)));
 }
 
 } // namespace
 
-void frmMain::Command2_Click()
+void frmMain::find()
 {
     if (m_busy)
         return;
-    const QString term = cleanSearchTerm(Text1->text());
-    Text1->setText(term);
+    const QString term = cleanSearchTerm(m_searchBox->text());
+    m_searchBox->setText(term);
     if (!isSearchableTerm(term)) {
-        Label2->setText(QString::fromLatin1(kTermTooShort));
+        m_statusLine->setText(QString::fromLatin1(kTermTooShort));
         return;
     }
 
@@ -50,8 +50,8 @@ void frmMain::Command2_Click()
     const bool searched =
         m_conn && m_conn->search(term, [&hits](const SearchHit& hit) { hits.push_back(hit); });
     const auto count = static_cast<qsizetype>(hits.size());
-    pb->setMaximum(static_cast<int>(std::max<qsizetype>(count, 1)));
-    Label2->setText(QStringLiteral("Found %1 Items").arg(count));
+    m_progress->setMaximum(static_cast<int>(std::max<qsizetype>(count, 1)));
+    m_statusLine->setText(QStringLiteral("Found %1 Items").arg(count));
 
     const QIcon icons[2] = {imageListIcon(kImageDirectory), imageListIcon(kImageFile)};
     QSet<QString> keys;
@@ -81,8 +81,8 @@ void frmMain::Command2_Click()
         // 200th item: a repaint costs as much as hundreds of items.
         if (((i + 1) % kItemsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) || i + 1 == count) {
             sinceYield.restart();
-            Label2->setText(collectingText(i + 1, count, totalBytes));
-            pb->setValue(static_cast<int>(i + 1));
+            m_statusLine->setText(collectingText(i + 1, count, totalBytes));
+            m_progress->setValue(static_cast<int>(i + 1));
             QCoreApplication::processEvents();
         }
         totalBytes += hit.entry.size;
@@ -90,14 +90,14 @@ void frmMain::Command2_Click()
     // One insertion: a list view lays out all its rows after each insertion,
     // so adding in small batches would cost time that grows with the square
     // of the number of results.
-    m_results = std::move(hits);
-    ListView1->addTopLevelItems(items);
+    m_resultHits = std::move(hits);
+    m_results->addTopLevelItems(items);
     if (!searched)
-        Label2->setText(QStringLiteral("The catalogue could not be searched."));
+        m_statusLine->setText(QStringLiteral("The catalogue could not be searched."));
 
-    pb->setValue(0);
+    m_progress->setValue(0);
     setBusy(false);
-    ListView1->setFocus();
+    m_results->setFocus();
 }
 
 } // namespace orvandel

@@ -57,19 +57,19 @@ protected:
 TEST_F(AddDisk, DrivePopupShowsOnlyDrivesWithAReadableVolume)
 {
     window->buildDriveEntries();
-    ASSERT_EQ(window->mnuDrive.size(), 3u);
-    EXPECT_FALSE(window->mnuDrive[0]->isVisible());
-    EXPECT_TRUE(window->mnuDrive[1]->isVisible());
-    EXPECT_EQ(window->mnuDrive[1]->text(), root + QStringLiteral(":-1234"));
-    EXPECT_EQ(window->mnuDrive[1]->data().toString(), root);
-    EXPECT_FALSE(window->mnuDrive[2]->isVisible()) << "an empty drive has serial 0";
+    ASSERT_EQ(window->driveActions().size(), 3u);
+    EXPECT_FALSE(window->driveActions()[0]->isVisible());
+    EXPECT_TRUE(window->driveActions()[1]->isVisible());
+    EXPECT_EQ(window->driveActions()[1]->text(), root + QStringLiteral(":-1234"));
+    EXPECT_EQ(window->driveActions()[1]->data().toString(), root);
+    EXPECT_FALSE(window->driveActions()[2]->isVisible()) << "an empty drive has serial 0";
     window->clearDriveEntries();
-    EXPECT_EQ(window->mnuDrive.size(), 1u);
+    EXPECT_EQ(window->driveActions().size(), 1u);
 
     drives.drives.clear();
     window->buildDriveEntries();
-    EXPECT_EQ(window->mnuDrive.size(), 1u);
-    EXPECT_FALSE(window->mnuDrive[0]->isVisible()) << "no optical drive: only Cancel";
+    EXPECT_EQ(window->driveActions().size(), 1u);
+    EXPECT_FALSE(window->driveActions()[0]->isVisible()) << "no optical drive: only Cancel";
 }
 
 // A mount point holding "&" lost it in the pop-up and underlined the next letter.
@@ -79,23 +79,23 @@ TEST_F(AddDisk, DriveEntriesShowTheirMountPointsAsTheyAre)
     drives.drives = {awkward};
     drives.volumes[awkward] = {5, QStringLiteral("CARTOONS")};
     window->buildDriveEntries();
-    ASSERT_EQ(window->mnuDrive.size(), 1u);
+    ASSERT_EQ(window->driveActions().size(), 1u);
     // What a menu shows is its caption with the access-key marks taken out.
-    EXPECT_EQ(window->mnuDrive[0]->iconText(), QStringLiteral("/media/Tom & Jerry/:5"));
-    EXPECT_EQ(window->mnuDrive[0]->data().toString(), awkward) << "the entry still leads to the drive";
+    EXPECT_EQ(window->driveActions()[0]->iconText(), QStringLiteral("/media/Tom & Jerry/:5"));
+    EXPECT_EQ(window->driveActions()[0]->data().toString(), awkward) << "the entry still leads to the drive";
 }
 
 TEST_F(AddDisk, StoresTheDiskWalksItAndShowsItInTheTree)
 {
     window->buildDriveEntries();
     answerLabelDialog(QStringLiteral("  Holiday 'best' \"of\"  "));
-    window->mnuDrive_Click(1);
+    window->addDiskFromDrive(1);
 
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
-    QTreeWidgetItem* disk = window->cds->topLevelItem(0);
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = window->diskTree()->topLevelItem(0);
     EXPECT_EQ(disk->text(0), QStringLiteral("Holiday 'best' \"of\" [-1234]"));
     EXPECT_EQ(DiskTree::tag(disk), QStringLiteral("BACKUP01"));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Done!"));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Done!"));
     EXPECT_TRUE(window->centralWidget()->isEnabled());
 
     auto cursor = window->conn()->diskEntries(DiskTree::key(disk));
@@ -112,22 +112,22 @@ TEST_F(AddDisk, SameSerialTwiceSaysAlreadyIncludedAndAddsNothing)
 {
     window->buildDriveEntries();
     answerLabelDialog(QStringLiteral("first"));
-    window->mnuDrive_Click(1);
+    window->addDiskFromDrive(1);
     ASSERT_TRUE(prompter.shown.empty());
 
-    window->mnuDrive_Click(1);
+    window->addDiskFromDrive(1);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Already included!"));
     EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
 }
 
 TEST_F(AddDisk, CancellingTheLabelAddsNothing)
 {
     window->buildDriveEntries();
     answerLabelDialog(QString());
-    window->mnuDrive_Click(1);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    window->addDiskFromDrive(1);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_EQ(window->conn()->countSerial(-1234), 0);
     EXPECT_EQ(InputText, kCancelSentinel);
 }
@@ -136,9 +136,9 @@ TEST_F(AddDisk, AnEmptyLabelIsAcceptedAndTheVolumeLabelShows)
 {
     window->buildDriveEntries();
     answerLabelDialog(QStringLiteral(""));
-    window->mnuDrive_Click(1);
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
-    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("BACKUP01 [-1234]"));
+    window->addDiskFromDrive(1);
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("BACKUP01 [-1234]"));
 }
 
 namespace {
@@ -150,11 +150,12 @@ void addFromDriveWithTheMouse(frmMain& window, std::size_t entry, const QString&
 {
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, poll, [&window, entry, poll, label] {
-        if (!window.mnuAddCd->isVisible())
+        if (!window.driveMenu()->isVisible())
             return;
         poll->deleteLater();
-        QAction* drive = window.mnuDrive.at(entry);
-        QTest::mouseClick(window.mnuAddCd, Qt::LeftButton, {}, window.mnuAddCd->actionGeometry(drive).center());
+        QAction* drive = window.driveActions().at(entry);
+        QTest::mouseClick(window.driveMenu(), Qt::LeftButton, {},
+                          window.driveMenu()->actionGeometry(drive).center());
         if (!label.isNull())
             answerLabelDialog(label);
     });
@@ -170,9 +171,9 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
 {
     const auto old = window->conn()->addDisk(-1234, QStringLiteral("BACKUP01"), QStringLiteral("old"), false);
     ASSERT_TRUE(old);
-    window->RefreshCDs();
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
-    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("old [-1234] (incomplete)"));
+    window->refreshDisks();
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("old [-1234] (incomplete)"));
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -195,9 +196,9 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
     EXPECT_NE(disks[0].cdid, *old);
     EXPECT_TRUE(disks[0].complete);
     EXPECT_EQ(window->conn()->diskEntries(disks[0].cdid)->count(), 2);
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
-    EXPECT_EQ(window->cds->topLevelItem(0)->text(0), QStringLiteral("new [-1234]"));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Done!"));
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("new [-1234]"));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Done!"));
 }
 
 // A disk in a drive the user may not read was catalogued under a stand-in
@@ -217,7 +218,7 @@ TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
     QTimer waitForPopup;
     int polls = 0;
     QObject::connect(&waitForPopup, &QTimer::timeout, [&] {
-        QMenu* popup = window->mnuAddCd;
+        QMenu* popup = window->driveMenu();
         if (!popup->isVisible()) {
             if (++polls > 500)
                 waitForPopup.stop();
@@ -237,13 +238,13 @@ TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
         clicked = true;
     });
     waitForPopup.start(10);
-    window->mnuAddNewDisk_Click();
+    window->addNewDisk();
     ASSERT_TRUE(clicked) << "the unreadable disk is offered in the pop-up";
 
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text,
               QStringLiteral("The disk in /media/anna/LOCKED/ cannot be added: cannot read /dev/sr0: permission "
                              "denied; the user must be allowed to read the drive."));
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_EQ(window->conn()->countSerial(0), 0);
 }

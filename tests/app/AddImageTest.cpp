@@ -74,9 +74,9 @@ void answerLabelDialogWhenShown(const QString& text)
             answerLabelDialogWhenShown(text);
             return;
         }
-        dialog->txtLable->clear();
-        QTest::keyClicks(dialog->txtLable, text);
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+        dialog->labelBox()->clear();
+        QTest::keyClicks(dialog->labelBox(), text);
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
     });
 }
 
@@ -84,13 +84,13 @@ void answerLabelDialogWhenShown(const QString& text)
 
 TEST_F(AddImage, MenuEntryIsEnabledOnShiftF2AndAsksForAFile)
 {
-    EXPECT_TRUE(m_window->mnuAddDiskImage->isEnabled());
-    EXPECT_EQ(m_window->mnuAddDiskImage->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    EXPECT_TRUE(m_window->addImageAction()->isEnabled());
+    EXPECT_EQ(m_window->addImageAction()->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     m_prompter.fileAnswer.clear(); // the user cancels the file chooser
-    m_window->mnuAddDiskImage->trigger();
+    m_window->addImageAction()->trigger();
     ASSERT_EQ(m_prompter.shown.size(), 1u);
     EXPECT_TRUE(m_prompter.shown[0].question);
-    EXPECT_EQ(m_window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 0);
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
 }
 
@@ -104,13 +104,13 @@ TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
 
     m_prompter.fileAnswer = m_image;
     answerLabelDialogWhenShown(QStringLiteral("  From an image "));
-    m_window->mnuAddDiskImage->trigger();
+    m_window->addImageAction()->trigger();
 
-    ASSERT_EQ(m_window->cds->topLevelItemCount(), 1);
-    QTreeWidgetItem* disk = m_window->cds->topLevelItem(0);
+    ASSERT_EQ(m_window->diskTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* disk = m_window->diskTree()->topLevelItem(0);
     EXPECT_EQ(disk->text(0), QStringLiteral("From an image [%1]").arg(identity->serial));
     EXPECT_EQ(DiskTree::tag(disk), QStringLiteral("MUSIC"));
-    EXPECT_EQ(m_window->Label2->text(), QStringLiteral("Done!"));
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
 
     auto cursor = m_window->conn()->diskEntries(DiskTree::key(disk));
@@ -127,7 +127,7 @@ TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
     m_window->addDiskImage(m_image);
     ASSERT_EQ(m_prompter.shown.size(), 2u);
     EXPECT_EQ(m_prompter.shown[1].text, QStringLiteral("Already included!"));
-    EXPECT_EQ(m_window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 1);
 }
 
 TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
@@ -143,7 +143,7 @@ TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
     EXPECT_TRUE(m_prompter.shown[0].text.startsWith(notes)) << m_prompter.shown[0].text.toStdString();
     EXPECT_TRUE(m_prompter.shown[0].text.contains(QLatin1String("not a disk image")));
     EXPECT_EQ(m_prompter.shown[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(m_window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 0);
     std::vector<DiskRecord> disks;
     ASSERT_TRUE(m_window->conn()->disks(disks));
     EXPECT_TRUE(disks.empty());
@@ -171,7 +171,7 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
     QTimer::singleShot(0, [this, &seen] {
         seen.happened = true;
         seen.beforeTheLabelDialog = QApplication::activeModalWidget() == nullptr;
-        seen.status = m_window->Label2->text();
+        seen.status = m_window->statusLine()->text();
         seen.innerAreaEnabled = m_window->centralWidget()->isEnabled();
         QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
     });
@@ -185,13 +185,13 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
     EXPECT_FALSE(seen.innerAreaEnabled);
     // Only the first Shift+F2 asked for a file.
     EXPECT_EQ(m_prompter.shown.size(), 1u);
-    ASSERT_EQ(m_window->cds->topLevelItemCount(), 1);
-    EXPECT_EQ(m_window->Label2->text(), QStringLiteral("Done!"));
+    ASSERT_EQ(m_window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
     std::vector<DiskRecord> disks;
     ASSERT_TRUE(m_window->conn()->disks(disks));
     ASSERT_EQ(disks.size(), 1u);
-    auto cursor = m_window->conn()->diskEntries(DiskTree::key(m_window->cds->topLevelItem(0)));
+    auto cursor = m_window->conn()->diskEntries(DiskTree::key(m_window->diskTree()->topLevelItem(0)));
     ASSERT_TRUE(cursor);
     EntryRecord row;
     int rows = 0;

@@ -57,20 +57,20 @@ protected:
 
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    QTreeWidgetItem* disk(const QString& cdid) { return window->cds->node(cdid); }
+    QTreeWidgetItem* disk(const QString& cdid) { return window->diskTree()->node(cdid); }
 
     void clickDisk(const QString& cdid, Qt::MouseButton button = Qt::LeftButton)
     {
-        window->cds_MouseDown(button, centreOf(window->cds, disk(cdid)));
+        window->onTreeMousePress(button, centreOf(window->diskTree(), disk(cdid)));
     }
 
     void find(const QString& term)
     {
-        window->Text1->setText(term);
-        window->Command2_Click();
+        window->searchBox()->setText(term);
+        window->find();
     }
 
-    QTreeWidgetItem* result(int row) { return window->ListView1->topLevelItem(row); }
+    QTreeWidgetItem* result(int row) { return window->results()->topLevelItem(row); }
 
     TempCatalogue temp;
     QString diskA;
@@ -89,20 +89,20 @@ TEST_F(Browse, DiskClickBuildsItsTreeFromTheStoredPaths)
     EXPECT_EQ(childTexts(a), (QStringList{QStringLiteral("Docs"), QStringLiteral("Music"), QStringLiteral("lost.txt"),
                                           QStringLiteral("readme.txt")}))
         << "an entry whose parent is missing hangs under the disk";
-    QTreeWidgetItem* music = window->cds->node(diskA + QStringLiteral("\\Music"));
+    QTreeWidgetItem* music = window->diskTree()->node(diskA + QStringLiteral("\\Music"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << "it shows it can be opened";
     music->setExpanded(true);
     EXPECT_EQ(childTexts(music), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("Rock")}));
-    EXPECT_TRUE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music\\Rock\\song.mp3")));
+    EXPECT_TRUE(window->hasNode(diskA + QStringLiteral("\\Music\\Rock\\song.mp3")));
     QTreeWidgetItem* song = window->entryNode(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
     ASSERT_NE(song, nullptr);
-    EXPECT_EQ(song->parent(), window->cds->node(diskA + QStringLiteral("\\Music\\Rock")));
+    EXPECT_EQ(song->parent(), window->diskTree()->node(diskA + QStringLiteral("\\Music\\Rock")));
     EXPECT_EQ(window->entryNode(diskA + QStringLiteral("\\Music\\nothing")), nullptr);
-    EXPECT_EQ(window->Label2->text(), QString());
-    EXPECT_EQ(window->pb->value(), 0);
+    EXPECT_EQ(window->statusLine()->text(), QString());
+    EXPECT_EQ(window->progress()->value(), 0);
     EXPECT_TRUE(window->centralWidget()->isEnabled());
-    EXPECT_TRUE(window->cds->isEnabled());
+    EXPECT_TRUE(window->diskTree()->isEnabled());
 }
 
 TEST_F(Browse, LoadingAnotherDiskUnloadsTheFirst)
@@ -111,7 +111,7 @@ TEST_F(Browse, LoadingAnotherDiskUnloadsTheFirst)
     clickDisk(diskB);
     EXPECT_EQ(disk(diskA)->childCount(), 0);
     EXPECT_FALSE(disk(diskA)->isExpanded());
-    EXPECT_FALSE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music")));
+    EXPECT_FALSE(window->hasNode(diskA + QStringLiteral("\\Music")));
     EXPECT_TRUE(disk(diskB)->isExpanded());
     EXPECT_EQ(disk(diskB)->childCount(), 2);
 }
@@ -119,51 +119,52 @@ TEST_F(Browse, LoadingAnotherDiskUnloadsTheFirst)
 TEST_F(Browse, EntryClickShowsItsInformationAndPath)
 {
     clickDisk(diskA);
-    QTreeWidgetItem* song = window->cds->node(diskA + QStringLiteral("\\readme.txt"));
-    window->cds_MouseDown(Qt::RightButton, centreOf(window->cds, song));
-    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: readme.txt\r\n")));
-    EXPECT_TRUE(window->Label1->text().contains(QLatin1String("File Size: 1.50 KB\r\n")));
-    EXPECT_TRUE(window->Label1->text().endsWith(QLatin1String("Custom Label [Serial]: Mine [-5]\r\n")));
-    EXPECT_EQ(window->Text3->text(), QStringLiteral("X:\\readme.txt\r\n"));
-    EXPECT_FALSE(window->mnuCDOptions->isVisible()) << "no pop-up on entries";
+    QTreeWidgetItem* song = window->diskTree()->node(diskA + QStringLiteral("\\readme.txt"));
+    window->onTreeMousePress(Qt::RightButton, centreOf(window->diskTree(), song));
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QLatin1String("File Name: readme.txt\r\n")));
+    EXPECT_TRUE(window->infoPanel()->text().contains(QLatin1String("File Size: 1.50 KB\r\n")));
+    EXPECT_TRUE(window->infoPanel()->text().endsWith(QLatin1String("Custom Label [Serial]: Mine [-5]\r\n")));
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\readme.txt\r\n"));
+    EXPECT_FALSE(window->diskMenu()->isVisible()) << "no pop-up on entries";
 }
 
 TEST_F(Browse, RightClickOnADiskOffersItsOptions)
 {
     clickDisk(diskA, Qt::RightButton);
-    EXPECT_EQ(window->mnuInfo2->text(), QStringLiteral("Disk Name: DISK_A"));
-    EXPECT_EQ(window->mnuInfo->text(), QStringLiteral("Custom Label: Mine [-5]"));
-    EXPECT_EQ(window->mnuInfo->data().toString(), diskA);
-    EXPECT_EQ(window->mnuCDOptions->defaultAction(), window->mnuRemCD);
-    window->mnuCDOptions->hide();
+    EXPECT_EQ(window->volumeNameAction()->text(), QStringLiteral("Disk Name: DISK_A"));
+    EXPECT_EQ(window->customLabelAction()->text(), QStringLiteral("Custom Label: Mine [-5]"));
+    EXPECT_EQ(window->customLabelAction()->data().toString(), diskA);
+    EXPECT_EQ(window->diskMenu()->defaultAction(), window->removeDiskAction());
+    window->diskMenu()->hide();
     EXPECT_EQ(disk(diskA)->childCount(), 0) << "a right click loads nothing";
 }
 
 TEST_F(Browse, ClickOnNoNodeEmptiesTheTreesToolTip)
 {
-    window->cds_MouseDown(Qt::LeftButton, QPoint(5, window->cds->viewport()->height() - 5));
-    EXPECT_EQ(window->cds->toolTip(), QString());
+    window->onTreeMousePress(Qt::LeftButton, QPoint(5, window->diskTree()->viewport()->height() - 5));
+    EXPECT_EQ(window->diskTree()->toolTip(), QString());
 }
 
 TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
 {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->Text1->setFocus();
+    window->searchBox()->setFocus();
     find(QStringLiteral("  a%.m_p3 "));
-    EXPECT_EQ(window->Text1->text(), QStringLiteral("a.mp3"));
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(window->searchBox()->text(), QStringLiteral("a.mp3"));
+    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
     EXPECT_EQ(result(0)->data(0, kResultKeyRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
     EXPECT_EQ(result(1)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\a.mp3"));
     EXPECT_TRUE(window->resultTag(result(1)).endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
-    EXPECT_TRUE(window->ListView1->hasFocus());
+    EXPECT_EQ(window->statusLine()->text(),
+              QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
+    EXPECT_TRUE(window->results()->hasFocus());
 }
 
 TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
 {
     find(QStringLiteral("ärzte"));
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
+    ASSERT_EQ(window->results()->topLevelItemCount(), 1);
     const QString tag = window->resultTag(result(0));
     EXPECT_TRUE(tag.contains(QLatin1String("Type: Directory\r\n")));
     EXPECT_FALSE(tag.contains(QLatin1String("File Size")));
@@ -172,22 +173,23 @@ TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
 TEST_F(Browse, ShortTermKeepsThePreviousResults)
 {
     find(QStringLiteral("mp3"));
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 3);
+    ASSERT_EQ(window->results()->topLevelItemCount(), 3);
     find(QStringLiteral("a'b"));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Please Fill in some parts of search term, more than 2 characters."));
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 3);
-    EXPECT_EQ(window->Text1->text(), QStringLiteral("ab"));
+    EXPECT_EQ(window->statusLine()->text(),
+              QStringLiteral("Please Fill in some parts of search term, more than 2 characters."));
+    EXPECT_EQ(window->results()->topLevelItemCount(), 3);
+    EXPECT_EQ(window->searchBox()->text(), QStringLiteral("ab"));
 
     find(QStringLiteral("nothing like it"));
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Found 0 Items"));
+    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 0 Items"));
 }
 
 TEST_F(Browse, EnterInTheSearchBoxFinds)
 {
-    window->Text1->setText(QStringLiteral("song"));
-    QTest::keyClick(window->Text1, Qt::Key_Return);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1);
+    window->searchBox()->setText(QStringLiteral("song"));
+    QTest::keyClick(window->searchBox(), Qt::Key_Return);
+    EXPECT_EQ(window->results()->topLevelItemCount(), 1);
 }
 
 // With several results, the panel and path box must show the clicked result
@@ -195,49 +197,49 @@ TEST_F(Browse, EnterInTheSearchBoxFinds)
 TEST_F(Browse, ResultClickLoadsTheDiskRevealsTheEntryAndShowsItsPath)
 {
     find(QStringLiteral("mp3"));
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 3);
+    ASSERT_EQ(window->results()->topLevelItemCount(), 3);
     QTreeWidgetItem* song = nullptr;
     for (int i = 0; i < 3; ++i)
         if (result(i)->text(0) == QLatin1String("song.mp3"))
             song = result(i);
     ASSERT_NE(song, nullptr);
 
-    window->ListView1_ItemClick(song);
-    QTreeWidgetItem* node = window->cds->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
+    window->onResultClick(song);
+    QTreeWidgetItem* node = window->diskTree()->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->parent()->isExpanded());
     EXPECT_EQ(window->hoverNode(), node);
     EXPECT_TRUE(window->pendingKey.isEmpty());
-    EXPECT_EQ(window->Text3->text(), QStringLiteral("X:\\Music\\Rock\\song.mp3\r\n"));
-    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: song.mp3")));
-    EXPECT_TRUE(window->ListView1->isEnabled());
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Music\\Rock\\song.mp3\r\n"));
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QLatin1String("File Name: song.mp3")));
+    EXPECT_TRUE(window->results()->isEnabled());
 
     // Loaded now: a second click selects the node at once.
-    window->ListView1_ItemClick(song);
-    EXPECT_EQ(window->cds->currentItem(), node);
+    window->onResultClick(song);
+    EXPECT_EQ(window->diskTree()->currentItem(), node);
 }
 
 TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
 {
     find(QStringLiteral("mp3"));
     clickDisk(diskA);
-    QTreeWidget* list = window->ListView1;
-    window->ListView1_MouseMove(centreOf(list, result(0)));
-    EXPECT_EQ(window->Label1->text(), QString()) << "the first item reached is only remembered";
+    QTreeWidget* list = window->results();
+    window->onResultsMouseMove(centreOf(list, result(0)));
+    EXPECT_EQ(window->infoPanel()->text(), QString()) << "the first item reached is only remembered";
     EXPECT_FALSE(result(0)->font(0).bold());
 
-    window->ListView1_MouseMove(centreOf(list, result(1)));
+    window->onResultsMouseMove(centreOf(list, result(1)));
     EXPECT_TRUE(result(1)->font(0).bold());
     EXPECT_EQ(result(1)->foreground(0).color(), QColor(255, 0, 0));
     const QString key = result(1)->data(0, kResultKeyRole).toString();
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
     EXPECT_EQ(hoverPath, QStringLiteral("X:") + key.mid(key.indexOf(QLatin1Char('\\'))) + QStringLiteral("\r\n"));
-    QTreeWidgetItem* node = window->cds->node(key);
+    QTreeWidgetItem* node = window->diskTree()->node(key);
     ASSERT_NE(node, nullptr) << "the hovered result's disk is loaded, so its node is made";
     EXPECT_EQ(window->hoverNode(), node) << "a loaded disk follows the pointer";
-    EXPECT_EQ(window->cds->currentItem(), node);
+    EXPECT_EQ(window->diskTree()->currentItem(), node);
 
-    window->ListView1_MouseMove(centreOf(list, result(0)));
+    window->onResultsMouseMove(centreOf(list, result(0)));
     EXPECT_FALSE(result(1)->font(0).bold()) << "only one item is bold at a time";
     EXPECT_TRUE(result(0)->font(0).bold());
 }
@@ -245,13 +247,13 @@ TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
 TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
 {
     clickDisk(diskA);
-    QTreeWidget* tree = window->cds;
-    window->cds_MouseMove(centreOf(tree, disk(diskB)));
+    QTreeWidget* tree = window->diskTree();
+    window->onTreeMouseMove(centreOf(tree, disk(diskB)));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Tree View")) << "first node only remembered";
-    window->cds_MouseMove(centreOf(tree, disk(diskA)));
+    window->onTreeMouseMove(centreOf(tree, disk(diskA)));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
-    window->cds_MouseMove(centreOf(tree, window->cds->node(diskA + QStringLiteral("\\readme.txt"))));
-    EXPECT_TRUE(window->Label1->text().startsWith(QLatin1String("File Name: readme.txt")));
+    window->onTreeMouseMove(centreOf(tree, window->diskTree()->node(diskA + QStringLiteral("\\readme.txt"))));
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QLatin1String("File Name: readme.txt")));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
 }
 
@@ -267,9 +269,9 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.Text1->setText(QStringLiteral("same"));
-    window.Command2_Click();
-    QTreeWidget* list = window.ListView1;
+    window.searchBox()->setText(QStringLiteral("same"));
+    window.find();
+    QTreeWidget* list = window.results();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     ASSERT_NE(list->topLevelItem(0)->data(0, kResultKeyRole), list->topLevelItem(1)->data(0, kResultKeyRole));
     for (const int row : {0, 1}) {

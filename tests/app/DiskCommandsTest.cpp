@@ -40,7 +40,7 @@ protected:
             .archivePath = temp.path(), .templatePath = templatePath, .prompter = &prompter, .restart = [this] { ++restarts; }});
     }
 
-    void chooseDisk(const QString& cdid) { window->mnuInfo->setData(cdid); }
+    void chooseDisk(const QString& cdid) { window->customLabelAction()->setData(cdid); }
 
     int hitsFor(const QString& term)
     {
@@ -67,34 +67,34 @@ TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        offered = dialog->txtLable->text();
-        dialog->txtLable->setText(QStringLiteral("It's \"new\""));
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        offered = dialog->labelBox()->text();
+        dialog->labelBox()->setText(QStringLiteral("It's \"new\""));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
-    window->mnuEditLabel_Click();
+    window->editCustomLabel();
     EXPECT_EQ(offered, QStringLiteral("Old 'label'"));
     EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("It's \"new\""));
-    EXPECT_EQ(window->cds->node(diskA)->text(0), QStringLiteral("It's \"new\" [1]"));
+    EXPECT_EQ(window->diskTree()->node(diskA)->text(0), QStringLiteral("It's \"new\" [1]"));
 }
 
 TEST_F(DiskCommands, CancelAndNoChangeNothing)
 {
     chooseDisk(diskA);
     answerLabelDialog(QString());
-    window->mnuEditLabel_Click();
+    window->editCustomLabel();
     EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("Old 'label'"));
 
     prompter.answers = {false};
-    window->mnuRemCD_Click();
-    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    window->removeDisk();
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 2);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This operation could not be unrolled!\r\n"
                                                      "Are you sure, Do you realy want to delete selected disk?"));
 
     prompter.answers = {false, false};
-    window->mnuClearArchive_Click();
-    window->mnuResetArchive_Click();
-    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    window->clearCatalogue();
+    window->resetCatalogue();
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 2);
     EXPECT_EQ(restarts, 0);
 }
 
@@ -102,26 +102,28 @@ TEST_F(DiskCommands, EmptyLabelShowsTheVolumeLabelAgain)
 {
     chooseDisk(diskA);
     answerLabelDialog(QStringLiteral(""));
-    window->mnuEditLabel_Click();
-    EXPECT_EQ(window->cds->node(diskA)->text(0), QStringLiteral("VOL_A [1]"));
+    window->editCustomLabel();
+    EXPECT_EQ(window->diskTree()->node(diskA)->text(0), QStringLiteral("VOL_A [1]"));
 }
 
 // Nothing of a removed disk may survive anywhere: tree, results or index.
 TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
 {
-    window->cds_MouseDown(Qt::LeftButton, window->cds->visualItemRect(window->cds->node(diskA)).center());
-    window->Text1->setText(QStringLiteral("song"));
-    window->Command2_Click();
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    window->onTreeMousePress(Qt::LeftButton,
+                             window->diskTree()->visualItemRect(window->diskTree()->node(diskA)).center());
+    window->searchBox()->setText(QStringLiteral("song"));
+    window->find();
+    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
 
     chooseDisk(diskA);
     prompter.answers = {true};
-    window->mnuRemCD_Click();
-    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
-    EXPECT_FALSE(window->DoesNodeExsist(diskA));
-    EXPECT_FALSE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music")));
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(window->ListView1->topLevelItem(0)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\song.mp3"));
+    window->removeDisk();
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_FALSE(window->hasNode(diskA));
+    EXPECT_FALSE(window->hasNode(diskA + QStringLiteral("\\Music")));
+    ASSERT_EQ(window->results()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->results()->topLevelItem(0)->data(0, kResultKeyRole).toString(),
+              diskB + QStringLiteral("\\song.mp3"));
     EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
     EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
     EXPECT_EQ(window->conn()->diskEntries(diskA)->count(), 0);
@@ -129,33 +131,34 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
 
 TEST_F(DiskCommands, ClearWithAndWithoutASearchTerm)
 {
-    window->Text1->setText(QStringLiteral("song"));
-    window->Command2_Click();
-    window->Label1->setText(QStringLiteral("info"));
+    window->searchBox()->setText(QStringLiteral("song"));
+    window->find();
+    window->infoPanel()->setText(QStringLiteral("info"));
     prompter.answers = {true};
-    window->mnuClearArchive_Click();
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Found 0 Items")) << "the search ran again";
-    EXPECT_EQ(window->Label1->text(), QString());
+    window->clearCatalogue();
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 0 Items")) << "the search ran again";
+    EXPECT_EQ(window->infoPanel()->text(), QString());
     EXPECT_TRUE(window->conn()->touchInfo());
 
-    window->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("stale")}));
-    window->Text1->setText(QStringLiteral("   "));
+    window->results()->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("stale")}));
+    window->searchBox()->setText(QStringLiteral("   "));
     prompter.answers = {true};
-    window->mnuClearArchive_Click();
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+    window->clearCatalogue();
+    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
 }
 
 TEST_F(DiskCommands, CompressTwiceKeepsTheTree)
 {
-    window->cds_MouseDown(Qt::LeftButton, window->cds->visualItemRect(window->cds->node(diskA)).center());
-    window->mnuCompress_Click();
-    window->mnuCompress_Click();
+    window->onTreeMousePress(Qt::LeftButton,
+                             window->diskTree()->visualItemRect(window->diskTree()->node(diskA)).center());
+    window->compactCatalogue();
+    window->compactCatalogue();
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_EQ(prompter.shown[1].text, QStringLiteral("Archive compression completed successfully."));
-    EXPECT_TRUE(window->DoesNodeExsist(diskA + QStringLiteral("\\Music\\song.mp3")));
-    EXPECT_EQ(window->cds->topLevelItemCount(), 2);
+    EXPECT_TRUE(window->hasNode(diskA + QStringLiteral("\\Music\\song.mp3")));
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(compactBackupPath(temp.path())));
     EXPECT_EQ(window->conn()->countSerial(2), 1);
 }
@@ -163,11 +166,11 @@ TEST_F(DiskCommands, CompressTwiceKeepsTheTree)
 TEST_F(DiskCommands, ResetKeepsTheOldCatalogueEmptiesAndRestarts)
 {
     prompter.answers = {true};
-    window->mnuResetArchive_Click();
+    window->resetCatalogue();
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_EQ(prompter.shown[1].text, QStringLiteral("All data has been removed, now Orvandel will be reStarted."));
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_FALSE(window->isVisible());
     auto saved = Catalogue::open(resetBackupPath(temp.path()), nullptr);
     ASSERT_NE(saved, nullptr);
@@ -178,32 +181,32 @@ TEST_F(DiskCommands, ResetKeepsTheOldCatalogueEmptiesAndRestarts)
 // "not an error" and keep listing the disk.
 TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
 {
-    window->Text1->setText(QStringLiteral("song"));
-    window->Command2_Click();
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    window->searchBox()->setText(QStringLiteral("song"));
+    window->find();
+    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
     {
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
         ASSERT_TRUE(other->removeDisk(diskA));
     }
-    ASSERT_NE(window->cds->node(diskA), nullptr) << "the window still lists it";
+    ASSERT_NE(window->diskTree()->node(diskA), nullptr) << "the window still lists it";
 
     chooseDisk(diskA);
     bool asked = false;
     QTimer::singleShot(0, [&asked] {
         if (auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
             asked = true;
-            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
+            QTest::keyClick(dialog->labelBox(), Qt::Key_Escape);
         }
     });
-    window->mnuEditLabel_Click();
+    window->editCustomLabel();
     EXPECT_FALSE(asked) << "no label dialog for a disk that is gone";
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
-    EXPECT_EQ(window->cds->node(diskA), nullptr);
-    EXPECT_NE(window->cds->node(diskB), nullptr);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1) << "its results are gone too";
+    EXPECT_EQ(window->diskTree()->node(diskA), nullptr);
+    EXPECT_NE(window->diskTree()->node(diskB), nullptr);
+    EXPECT_EQ(window->results()->topLevelItemCount(), 1) << "its results are gone too";
 }
 
 // Removed between the dialog's opening and its answer, the disk is named
@@ -219,12 +222,12 @@ TEST_F(DiskCommands, ADiskRemovedWhileItsLabelIsEditedIsNamedGone)
         ASSERT_NE(other, nullptr) << error.toStdString();
         ASSERT_TRUE(other->removeDisk(diskA));
         other.reset();
-        QTest::keyClicks(dialog->txtLable, QStringLiteral("late"));
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+        QTest::keyClicks(dialog->labelBox(), QStringLiteral("late"));
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
     });
-    window->mnuEditLabel_Click();
+    window->editCustomLabel();
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
     EXPECT_FALSE(prompter.shown[0].text.contains(QLatin1String("not an error")));
-    EXPECT_EQ(window->cds->node(diskA), nullptr);
+    EXPECT_EQ(window->diskTree()->node(diskA), nullptr);
 }

@@ -9,39 +9,36 @@ struct SizeCase {
     const char* text;
 };
 
-class MakeSize : public ::testing::TestWithParam<SizeCase> {};
+class SizeText : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(MakeSize, ChoosesTheUnitThenRoundsInTheLocalesFormat)
+TEST_P(SizeText, ChoosesTheUnitThenRoundsInTheLocalesFormat)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(makesize(GetParam().bytes, english), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(sizeText(GetParam().bytes, english), QString::fromUtf8(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, MakeSize,
-                         ::testing::Values(SizeCase{0, "0 b"}, SizeCase{1023, "1,023 b"}, SizeCase{-5, "-5 b"},
-                                           SizeCase{1024, "1.00 KB"}, SizeCase{1536, "1.50 KB"},
-                                           SizeCase{1024.0 * 1024 - 1, "1,024.00 KB"},
-                                           SizeCase{1024.0 * 1024, "1.00 MB"},
-                                           SizeCase{1024.0 * 1024 * 1024, "1.00 GB"},
-                                           SizeCase{5'000'000'000.0, "4.66 GB"},
-                                           SizeCase{1024.0 * 1024 * 1024 * 1024, ""}),
-                         [](const ::testing::TestParamInfo<SizeCase>& param) {
-                             return "Case" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SizeText,
+    ::testing::Values(SizeCase{0, "0 b"}, SizeCase{1023, "1,023 b"}, SizeCase{-5, "-5 b"},
+                      SizeCase{1024, "1.00 KB"}, SizeCase{1536, "1.50 KB"},
+                      SizeCase{1024.0 * 1024 - 1, "1,024.00 KB"}, SizeCase{1024.0 * 1024, "1.00 MB"},
+                      SizeCase{1024.0 * 1024 * 1024, "1.00 GB"}, SizeCase{5'000'000'000.0, "4.66 GB"},
+                      SizeCase{1024.0 * 1024 * 1024 * 1024, ""}),
+    [](const ::testing::TestParamInfo<SizeCase>& param) { return "Case" + std::to_string(param.index); });
 
-TEST(MakeSize, FollowsTheLocalesSeparators)
+TEST(SizeText, FollowsTheLocalesSeparators)
 {
-    EXPECT_EQ(makesize(1536, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1,50 KB"));
-    EXPECT_EQ(makesize(1023.0 * 1024 * 1024, QLocale(QLocale::German, QLocale::Germany)),
+    EXPECT_EQ(sizeText(1536, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1,50 KB"));
+    EXPECT_EQ(sizeText(1023.0 * 1024 * 1024, QLocale(QLocale::German, QLocale::Germany)),
               QStringLiteral("1.023,00 MB"));
 }
 
-TEST(GetDir, GivesTheParentOrThePathItself)
+TEST(ParentPath, GivesTheParentOrThePathItself)
 {
-    EXPECT_EQ(GetDir(QStringLiteral("\\Music\\Rock\\a.mp3")), QStringLiteral("\\Music\\Rock"));
-    EXPECT_EQ(GetDir(QStringLiteral("\\Music\\Rock")), QStringLiteral("\\Music"));
-    EXPECT_EQ(GetDir(QStringLiteral("\\Music")), QStringLiteral("\\Music"));
-    EXPECT_EQ(GetDir(QStringLiteral("no separator")), QStringLiteral("no separator"));
+    EXPECT_EQ(parentPath(QStringLiteral("\\Music\\Rock\\a.mp3")), QStringLiteral("\\Music\\Rock"));
+    EXPECT_EQ(parentPath(QStringLiteral("\\Music\\Rock")), QStringLiteral("\\Music"));
+    EXPECT_EQ(parentPath(QStringLiteral("\\Music")), QStringLiteral("\\Music"));
+    EXPECT_EQ(parentPath(QStringLiteral("no separator")), QStringLiteral("no separator"));
 }
 
 TEST(InformationText, FileHasSizeLineAndEndsEveryLineWithCrLf)

@@ -64,7 +64,7 @@ TEST(AddDiskImageOfNoFile, PipeSocketOrDeviceChosenAsImageIsRefusedAtOnce)
         ASSERT_EQ(prompter.shown.size(), 2u) << c.path.toStdString();
         EXPECT_TRUE(prompter.shown[1].text.contains(c.says)) << prompter.shown[1].text.toStdString();
         EXPECT_EQ(prompter.shown[1].icon, Prompter::Icon::Exclamation);
-        EXPECT_EQ(window.cds->topLevelItemCount(), 0);
+        EXPECT_EQ(window.diskTree()->topLevelItemCount(), 0);
         EXPECT_TRUE(window.centralWidget()->isEnabled());
     }
     ::close(listening);

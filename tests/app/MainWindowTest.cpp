@@ -38,8 +38,8 @@ std::unique_ptr<frmMain> openWindow(const QString& archive, RecordingPrompter& p
 QStringList rootTexts(const frmMain& window)
 {
     QStringList texts;
-    for (int i = 0; i < window.cds->topLevelItemCount(); ++i)
-        texts << window.cds->topLevelItem(i)->text(0);
+    for (int i = 0; i < window.diskTree()->topLevelItemCount(); ++i)
+        texts << window.diskTree()->topLevelItem(i)->text(0);
     return texts;
 }
 
@@ -66,7 +66,7 @@ TEST(MainWindow, ShowsEveryDiskInSerialOrderWithItsTextKeyAndTag)
     EXPECT_EQ(rootTexts(*window),
               (QStringList{QStringLiteral("LOW [-2147483648]"), QStringLiteral("Photos 2004 [-1234]"),
                            QStringLiteral("MUSIC [77]")}));
-    QTreeWidgetItem* node = window->cds->node(photos);
+    QTreeWidgetItem* node = window->diskTree()->node(photos);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(DiskTree::tag(node), QStringLiteral("BACKUP01"));
     EXPECT_FALSE(node->isExpanded());
@@ -81,10 +81,10 @@ TEST(MainWindow, ListsAThousandDisksInOrder)
 
     RecordingPrompter prompter;
     auto window = openWindow(temp.path(), prompter);
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1000);
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1000);
     long previous = std::numeric_limits<long>::min();
     for (int i = 0; i < 1000; ++i) {
-        const QString text = window->cds->topLevelItem(i)->text(0);
+        const QString text = window->diskTree()->topLevelItem(i)->text(0);
         const long serial = text.section(QLatin1Char('['), -1).chopped(1).toLong();
         EXPECT_LT(previous, serial) << text.toStdString();
         previous = serial;
@@ -99,7 +99,7 @@ TEST(MainWindow, MissingCatalogueIsCreatedBesideAndStartsEmpty)
     auto window = openWindow(archive, prompter);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_NE(window->conn(), nullptr);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_TRUE(QFile::exists(archive));
 }
 
@@ -121,10 +121,10 @@ TEST(MainWindow, CorruptCatalogueGivesOneMessageAndStaysUntouched)
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(prompter.shown[0].text.contains(QDir::toNativeSeparators(archive)));
     EXPECT_EQ(window->conn(), nullptr);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 0);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_TRUE(window->centralWidget()->isEnabled());
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    window->RefreshCDs();
+    window->refreshDisks();
     EXPECT_EQ(contentsOf(archive), before);
 }
 
@@ -135,15 +135,15 @@ TEST(MainWindow, RefreshLeavesOnlyCollapsedDiskNodes)
     temp.close();
     RecordingPrompter prompter;
     auto window = openWindow(temp.path(), prompter);
-    QTreeWidgetItem* disk = window->cds->node(cdid);
-    window->cds->addNode(disk, cdid + QStringLiteral("\\Music"), QStringLiteral("Music"), 3, 2);
+    QTreeWidgetItem* disk = window->diskTree()->node(cdid);
+    window->diskTree()->addNode(disk, cdid + QStringLiteral("\\Music"), QStringLiteral("Music"), 3, 2);
     disk->setExpanded(true);
 
-    window->RefreshCDs();
-    ASSERT_EQ(window->cds->topLevelItemCount(), 1);
-    EXPECT_EQ(window->cds->topLevelItem(0)->childCount(), 0);
-    EXPECT_FALSE(window->cds->topLevelItem(0)->isExpanded());
-    EXPECT_FALSE(window->cds->contains(cdid + QStringLiteral("\\Music")));
+    window->refreshDisks();
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(window->diskTree()->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(window->diskTree()->contains(cdid + QStringLiteral("\\Music")));
 }
 
 TEST(MainWindow, CopyFollowsThePathBoxAndCopiesItsExactText)
@@ -151,20 +151,20 @@ TEST(MainWindow, CopyFollowsThePathBoxAndCopiesItsExactText)
     QTemporaryDir dir;
     RecordingPrompter prompter;
     auto window = openWindow(archivePathFor(dir.path()), prompter);
-    EXPECT_FALSE(window->Command4->isEnabled());
+    EXPECT_FALSE(window->copyButton()->isEnabled());
 
-    window->Text3->setText(QStringLiteral("   "));
-    EXPECT_FALSE(window->Command4->isEnabled());
-    window->Text3->setText(QStringLiteral("X:\\Music\\a.mp3\r\n"));
-    EXPECT_TRUE(window->Command4->isEnabled());
+    window->pathBox()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(window->copyButton()->isEnabled());
+    window->pathBox()->setText(QStringLiteral("X:\\Music\\a.mp3\r\n"));
+    EXPECT_TRUE(window->copyButton()->isEnabled());
 
     QApplication::clipboard()->setText(QStringLiteral("old"));
-    QTest::mouseClick(window->Command4, Qt::LeftButton);
+    QTest::mouseClick(window->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("X:\\Music\\a.mp3\r\n"));
 
-    window->Text3->clear();
-    QTest::keyClicks(window->Text3, QStringLiteral("  x"));
-    EXPECT_TRUE(window->Command4->isEnabled());
+    window->pathBox()->clear();
+    QTest::keyClicks(window->pathBox(), QStringLiteral("  x"));
+    EXPECT_TRUE(window->copyButton()->isEnabled());
 }
 
 TEST(MainWindow, FocusSelectsTheWholePathAndSearchText)
@@ -174,10 +174,10 @@ TEST(MainWindow, FocusSelectsTheWholePathAndSearchText)
     auto window = openWindow(archivePathFor(dir.path()), prompter);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    for (QLineEdit* box : {window->Text3, window->Text1}) {
+    for (QLineEdit* box : {window->pathBox(), window->searchBox()}) {
         box->setText(QStringLiteral("X:\\Docs\\letter.txt"));
         box->deselect();
-        window->cds->setFocus();
+        window->diskTree()->setFocus();
         box->setFocus(Qt::TabFocusReason);
         QTest::qWait(1);
         QCoreApplication::processEvents();
@@ -217,12 +217,12 @@ TEST(MainWindow, ControlsCarryTheirNamesCaptionsAndTips)
         ASSERT_NE(widget, nullptr) << e.name;
         EXPECT_EQ(widget->toolTip(), QLatin1String(e.tip)) << e.name;
     }
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("Z.U.B: Orvandel"));
+    EXPECT_EQ(window->programLabel()->text(), QStringLiteral("Z.U.B: Orvandel"));
     EXPECT_EQ(window->centralWidget()->size(), QSize(850, 600));
-    EXPECT_EQ(window->mnuExit->shortcut(), QKeySequence(Qt::Key_F12));
-    EXPECT_EQ(window->mnuAddNewDisk->shortcut(), QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(window->mnuPrintTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-    EXPECT_EQ(window->mnuPrintList->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(window->exitAction()->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(window->addDiskAction()->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(window->printTreeAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(window->printListAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 TEST(MainWindow, F1HandsTheHelpPageToTheDesktopsOpener)
@@ -253,7 +253,7 @@ TEST(MainWindow, F1WithoutABrowserSaysWhereTheHelpIs)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F1);
     const QString help = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm"));
-    EXPECT_TRUE(window.Label2->text().contains(help)) << window.Label2->text().toStdString();
+    EXPECT_TRUE(window.statusLine()->text().contains(help)) << window.statusLine()->text().toStdString();
 }
 
 // The window opened a catalogue with damaged pages, or without its name
@@ -277,7 +277,7 @@ TEST(MainWindow, TellsOfARepairedNameIndexAndOfDamageFoundAfterStartUp)
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("FileNamesDelete"))) << prompter.shown[0].text.toStdString();
     EXPECT_NE(window->conn(), nullptr);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 1);
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
     QTest::qWait(200);
     EXPECT_EQ(prompter.shown.size(), 1u) << "a sound catalogue gives no further message";
     window.reset();
@@ -286,7 +286,7 @@ TEST(MainWindow, TellsOfARepairedNameIndexAndOfDamageFoundAfterStartUp)
     const QByteArray damaged = contentsOf(archive);
     prompter.shown.clear();
     window = openWindow(archive, prompter);
-    EXPECT_EQ(window->cds->topLevelItemCount(), 1) << "the window is usable while the file is checked";
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1) << "the window is usable while the file is checked";
     for (int waited = 0; prompter.shown.empty() && waited < 5000; waited += 20)
         QTest::qWait(20);
     ASSERT_EQ(prompter.shown.size(), 1u);

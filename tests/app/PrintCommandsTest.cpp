@@ -55,7 +55,8 @@ TEST(PrintCommands, WithoutAPrinterTheTreeIsSavedAsAPdf)
 
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
-    window.cds_MouseDown(Qt::LeftButton, window.cds->visualItemRect(window.cds->node(diskA)).center());
+    window.onTreeMousePress(Qt::LeftButton,
+                            window.diskTree()->visualItemRect(window.diskTree()->node(diskA)).center());
 
     // The chooser offers the disk's label in the documents folder; a name
     // typed without the suffix gets it.
@@ -66,10 +67,11 @@ TEST(PrintCommands, WithoutAPrinterTheTreeIsSavedAsAPdf)
         const QString pdf = tree ? typed + QStringLiteral(".pdf") : typed;
         prompter.answers = {true};
         prompter.fileAnswer = typed;
-        tree ? window.mnuPrintTree_Click() : window.mnuPrintList_Click();
+        tree ? window.printTreeView() : window.printListView();
         EXPECT_EQ(prompter.suggestedSavePath, suggested);
-        EXPECT_TRUE(window.Label2->text().startsWith(QLatin1String("Saved as PDF"))) << window.Label2->text().toStdString();
-        EXPECT_TRUE(window.Label2->text().endsWith(QDir::toNativeSeparators(pdf)));
+        EXPECT_TRUE(window.statusLine()->text().startsWith(QLatin1String("Saved as PDF")))
+            << window.statusLine()->text().toStdString();
+        EXPECT_TRUE(window.statusLine()->text().endsWith(QDir::toNativeSeparators(pdf)));
         const QString text = pdfText(pdf);
         for (const char* expected : {"Analysis of", "Photos [1]", "Music", "song.mp3", "readme.txt", "VOL_B [2]"})
             EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in:\n" << text.toStdString();
@@ -88,6 +90,7 @@ TEST(PrintCommands, WithoutAPrinterTheTreeIsSavedAsAPdf)
     }
 
     prompter.answers = {false};
-    window.mnuPrintTree_Click();
-    EXPECT_TRUE(window.Label2->text().startsWith(QLatin1String("Not printed"))) << "declining is said, not hidden";
+    window.printTreeView();
+    EXPECT_TRUE(window.statusLine()->text().startsWith(QLatin1String("Not printed")))
+        << "declining is said, not hidden";
 }

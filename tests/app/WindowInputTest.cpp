@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    QTreeWidgetItem* disk(const QString& cdid) { return window->cds->node(cdid); }
+    QTreeWidgetItem* disk(const QString& cdid) { return window->diskTree()->node(cdid); }
 
     void press(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
@@ -75,7 +75,7 @@ protected:
 
     QStringList selectedKeys() const {
         QStringList keys;
-        for (const QTreeWidgetItem* item : window->cds->selectedItems())
+        for (const QTreeWidgetItem* item : window->diskTree()->selectedItems())
             keys << DiskTree::key(item);
         return keys;
     }
@@ -93,12 +93,12 @@ protected:
 // The press that loaded a disk also reached the rebuilt tree, which selected
 // whatever node then lay under the pointer.
 TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse) {
-    press(window->cds, disk(diskA));
+    press(window->diskTree(), disk(diskA));
     ASSERT_EQ(disk(diskA)->childCount(), 60);
-    window->cds->scrollToBottom();
+    window->diskTree()->scrollToBottom();
     QCoreApplication::processEvents();
 
-    press(window->cds, disk(diskB));
+    press(window->diskTree(), disk(diskB));
     EXPECT_EQ(disk(diskA)->childCount(), 0);
     EXPECT_TRUE(disk(diskB)->isExpanded());
     EXPECT_EQ(disk(diskB)->childCount(), 60);
@@ -106,76 +106,77 @@ TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse) {
         EXPECT_FALSE(key.contains(QLatin1Char('\\'))) << "an entry was selected: " << key.toStdString();
     for (int i = 0; i < disk(diskB)->childCount(); ++i)
         EXPECT_FALSE(disk(diskB)->child(i)->isSelected());
-    EXPECT_TRUE(window->Label1->text().isEmpty()) << "no entry was shown";
+    EXPECT_TRUE(window->infoPanel()->text().isEmpty()) << "no entry was shown";
 }
 
 // Disabling the client area for the rebuild took the focus away for good, so
 // the arrow keys reached no control after a disk click.
 TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick) {
-    press(window->cds, disk(diskC));
+    press(window->diskTree(), disk(diskC));
     ASSERT_TRUE(disk(diskC)->isExpanded());
-    EXPECT_EQ(QApplication::focusWidget(), window->cds);
+    EXPECT_EQ(QApplication::focusWidget(), window->diskTree());
 
     type(Qt::Key_Down);
-    EXPECT_EQ(window->cds->currentItem(), window->cds->node(diskC + QStringLiteral("\\Music")));
+    EXPECT_EQ(window->diskTree()->currentItem(), window->diskTree()->node(diskC + QStringLiteral("\\Music")));
     type(Qt::Key_Right);
-    EXPECT_TRUE(window->cds->node(diskC + QStringLiteral("\\Music"))->isExpanded());
+    EXPECT_TRUE(window->diskTree()->node(diskC + QStringLiteral("\\Music"))->isExpanded());
     type(Qt::Key_Down);
-    EXPECT_EQ(window->cds->currentItem(), window->cds->node(diskC + QStringLiteral("\\Music\\song.mp3")));
+    EXPECT_EQ(window->diskTree()->currentItem(),
+              window->diskTree()->node(diskC + QStringLiteral("\\Music\\song.mp3")));
 }
 
 // The owner-drawn buttons drew their own setting only, so Find and Copy
 // looked usable while the window was busy and took no click.
 TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy) {
-    window->Text3->setText(QStringLiteral("X:\\a000.txt"));
-    ASSERT_TRUE(window->Command4->Enabled());
+    window->pathBox()->setText(QStringLiteral("X:\\a000.txt"));
+    ASSERT_TRUE(window->copyButton()->Enabled());
     bool findEnabled = true;
     bool copyEnabled = true;
     QTimer::singleShot(0, window.get(), [&] {
-        findEnabled = window->Command2->Enabled();
-        copyEnabled = window->Command4->Enabled();
-        window->mnuAddCd->close();
+        findEnabled = window->findButton()->Enabled();
+        copyEnabled = window->copyButton()->Enabled();
+        window->driveMenu()->close();
     });
-    window->mnuAddNewDisk_Click(); // busy while its drive pop-up is open
+    window->addNewDisk(); // busy while its drive pop-up is open
     EXPECT_FALSE(findEnabled);
     EXPECT_FALSE(copyEnabled);
-    EXPECT_TRUE(window->Command2->Enabled());
-    EXPECT_TRUE(window->Command4->Enabled()) << "Copy follows the path box again";
+    EXPECT_TRUE(window->findButton()->Enabled());
+    EXPECT_TRUE(window->copyButton()->Enabled()) << "Copy follows the path box again";
 
-    window->Text3->clear();
-    QTimer::singleShot(0, window.get(), [&] { window->mnuAddCd->close(); });
-    window->mnuAddNewDisk_Click();
-    EXPECT_FALSE(window->Command4->Enabled()) << "an empty path box keeps Copy disabled";
+    window->pathBox()->clear();
+    QTimer::singleShot(0, window.get(), [&] { window->driveMenu()->close(); });
+    window->addNewDisk();
+    EXPECT_FALSE(window->copyButton()->Enabled()) << "an empty path box keeps Copy disabled";
 }
 
 TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
-    window->Text1->setFocus();
-    QTest::keyClicks(window->Text1, QStringLiteral("mp3"));
+    window->searchBox()->setFocus();
+    QTest::keyClicks(window->searchBox(), QStringLiteral("mp3"));
     type(Qt::Key_Return);
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
-    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), window->results());
 
-    QTreeWidgetItem* first = window->ListView1->topLevelItem(0);
-    QTreeWidgetItem* second = window->ListView1->topLevelItem(1);
+    QTreeWidgetItem* first = window->results()->topLevelItem(0);
+    QTreeWidgetItem* second = window->results()->topLevelItem(1);
     const QString firstKey = diskC + QStringLiteral("\\Music\\") + first->text(0);
     const QString secondKey = diskC + QStringLiteral("\\Music\\") + second->text(0);
 
     // A click on a result of a disk not loaded loads it and reveals the entry.
-    press(window->ListView1, first);
-    QTreeWidgetItem* firstNode = window->cds->node(firstKey);
+    press(window->results(), first);
+    QTreeWidgetItem* firstNode = window->diskTree()->node(firstKey);
     ASSERT_NE(firstNode, nullptr);
     EXPECT_TRUE(firstNode->parent()->isExpanded());
     EXPECT_EQ(window->hoverNode(), firstNode);
-    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+    EXPECT_EQ(QApplication::focusWidget(), window->results());
 
     // Down moves to the next result, which counts as a click on it.
     type(Qt::Key_Down);
     QCoreApplication::processEvents();
-    QTreeWidgetItem* secondNode = window->cds->node(secondKey);
+    QTreeWidgetItem* secondNode = window->diskTree()->node(secondKey);
     ASSERT_NE(secondNode, nullptr);
-    EXPECT_EQ(window->cds->currentItem(), secondNode);
-    EXPECT_TRUE(window->Label1->text().startsWith(QStringLiteral("File Name: ") + second->text(0)));
-    EXPECT_EQ(QApplication::focusWidget(), window->ListView1);
+    EXPECT_EQ(window->diskTree()->currentItem(), secondNode);
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QStringLiteral("File Name: ") + second->text(0)));
+    EXPECT_EQ(QApplication::focusWidget(), window->results());
 }
 
 // Printing walked the rows of a disk that was not loaded and crashed.
@@ -193,13 +194,13 @@ TEST_F(WindowInput, PrintingWithNoDiskLoadedSaysThereIsNothingToPrint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.loadThenRefresh) {
-            press(window->cds, disk(diskC));
+            press(window->diskTree(), disk(diskC));
             ASSERT_GT(disk(diskC)->childCount(), 0);
-            window->RefreshCDs();
+            window->refreshDisks();
         }
         prompter.shown.clear();
         type(c.key, Qt::ControlModifier);
-        EXPECT_EQ(window->Label2->text(), QLatin1String(c.status));
+        EXPECT_EQ(window->statusLine()->text(), QLatin1String(c.status));
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Nothing to print!"));
     }
@@ -212,37 +213,37 @@ TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     type(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Printing Tree View..."));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Printing Tree View..."));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Nothing to print!"));
 }
 
 // A label holding "&" lost it in the pop-up and underlined the next letter.
 TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
-    press(window->cds, disk(diskA), Qt::RightButton);
-    QMenu* popUp = window->mnuCDOptions;
+    press(window->diskTree(), disk(diskA), Qt::RightButton);
+    QMenu* popUp = window->diskMenu();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
-    EXPECT_EQ(popUp->defaultAction(), window->mnuRemCD);
+    EXPECT_EQ(popUp->defaultAction(), window->removeDiskAction());
     // What a menu shows is its caption with the access-key marks taken out.
-    EXPECT_EQ(window->mnuInfo->iconText(), QStringLiteral("Custom Label: Awkward &Odd [1]"));
-    EXPECT_EQ(window->mnuInfo2->iconText(), QStringLiteral("Disk Name: VOL_A"));
+    EXPECT_EQ(window->customLabelAction()->iconText(), QStringLiteral("Custom Label: Awkward &Odd [1]"));
+    EXPECT_EQ(window->volumeNameAction()->iconText(), QStringLiteral("Disk Name: VOL_A"));
 
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->txtLable->text(), QStringLiteral("Awkward &Odd"))
+        EXPECT_EQ(dialog->labelBox()->text(), QStringLiteral("Awkward &Odd"))
             << "the label is offered as stored";
-        dialog->txtLable->clear();
-        QTest::keyClicks(dialog->txtLable, QStringLiteral("Salt & Pepper"));
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+        dialog->labelBox()->clear();
+        QTest::keyClicks(dialog->labelBox(), QStringLiteral("Salt & Pepper"));
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
     });
-    QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(window->mnuEditLabel).center());
+    QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(window->editLabelAction()).center());
     EXPECT_FALSE(popUp->isVisible());
     ASSERT_NE(disk(diskA), nullptr);
     EXPECT_EQ(disk(diskA)->text(0), QStringLiteral("Salt & Pepper [1]"));
 
-    press(window->cds, disk(diskA), Qt::RightButton);
-    EXPECT_EQ(window->mnuInfo->iconText(), QStringLiteral("Custom Label: Salt & Pepper [1]"));
+    press(window->diskTree(), disk(diskA), Qt::RightButton);
+    EXPECT_EQ(window->customLabelAction()->iconText(), QStringLiteral("Custom Label: Salt & Pepper [1]"));
     QTest::keyClick(popUp, Qt::Key_Escape);
     EXPECT_FALSE(popUp->isVisible());
 }
@@ -266,37 +267,38 @@ TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {},
-                      window.cds->visualItemRect(window.cds->node(cdid)).center());
+    QTest::mouseClick(window.diskTree()->viewport(), Qt::LeftButton, {},
+                      window.diskTree()->visualItemRect(window.diskTree()->node(cdid)).center());
     QTreeWidgetItem* node = window.entryNode(cdid + deepest);
     ASSERT_NE(node, nullptr);
-    window.cds->scrollToItem(node);
+    window.diskTree()->scrollToItem(node);
     QCoreApplication::processEvents();
 
-    const QRect row = window.cds->visualItemRect(node);
-    const int needed =
-        window.cds->fontMetrics().horizontalAdvance(node->text(0)) + window.cds->iconSize().width();
+    const QRect row = window.diskTree()->visualItemRect(node);
+    const int needed = window.diskTree()->fontMetrics().horizontalAdvance(node->text(0)) +
+                       window.diskTree()->iconSize().width();
     EXPECT_GE(row.width(), needed) << "the row has room for its whole name";
-    QScrollBar* sideways = window.cds->horizontalScrollBar();
+    QScrollBar* sideways = window.diskTree()->horizontalScrollBar();
     EXPECT_GT(sideways->maximum(), 0) << "the tree scrolls sideways";
     sideways->setValue(sideways->maximum());
-    const QRect shown = window.cds->visualItemRect(node);
-    EXPECT_LE(shown.left() + needed, window.cds->viewport()->width())
+    const QRect shown = window.diskTree()->visualItemRect(node);
+    EXPECT_LE(shown.left() + needed, window.diskTree()->viewport()->width())
         << "scrolled right, the name is on screen";
 
     // A click on the deepest entry shows its information, the long path in
     // full: the panel scrolls to reach the lines below its height.
-    QTest::mouseClick(window.cds->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(window.diskTree()->viewport(), Qt::LeftButton, {},
                       QPoint(shown.left() + 30, shown.center().y()));
-    EXPECT_TRUE(window.Label1->text().contains(deepest));
+    EXPECT_TRUE(window.infoPanel()->text().contains(deepest));
     auto* panel = window.findChild<QScrollArea*>(QStringLiteral("Label1Area"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(window.Label1->autoFillBackground()) << "the panel shows the window's picture behind it";
+    EXPECT_FALSE(window.infoPanel()->autoFillBackground())
+        << "the panel shows the window's picture behind it";
     EXPECT_FALSE(panel->viewport()->autoFillBackground());
     QCoreApplication::processEvents();
-    QImage drawn(window.Label1->size(), QImage::Format_ARGB32);
+    QImage drawn(window.infoPanel()->size(), QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
-    window.Label1->render(&drawn, {}, {}, QWidget::DrawChildren);
+    window.infoPanel()->render(&drawn, {}, {}, QWidget::DrawChildren);
     int lowestInk = -1;
     int rightmostInk = -1;
     for (int y = 0; y < drawn.height(); ++y)

@@ -21,12 +21,12 @@ TEST(Hover, TheTimerRunsOnlyWhileThePointerIsOverTheButton)
     ButtonWindow w;
     EventLog log(w.first());
     const QPoint centre = w.centreOf(w.first());
-    EXPECT_FALSE(w.first().HoverTimer().isActive());
-    EXPECT_EQ(w.first().HoverTimer().interval(), 1);
+    EXPECT_FALSE(w.first().hoverTimer().isActive());
+    EXPECT_EQ(w.first().hoverTimer().interval(), 1);
 
     w.movePointerTo(centre);
     EXPECT_EQ(log.names(), (QStringList{QStringLiteral("MouseOver"), QStringLiteral("MouseMove")}));
-    EXPECT_TRUE(w.first().HoverTimer().isActive());
+    EXPECT_TRUE(w.first().hoverTimer().isActive());
     EXPECT_TRUE(w.first().isHovering());
     EXPECT_EQ(faceShown(w.first()), ButtonFace::Hot);
 
@@ -36,7 +36,7 @@ TEST(Hover, TheTimerRunsOnlyWhileThePointerIsOverTheButton)
 
     w.movePointerTo(ButtonWindow::emptySpot());
     ASSERT_TRUE(waitForMouseOut(log, 1));
-    EXPECT_FALSE(w.first().HoverTimer().isActive());
+    EXPECT_FALSE(w.first().hoverTimer().isActive());
     EXPECT_FALSE(w.first().isHovering());
     EXPECT_EQ(faceShown(w.first()), ButtonFace::Normal);
 }
@@ -83,7 +83,7 @@ TEST(Hover, ACutCornerOrAWidgetOnTopCountsAsAway)
         ASSERT_EQ(log.count(QStringLiteral("MouseOver")), 1);
         w.movePointerTo(place.at);
         EXPECT_TRUE(waitForMouseOut(log, 1));
-        EXPECT_FALSE(w.first().HoverTimer().isActive());
+        EXPECT_FALSE(w.first().hoverTimer().isActive());
     }
 }
 
@@ -150,7 +150,7 @@ TEST(Hover, ADragThatLeavesAndComesBackShowsThePressedFaceAndLaterVisitsHoverAga
     w.movePointerTo(centre + QPoint(2, 0));
     EXPECT_EQ(faceShown(w.first()), ButtonFace::Pressed);
     EXPECT_GT(pixelsOf(w.first().surface(), qRgb(0, 0, 200)), 0);
-    EXPECT_FALSE(w.first().HoverTimer().isActive());
+    EXPECT_FALSE(w.first().hoverTimer().isActive());
     w.release(Qt::LeftButton, centre + QPoint(2, 0));
     EXPECT_EQ(log.count(QStringLiteral("Click")), 1);
 

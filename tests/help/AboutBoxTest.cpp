@@ -99,8 +99,8 @@ TEST(AboutBox, ShowsTheProgramNameAndItsTextsInTheirPlaces)
         EXPECT_TRUE(label->wordWrap());
         EXPECT_FALSE(label->autoFillBackground()) << "labels draw on the box's background";
     }
-    EXPECT_EQ(box.lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_EQ(box.lblDescription->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(box.title()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(box.description()->palette().color(QPalette::WindowText), QColor(Qt::black));
 
     const struct {
         const char* name;
@@ -117,7 +117,7 @@ TEST(AboutBox, ShowsTheProgramNameAndItsTextsInTheirPlaces)
         EXPECT_EQ(button->text(), expected.caption);
         EXPECT_EQ(button->geometry(), expected.place);
     }
-    EXPECT_TRUE(box.cmdOK->isDefault());
+    EXPECT_TRUE(box.okButton()->isDefault());
 }
 
 TEST(AboutBox, SeparatorIsAGreyLineAboveAWhiteOne)
@@ -126,17 +126,17 @@ TEST(AboutBox, SeparatorIsAGreyLineAboveAWhiteOne)
     frmAbout box(opener, kProgramDirectory);
     ASSERT_EQ(box.findChildren<QWidget*>(QStringLiteral("Line1")).size(), 2);
 
-    const QWidget* grey = box.Line1[1];
-    const QWidget* white = box.Line1[0];
+    const QWidget* grey = box.separator()[1];
+    const QWidget* white = box.separator()[0];
     EXPECT_EQ(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
     EXPECT_EQ(white->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(grey->geometry(), QRect(twips(90), twips(2640), twips(5654) - twips(90) + 1, 1));
     EXPECT_EQ(white->geometry(), QRect(twips(105), twips(2700), twips(5654) - twips(105) + 1, 2));
 
     // Upper block above the separator, donation block below it.
-    EXPECT_LT(box.cmdOK->geometry().bottom(), grey->geometry().top());
-    EXPECT_GT(box.Label1->geometry().top(), white->geometry().bottom());
-    EXPECT_GT(box.cmdSysInfo->geometry().top(), white->geometry().bottom());
+    EXPECT_LT(box.okButton()->geometry().bottom(), grey->geometry().top());
+    EXPECT_GT(box.donateText()->geometry().top(), white->geometry().bottom());
+    EXPECT_GT(box.donateButton()->geometry().top(), white->geometry().bottom());
 }
 
 TEST(AboutBox, PictureRunsAlongTheLeftEdgeFromAboveTheTopAndIsDrawn)
@@ -144,15 +144,15 @@ TEST(AboutBox, PictureRunsAlongTheLeftEdgeFromAboveTheTopAndIsDrawn)
     RecordingPageOpener opener;
     frmAbout box(opener, kProgramDirectory);
 
-    EXPECT_EQ(box.Image1->geometry(), twipsRect(0, -840, 1650, 3000));
-    const QPixmap picture = box.Image1->pixmap();
+    EXPECT_EQ(box.picture()->geometry(), twipsRect(0, -840, 1650, 3000));
+    const QPixmap picture = box.picture()->pixmap();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.deviceIndependentSize().toSize(), box.Image1->size());
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), box.picture()->size());
 
     // The part the box shows (below its top edge) holds a real picture, not
     // one flat colour.
     const QImage image = picture.toImage();
-    const int firstShownRow = static_cast<int>(-box.Image1->y() * picture.devicePixelRatio());
+    const int firstShownRow = static_cast<int>(-box.picture()->y() * picture.devicePixelRatio());
     QSet<QRgb> colours;
     for (int y = firstShownRow; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3)
@@ -194,17 +194,17 @@ TEST_P(AboutBoxCloses, AndIsGoneSoTheNextAboutOpensAFreshBox)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AboutBoxCloses,
-    ::testing::Values(
-        CloseCase{"OkClicked", [](frmAbout& box) { QTest::mouseClick(box.cmdOK, Qt::LeftButton); }},
-        CloseCase{"Enter", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Return); }},
-        CloseCase{"EnterOnKeypad", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Enter); }},
-        CloseCase{"Escape", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
-        CloseCase{"EscapeWithDonateFocused",
-                  [](frmAbout& box) {
-                      box.cmdSysInfo->setFocus();
-                      QTest::keyClick(box.cmdSysInfo, Qt::Key_Escape);
-                  }},
-        CloseCase{"WindowManagerClose", [](frmAbout& box) { box.close(); }}),
+    ::testing::Values(CloseCase{"OkClicked",
+                                [](frmAbout& box) { QTest::mouseClick(box.okButton(), Qt::LeftButton); }},
+                      CloseCase{"Enter", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Return); }},
+                      CloseCase{"EnterOnKeypad", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Enter); }},
+                      CloseCase{"Escape", [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+                      CloseCase{"EscapeWithDonateFocused",
+                                [](frmAbout& box) {
+                                    box.donateButton()->setFocus();
+                                    QTest::keyClick(box.donateButton(), Qt::Key_Escape);
+                                }},
+                      CloseCase{"WindowManagerClose", [](frmAbout& box) { box.close(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
 
 TEST(AboutBox, DonateOpensTheDonationPageAndTheBoxStaysOpen)
@@ -215,7 +215,7 @@ TEST(AboutBox, DonateOpensTheDonationPageAndTheBoxStaysOpen)
     ASSERT_NE(box, nullptr);
     QPointer<frmAbout> watched(box);
 
-    QTest::mouseClick(box->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(box->donateButton(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 
@@ -267,7 +267,7 @@ TEST(AboutBox, AboutRightAfterACloseOpensANewBoxAndTheOldOneStillGoes)
     ASSERT_FALSE(first.isNull());
 
     // Before the closed box's deferred deletion has run.
-    first->cmdOK->click();
+    first->okButton()->click();
     frmAbout* second = shownBox(help);
 
     ASSERT_NE(second, nullptr);
@@ -334,7 +334,7 @@ TEST(AboutBox, DonateWithoutABrowserSaysWhereThePageIs)
             said = text->text();
         QTest::keyClick(modal, Qt::Key_Return);
     });
-    QTest::mouseClick(box.cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(box.donateButton(), Qt::LeftButton);
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(donatePagePath(kProgramDirectory)))) << said.toStdString();
     EXPECT_TRUE(box.isVisible()) << "the box stays open";
 }
@@ -347,7 +347,10 @@ TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
     frmAbout box(opener, kProgramDirectory);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const QRect underOk = box.cmdOK->geometry().translated(-box.Label2->pos()).intersected(box.Label2->rect());
+    const QRect underOk = box.okButton()
+                              ->geometry()
+                              .translated(-box.welcomeText()->pos())
+                              .intersected(box.welcomeText()->rect());
     ASSERT_FALSE(underOk.isEmpty()) << "the label's place reaches under the button";
 
     QFont wide(QStringLiteral("DejaVu Sans"));
@@ -356,10 +359,10 @@ TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
     wideBold.setBold(true);
     for (const QFont& font : {box.font(), wide, wideBold}) {
         SCOPED_TRACE(font.toString().toStdString());
-        box.Label2->setFont(font);
-        QImage drawn(box.Label2->size(), QImage::Format_ARGB32);
+        box.welcomeText()->setFont(font);
+        QImage drawn(box.welcomeText()->size(), QImage::Format_ARGB32);
         drawn.fill(Qt::transparent);
-        box.Label2->render(&drawn, {}, {}, QWidget::DrawChildren);
+        box.welcomeText()->render(&drawn, {}, {}, QWidget::DrawChildren);
         int inked = 0;
         int underButton = 0;
         for (int y = 0; y < drawn.height(); ++y)
@@ -374,6 +377,6 @@ TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
         for (int x = 0; x < drawn.width(); ++x)
             ASSERT_EQ(qAlpha(drawn.pixel(x, drawn.height() - 1)), 0) << "the text ends inside its place";
     }
-    EXPECT_EQ(box.Label2->geometry(), twipsRect(1680, 1680, 3975, 615));
-    EXPECT_EQ(box.cmdOK->geometry(), twipsRect(4320, 2160, 1260, 345));
+    EXPECT_EQ(box.welcomeText()->geometry(), twipsRect(1680, 1680, 3975, 615));
+    EXPECT_EQ(box.okButton()->geometry(), twipsRect(4320, 2160, 1260, 345));
 }

@@ -29,11 +29,11 @@ void runDialog(const QString& offered, const std::function<void(frmInput&)>& act
 TEST(InputDialog, OffersInputTextSelectedSoTypingReplacesIt)
 {
     runDialog(QStringLiteral("Photos 2004"), [](frmInput& dialog) {
-        EXPECT_EQ(dialog.txtLable->text(), QStringLiteral("Photos 2004"));
-        EXPECT_EQ(dialog.txtLable->selectedText(), QStringLiteral("Photos 2004"));
+        EXPECT_EQ(dialog.labelBox()->text(), QStringLiteral("Photos 2004"));
+        EXPECT_EQ(dialog.labelBox()->selectedText(), QStringLiteral("Photos 2004"));
         EXPECT_TRUE(InputText.isEmpty()) << "cleared while the dialog is open";
-        QTest::keyClicks(dialog.txtLable, QStringLiteral("New"));
-        QTest::keyClick(dialog.txtLable, Qt::Key_Return);
+        QTest::keyClicks(dialog.labelBox(), QStringLiteral("New"));
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
     EXPECT_EQ(InputText, QStringLiteral("New"));
 }
@@ -41,8 +41,8 @@ TEST(InputDialog, OffersInputTextSelectedSoTypingReplacesIt)
 TEST(InputDialog, AfterACancelTheBoxStartsEmpty)
 {
     runDialog(kCancelSentinel, [](frmInput& dialog) {
-        EXPECT_TRUE(dialog.txtLable->text().isEmpty());
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(dialog.labelBox()->text().isEmpty());
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
     EXPECT_EQ(InputText, QString());
 }
@@ -64,18 +64,20 @@ TEST_P(InputDialogAnswers, HandBackTheTrimmedTextOrTheCancelSentinel)
 INSTANTIATE_TEST_SUITE_P(
     Ways, InputDialogAnswers,
     ::testing::Values(
-        AnswerCase{"EnterInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Return); },
+        AnswerCase{"EnterInTextBox", [](frmInput& d) { QTest::keyClick(d.labelBox(), Qt::Key_Return); },
                    QStringLiteral("keep  inner  spaces")},
-        AnswerCase{"OkButton", [](frmInput& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); }, QStringLiteral("keep  inner  spaces")},
-        AnswerCase{"EscapeInTextBox", [](frmInput& d) { QTest::keyClick(d.txtLable, Qt::Key_Escape); },
+        AnswerCase{"OkButton", [](frmInput& d) { QTest::mouseClick(d.okButton(), Qt::LeftButton); },
+                   QStringLiteral("keep  inner  spaces")},
+        AnswerCase{"EscapeInTextBox", [](frmInput& d) { QTest::keyClick(d.labelBox(), Qt::Key_Escape); },
                    kCancelSentinel},
         AnswerCase{"EscapeOnOk",
                    [](frmInput& d) {
-                       d.cmdOK->setFocus();
-                       QTest::keyClick(d.cmdOK, Qt::Key_Escape);
+                       d.okButton()->setFocus();
+                       QTest::keyClick(d.okButton(), Qt::Key_Escape);
                    },
                    kCancelSentinel},
-        AnswerCase{"CancelButton", [](frmInput& d) { QTest::mouseClick(d.cmdCancel, Qt::LeftButton); }, kCancelSentinel},
+        AnswerCase{"CancelButton", [](frmInput& d) { QTest::mouseClick(d.cancelButton(), Qt::LeftButton); },
+                   kCancelSentinel},
         // Closing by the window manager or Alt+F4 must not pass for an empty
         // label, which would silently wipe a disk's label.
         AnswerCase{"WindowClosed", [](frmInput& d) { d.close(); }, kCancelSentinel}),
@@ -84,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputDialog, EscapeOnCancelButtonDoesNothing)
 {
     runDialog(QStringLiteral("x"), [](frmInput& dialog) {
-        dialog.cmdCancel->setFocus();
-        QTest::keyClick(dialog.cmdCancel, Qt::Key_Escape);
+        dialog.cancelButton()->setFocus();
+        QTest::keyClick(dialog.cancelButton(), Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
-        QTest::keyClick(dialog.txtLable, Qt::Key_Return);
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
     EXPECT_EQ(InputText, QStringLiteral("x"));
 }

@@ -19,12 +19,12 @@ inline void answerLabelDialog(const QString& text)
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         if (text.isNull()) {
-            QTest::keyClick(dialog->txtLable, Qt::Key_Escape);
+            QTest::keyClick(dialog->labelBox(), Qt::Key_Escape);
             return;
         }
-        dialog->txtLable->clear();
-        QTest::keyClicks(dialog->txtLable, text);
-        QTest::keyClick(dialog->txtLable, Qt::Key_Return);
+        dialog->labelBox()->clear();
+        QTest::keyClicks(dialog->labelBox(), text);
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
     });
 }
 
