@@ -3,6 +3,7 @@
 #include "app/ImageList.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace orvandel {
 
@@ -140,6 +141,21 @@ int DiskTree::entryIndex(const QTreeWidgetItem* item)
 void DiskTree::setEntryIndex(QTreeWidgetItem* item, int index)
 {
     item->setData(0, EntryIndexRole, index);
+}
+
+void DiskTree::showNode(QTreeWidgetItem* item)
+{
+    scrollToItem(item);
+    // The one column is as wide as its widest row, and a view scrolls to a
+    // column's start: a deep node's name would stay right of the visible
+    // part and its row would read as blank. The column is sized for the rows
+    // now shown first, so the scroll range reaches the node.
+    executeDelayedItemsLayout();
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();
+    const int start = visualItemRect(item).left() - indentation();
+    if (start < 0 || start > viewport()->width() / 2)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + start);
 }
 
 } // namespace orvandel

@@ -31,6 +31,10 @@ public:
     void clearNodes();
     // Removes every descendant of node, leaving node itself collapsed.
     void removeChildren(QTreeWidgetItem* node);
+
+    // Scrolls until item's row is in view with the start of its name on
+    // screen, however deep it lies.
+    void showNode(QTreeWidgetItem* item);
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
 
     static QString key(const QTreeWidgetItem* item);

@@ -258,7 +258,7 @@ void frmMain::revealNode(QTreeWidgetItem* node)
 {
     for (QTreeWidgetItem* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
         ancestor->setExpanded(true);
-    m_diskTree->scrollToItem(node);
+    m_diskTree->showNode(node);
 }
 
 } // namespace orvandel

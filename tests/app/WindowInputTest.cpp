@@ -248,6 +248,43 @@ TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
     EXPECT_FALSE(popUp->isVisible());
 }
 
+// A result click revealed a deep entry as a blank selected row: the tree
+// scrolled to the start of its one wide column, far left of the name.
+TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
+    TempCatalogue temp;
+    std::vector<NewEntry> entries;
+    QString path;
+    for (int depth = 1; depth <= 16; ++depth) {
+        path += QStringLiteral("\\level %1 with a rather long directory name").arg(depth);
+        entries.push_back(directory(path));
+    }
+    const QString deepest = path + QStringLiteral("\\the file at the bottom of it all.txt");
+    entries.push_back(file(deepest, 1));
+    const QString cdid = temp.addDisk(1, QStringLiteral("DEEP"), {}, entries);
+    temp.close();
+
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = temp.path(), .prompter = &prompter});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.searchBox(), Qt::LeftButton);
+    QTest::keyClicks(window.searchBox(), QStringLiteral("bottom of it"));
+    QTest::keyClick(window.searchBox(), Qt::Key_Return);
+    ASSERT_EQ(window.results()->topLevelItemCount(), 1);
+    QTreeWidgetItem* result = window.results()->topLevelItem(0);
+    QTest::mouseClick(window.results()->viewport(), Qt::LeftButton, {},
+                      window.results()->visualItemRect(result).center());
+    QCoreApplication::processEvents();
+
+    QTreeWidgetItem* node = window.diskTree()->node(cdid + deepest);
+    ASSERT_NE(node, nullptr) << "the click loaded the disk and revealed the entry";
+    const QRect row = window.diskTree()->visualItemRect(node);
+    EXPECT_TRUE(window.diskTree()->viewport()->rect().intersects(row)) << "the row is in view";
+    EXPECT_GE(row.left(), 0) << "the name starts on screen";
+    EXPECT_LT(row.left() + window.diskTree()->iconSize().width(), window.diskTree()->viewport()->width())
+        << "the name starts on screen";
+}
+
 // A path too deep for the tree's width shrank to an ellipsis and then to a
 // blank row, because the one column never grew past the tree's width.
 TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
