@@ -248,20 +248,41 @@ TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
     EXPECT_FALSE(popUp->isVisible());
 }
 
+namespace {
+
+// A file sixteen long-named folders down: deeper than the tree is wide.
+QString deepPath()
+{
+    QString path;
+    for (int depth = 1; depth <= 16; ++depth)
+        path += QStringLiteral("\\level %1 with a rather long directory name").arg(depth);
+    return path + QStringLiteral("\\the file at the bottom of it all.txt");
+}
+
+// Stores the file at deepest and each folder above it; returns the disk's CDID.
+QString addDeepDisk(TempCatalogue& temp, const QString& deepest)
+{
+    std::vector<NewEntry> entries;
+    const QStringList parts = deepest.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QString path;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += QLatin1Char('\\') + parts[i];
+        entries.push_back(directory(path));
+    }
+    entries.push_back(file(deepest, 1));
+    const QString cdid = temp.addDisk(1, QStringLiteral("DEEP"), {}, entries);
+    temp.close();
+    return cdid;
+}
+
+} // namespace
+
 // A result click revealed a deep entry as a blank selected row: the tree
 // scrolled to the start of its one wide column, far left of the name.
 TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
     TempCatalogue temp;
-    std::vector<NewEntry> entries;
-    QString path;
-    for (int depth = 1; depth <= 16; ++depth) {
-        path += QStringLiteral("\\level %1 with a rather long directory name").arg(depth);
-        entries.push_back(directory(path));
-    }
-    const QString deepest = path + QStringLiteral("\\the file at the bottom of it all.txt");
-    entries.push_back(file(deepest, 1));
-    const QString cdid = temp.addDisk(1, QStringLiteral("DEEP"), {}, entries);
-    temp.close();
+    const QString deepest = deepPath();
+    const QString cdid = addDeepDisk(temp, deepest);
 
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
@@ -289,16 +310,8 @@ TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
 // blank row, because the one column never grew past the tree's width.
 TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
     TempCatalogue temp;
-    std::vector<NewEntry> entries;
-    QString path;
-    for (int depth = 1; depth <= 16; ++depth) {
-        path += QStringLiteral("\\level %1 with a rather long directory name").arg(depth);
-        entries.push_back(directory(path));
-    }
-    const QString deepest = path + QStringLiteral("\\the file at the bottom of it all.txt");
-    entries.push_back(file(deepest, 1));
-    const QString cdid = temp.addDisk(1, QStringLiteral("DEEP"), {}, entries);
-    temp.close();
+    const QString deepest = deepPath();
+    const QString cdid = addDeepDisk(temp, deepest);
 
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
