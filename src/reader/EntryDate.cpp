@@ -35,6 +35,16 @@ EntryDateFormatter::EntryDateFormatter(const QLocale& locale)
 
 QString EntryDateFormatter::format(std::int64_t secondsSinceEpoch)
 {
+    constexpr qsizetype kTimesKept = 4096;
+    if (const auto known = m_times.constFind(secondsSinceEpoch); known != m_times.constEnd())
+        return *known;
+    if (m_times.size() >= kTimesKept)
+        m_times.clear();
+    return *m_times.insert(secondsSinceEpoch, formatAnew(secondsSinceEpoch));
+}
+
+QString EntryDateFormatter::formatAnew(std::int64_t secondsSinceEpoch)
+{
     const std::time_t when = static_cast<std::time_t>(secondsSinceEpoch);
     std::tm local{};
     if (!localtime_r(&when, &local))

@@ -19,11 +19,16 @@ public:
     QString format(std::int64_t secondsSinceEpoch);
 
 private:
+    QString formatAnew(std::int64_t secondsSinceEpoch);
+
     QLocale m_locale;
     QString m_dateFormat;
     QString m_timeFormat;
     // A disk holds few distinct days; formatting each day once keeps the walk fast.
     QHash<std::int64_t, QString> m_days;
+    // Files written in one go share their times, and formatting a time costs
+    // more than the rest of a row: each recent time is formatted once.
+    QHash<std::int64_t, QString> m_times;
 };
 
 } // namespace orvandel

@@ -12,7 +12,6 @@ namespace orvandel {
 
 namespace {
 
-constexpr qsizetype kFormattedDatesKept = 4096;
 constexpr std::size_t kMaxBatchRows = 8192;
 
 struct QueuedDirectory {
@@ -57,7 +56,6 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
 {
     WalkSummary summary;
     EntryDateFormatter dates;
-    QHash<std::int64_t, QString> formatted;
     std::int64_t loops = 0;
     std::int64_t tooDeep = 0;
     bool tooMany = false;
@@ -111,17 +109,8 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
             }
             NewEntry row;
             row.fullPath = directory.fullPath % QLatin1Char('\\') % entry.name;
-            if (entry.modified) {
-                // Images are mostly written in one go, so many entries share
-                // a time, and formatting one costs more than the rest of a row.
-                auto known = formatted.constFind(*entry.modified);
-                if (known == formatted.constEnd()) {
-                    if (formatted.size() >= kFormattedDatesKept)
-                        formatted.clear();
-                    known = formatted.insert(*entry.modified, dates.format(*entry.modified));
-                }
-                row.date = *known;
-            }
+            if (entry.modified)
+                row.date = dates.format(*entry.modified);
             row.type = entry.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = entry.isDirectory ? 0 : entry.size;
             if (entry.isDirectory) {
