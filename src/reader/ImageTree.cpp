@@ -3,6 +3,7 @@
 #include "reader/EntryDate.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
     std::deque<QueuedDirectory> queue;
     queue.push_back({tree.root(), QString(), imagePath + QLatin1Char('/'), 0});
     std::vector<ImageEntry> listing;
+    QSet<QString> siblingNames;
 
     while (!queue.empty()) {
         const QueuedDirectory directory = std::move(queue.front());
@@ -102,11 +104,24 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
             return true;
         };
         bool rowsSent = false;
+        siblingNames.clear();
         for (ImageEntry& entry : listing) {
             if (summary.entries + static_cast<std::int64_t>(batch.rows.size()) >= maxEntries) {
                 tooMany = true;
                 break;
             }
+            // The image libraries end a name at its first NUL, so two
+            // recorded names can arrive as one (as can the names of a crafted
+            // image): the later one is marked as cut where the NUL stood,
+            // which no listed name holds, so every entry keeps a path of its own.
+            bool renamed = entry.name.contains(QLatin1Char('/')); // only escaped names hold "/"
+            while (siblingNames.contains(entry.name)) {
+                entry.name += QLatin1String("/00");
+                renamed = true;
+            }
+            siblingNames.insert(entry.name);
+            if (renamed)
+                ++summary.renamedEntries;
             NewEntry row;
             row.fullPath = directory.fullPath % QLatin1Char('\\') % entry.name;
             if (entry.modified)
@@ -120,9 +135,6 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                 else
                     ++tooDeep;
             }
-            // An escaped name is the only kind that holds "/".
-            if (entry.name.contains(QLatin1Char('/')))
-                ++summary.renamedEntries;
             row.name = std::move(entry.name);
             batch.rows.push_back(std::move(row));
             if (batch.rows.size() >= kMaxBatchRows) {

@@ -268,3 +268,41 @@ TEST(EntryNames, ImageNameStartingWithNulIsStoredEscapedAndCounted)
             << c.tree;
     }
 }
+
+// The image libraries end a name at its first NUL, so a directory recorded as
+// "q" NUL "folder" arrived as "q" beside a file "q": two entries shared one
+// path and the tree showed one of them.
+TEST(EntryNames, ImageNameCutAtANulBesideItsNamesakeKeepsAPathOfItsOwn)
+{
+    if (!haveTool("genisoimage"))
+        GTEST_SKIP() << "genisoimage is not installed";
+    const struct {
+        const char* tree;
+        QStringList options;
+        QByteArray recordedName; // its 'z' becomes NUL
+    } cases[] = {
+        {"Rock Ridge", {QStringLiteral("-R")}, "qzfolder"},
+        {"Joliet", {QStringLiteral("-J")}, ucs2("qzfolder")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir work;
+        QDir(work.path()).mkpath(QStringLiteral("tree/qzfolder"));
+        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/qzfolder/inside.txt")), "in"));
+        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/q")), "q"));
+        const QString image = imageWithLeadingNul(work.path(), c.options, c.recordedName);
+        ASSERT_FALSE(image.isEmpty()) << c.tree;
+
+        DiskImageOpening opening = openDiskImage(image);
+        ASSERT_TRUE(opening.image) << c.tree << ": " << opening.error.toStdString();
+        WalkSummary summary;
+        const std::vector<NewEntry> rows = walkRows(opening.image->source, &summary);
+        const std::set<StoredName> expected{
+            {QStringLiteral("q"), QStringLiteral("\\q"), EntryType::File},
+            {QStringLiteral("q/00"), QStringLiteral("\\q/00"), EntryType::Directory},
+            {QStringLiteral("inside.txt"), QStringLiteral("\\q/00\\inside.txt"), EntryType::File},
+        };
+        EXPECT_EQ(stored(rows), expected) << c.tree;
+        EXPECT_EQ(summary.renamedEntries, 1) << c.tree;
+    }
+}
+

@@ -113,8 +113,11 @@ TEST_F(SyntheticUdfImage, EntriesSharingANameKeepTheirOwnSizes)
     ASSERT_TRUE(opening.image) << opening.error.toStdString();
     const std::vector<NewEntry> rows = walkAll(opening.image->source);
     ASSERT_EQ(rows.size(), 5u);
+    // Each later namesake is marked where a name could have been cut, so
+    // every entry keeps a path of its own.
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(rows[static_cast<std::size_t>(i)].name, QStringLiteral("file0000001.dat"));
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].name,
+                  QStringLiteral("file0000001.dat") + QStringLiteral("/00").repeated(i));
         EXPECT_EQ(rows[static_cast<std::size_t>(i)].size, i) << "entry " << i;
     }
 }
