@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
     const auto catalogue = Catalogue::openOrCreate(paths.archivePath, paths.templatePath, &error,
                                                    [&output](const QString& notice) { output.message(notice); });
     if (!catalogue) {
-        output.message(QStringLiteral("The catalogue %1 cannot be opened: %2").arg(paths.archivePath, error));
+        // The refusal already names the file and the reason.
+        output.message(error);
         return static_cast<int>(CliExit::BadInput);
     }
     // The file is checked while the command runs; a damaged catalogue is

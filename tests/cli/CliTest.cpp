@@ -740,3 +740,15 @@ TEST_F(Cli, SaysWhenTheCatalogueIsRepairedOrDamaged)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before) << "the damaged file is left as it is";
 }
+
+// A catalogue that could not be opened was named twice in one message
+// ("… cannot be opened: The catalogue … cannot be used: …").
+TEST_F(Cli, AnUnusableCatalogueIsNamedOnceWithItsReason)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const CliRun run = runProgram(cliProgram(), {QStringLiteral("list"), QStringLiteral("--archive"), folder});
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_EQ(run.err.count(folder), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("it is a folder, not a catalogue file"))) << run.err.toStdString();
+}
