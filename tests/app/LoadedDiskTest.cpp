@@ -41,7 +41,8 @@ LoadedDisk loadedWith(const std::vector<Row>& rows, const QString& key = QString
 void outlineOf(const LoadedDisk& disk, int parent, int depth, std::string& out)
 {
     for (int child : disk.childrenOf(parent)) {
-        out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + disk.entry(child)->fullPath.toStdString() + '\n';
+        out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
+        out += disk.entry(child)->fullPath.toStdString() + '\n';
         outlineOf(disk, child, depth + 1, out);
     }
 }
@@ -93,12 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\\Music\\Rock"},
                      {"\\Music\\Jazz"},
                      {"\\Music"}},
-                    "\\Music\n  \\Music\\Jazz\n  \\Music\\Rock\n    \\Music\\Rock\\A.mp3\n    \\Music\\Rock\\b.mp3\n"},
+                    "\\Music\n"
+                    "  \\Music\\Jazz\n"
+                    "  \\Music\\Rock\n"
+                    "    \\Music\\Rock\\A.mp3\n"
+                    "    \\Music\\Rock\\b.mp3\n"},
         ArrangeCase{"an entry whose parent is missing stands under the disk among the roots",
                     {{"\\b"}, {"\\a\\gone\\x.txt", EntryType::File}, {"\\a"}, {"\\c"}},
                     "\\a\n\\a\\gone\\x.txt\n\\b\n\\c\n"},
         ArrangeCase{"names equal but for case keep the order they were stored in",
-                    {{"\\Readme", EntryType::File}, {"\\README", EntryType::File}, {"\\readme.txt", EntryType::File}},
+                    {{"\\Readme", EntryType::File},
+                     {"\\README", EntryType::File},
+                     {"\\readme.txt", EntryType::File}},
                     "\\Readme\n\\README\n\\readme.txt\n"},
         ArrangeCase{"the same path twice makes one entry",
                     {{"\\d"}, {"\\d\\f", EntryType::File}, {"\\d"}, {"\\d\\f", EntryType::File}},
@@ -130,8 +137,9 @@ class LoadedDiskKeys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(LoadedDiskKeys, FindsAnEntryOnlyByItsExactKey)
 {
     const KeyCase& c = GetParam();
-    const LoadedDisk disk = loadedWith({{"\\Music"}, {"\\Music\\a.mp3", EntryType::File}, {"\\x\\y", EntryType::File}},
-                                       QStringLiteral("12"));
+    const LoadedDisk disk =
+        loadedWith({{"\\Music"}, {"\\Music\\a.mp3", EntryType::File}, {"\\x\\y", EntryType::File}},
+                   QStringLiteral("12"));
     const int index = disk.indexOfKey(QString::fromUtf8(c.key));
     if (!c.path) {
         EXPECT_EQ(index, -1) << c.key;
@@ -152,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // the disk node is not an entry
                       KeyCase{"12", nullptr}, KeyCase{"12\\", nullptr},
                       // another disk whose key starts like the loaded one's, or is a part of it
-                      KeyCase{"123\\Music", nullptr}, KeyCase{"1\\Music", nullptr}, KeyCase{"1\\2\\Music", nullptr},
+                      KeyCase{"123\\Music", nullptr}, KeyCase{"1\\Music", nullptr},
+                      KeyCase{"1\\2\\Music", nullptr},
                       // paths are looked up as stored, letter case included
                       KeyCase{"12\\music", nullptr}, KeyCase{"12\\Music\\", nullptr}, KeyCase{"", nullptr}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return "Case" + std::to_string(param.index); });
