@@ -98,7 +98,7 @@ void frmMain::refreshDisks()
 {
     m_diskTree->clearNodes();
     ++m_treeGeneration;
-    m_loaded = {};
+    m_loaded.clear();
     if (!isVisible())
         show();
     if (!m_conn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LoadedDisk.h"
 #include "archive/Catalogue.h"
 #include "reader/DiskWalk.h"
 
@@ -202,7 +203,6 @@ private:
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
-    void arrangeLoadedDisk();
     void makeChildNodes(int parent);
     void setHoverNode(QTreeWidgetItem* node);
     void wireBrowsing();
@@ -253,22 +253,6 @@ private:
     };
     // The rows behind the loaded disk's entry nodes and behind the result
     // items: texts are made from them on demand, not kept per node.
-    // The loaded disk's entries are all known, but a directory's nodes are
-    // only made when it is first expanded or one of them is asked for: a
-    // shown tree holds a handful of them, and making a hundred thousand
-    // nodes up front would cost more than reading the disk.
-    struct LoadedDisk {
-        QString key;
-        QString tag;
-        QString text;
-        QTreeWidgetItem* disk = nullptr;
-        std::vector<EntryRecord> entries;
-        QHash<QString, int> indexOfPath;           // FullPath → position in entries + 1
-        std::vector<int> parentOf;                 // position of the parent, -1 for the disk
-        std::vector<std::vector<int>> childrenOf;  // by parent position + 1 (0: the disk), ordered by path
-        std::vector<QTreeWidgetItem*> nodes;       // made nodes, null where not made yet
-        std::vector<bool> childrenMade;            // by parent position + 1
-    };
     LoadedDisk m_loaded;
     std::vector<SearchHit> m_resultHits;
 

@@ -41,11 +41,10 @@ QString frmMain::resultDisk(const QTreeWidgetItem* item) const
 
 QString frmMain::nodeTag(const QTreeWidgetItem* node) const
 {
-    const int index = DiskTree::entryIndex(node);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_loaded.entries.size())
+    const EntryRecord* row = m_loaded.entry(DiskTree::entryIndex(node));
+    if (!row)
         return DiskTree::tag(node);
-    return entryInformationText(m_loaded.entries[static_cast<std::size_t>(index)], m_loaded.key, m_loaded.tag,
-                                m_loaded.text);
+    return entryInformationText(*row, m_loaded.key(), m_loaded.tag(), m_loaded.text());
 }
 
 QTreeWidgetItem* frmMain::hoverNode() const
@@ -213,7 +212,7 @@ void frmMain::wireBrowsing()
     // A directory of the loaded disk gets its nodes when it is first opened.
     connect(m_diskTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         const int index = DiskTree::entryIndex(item);
-        if (index >= 0 && m_loaded.disk && DiskTree::key(item).startsWith(m_loaded.key))
+        if (index >= 0 && m_loaded.isLoaded() && DiskTree::key(item).startsWith(m_loaded.key()))
             makeChildNodes(index);
     });
     connect(m_results, &QTreeWidget::itemClicked, this,

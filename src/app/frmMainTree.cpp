@@ -34,68 +34,49 @@ QString rebuildProgressText(std::int64_t position, std::int64_t count)
 
 bool frmMain::hasNode(const QString& key) const
 {
-    if (m_diskTree->contains(key))
-        return true;
-    return !m_loaded.key.isEmpty() && key.startsWith(m_loaded.key) && key.size() > m_loaded.key.size() &&
-           key.at(m_loaded.key.size()) == QLatin1Char('\\') && m_loaded.indexOfPath.contains(key.mid(m_loaded.key.size()));
+    return m_diskTree->contains(key) || m_loaded.indexOfKey(key) >= 0;
 }
 
 QTreeWidgetItem* frmMain::entryNode(const QString& key)
 {
     if (QTreeWidgetItem* node = m_diskTree->node(key))
         return node;
-    if (!hasNode(key))
+    const int index = m_loaded.indexOfKey(key);
+    if (index < 0)
         return nullptr;
-    const int index = m_loaded.indexOfPath.value(key.mid(m_loaded.key.size())) - 1;
-    // Make the missing generations from the top down.
-    std::vector<int> chain;
-    for (int at = m_loaded.parentOf[static_cast<std::size_t>(index)]; at >= 0;
-         at = m_loaded.parentOf[static_cast<std::size_t>(at)])
-        chain.push_back(at);
-    makeChildNodes(-1);
-    for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent)
-        makeChildNodes(*parent);
-    return m_loaded.nodes[static_cast<std::size_t>(index)];
+    for (int parent : m_loaded.parentsToMake(index))
+        makeChildNodes(parent);
+    return m_diskTree->node(key);
 }
 
 void frmMain::makeAllNodes()
 {
-    if (m_loaded.disk == nullptr)
-        return;
-    std::vector<int> pending{-1};
-    while (!pending.empty()) {
-        const int parent = pending.back();
-        pending.pop_back();
+    for (int parent : m_loaded.directoriesTopDown())
         makeChildNodes(parent);
-        for (int child : m_loaded.childrenOf[static_cast<std::size_t>(parent + 1)])
-            if (!m_loaded.childrenOf[static_cast<std::size_t>(child + 1)].empty())
-                pending.push_back(child);
-    }
 }
 
 void frmMain::makeChildNodes(int parent)
 {
-    const auto slot = static_cast<std::size_t>(parent + 1);
-    if (m_loaded.disk == nullptr || slot >= m_loaded.childrenMade.size() || m_loaded.childrenMade[slot])
+    if (!m_loaded.isLoaded() || m_loaded.childrenMade(parent))
         return;
-    QTreeWidgetItem* parentNode = parent < 0 ? m_loaded.disk : m_loaded.nodes[static_cast<std::size_t>(parent)];
+    QTreeWidgetItem* parentNode = m_diskTree->node(parent < 0 ? m_loaded.key() : m_loaded.keyOf(parent));
     if (!parentNode)
         return;
-    m_loaded.childrenMade[slot] = true;
+    m_loaded.markChildrenMade(parent);
+    const std::vector<int>& children = m_loaded.childrenOf(parent);
     QList<QTreeWidgetItem*> made;
-    made.reserve(static_cast<qsizetype>(m_loaded.childrenOf[slot].size()));
-    for (int child : m_loaded.childrenOf[slot]) {
-        const EntryRecord& row = m_loaded.entries[static_cast<std::size_t>(child)];
+    made.reserve(static_cast<qsizetype>(children.size()));
+    for (int child : children) {
+        const EntryRecord& row = m_loaded.entries()[static_cast<std::size_t>(child)];
         const bool isFile = row.type == EntryType::File;
         QTreeWidgetItem* node =
-            m_diskTree->createNode(m_loaded.key + row.fullPath, row.name,
+            m_diskTree->createNode(m_loaded.key() + row.fullPath, row.name,
                                    isFile ? kImageFile : kImageDirectory, isFile ? 0 : kImageOpenDirectory);
         if (!node)
             continue;
         DiskTree::setEntryIndex(node, child);
-        if (!m_loaded.childrenOf[static_cast<std::size_t>(child + 1)].empty())
+        if (m_loaded.hasChildren(child))
             node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        m_loaded.nodes[static_cast<std::size_t>(child)] = node;
         made.append(node);
     }
     parentNode->addChildren(made);
@@ -168,16 +149,11 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     ++m_treeGeneration;
 
     const QString diskKey = DiskTree::key(disk);
-    m_loaded = {};
-    m_loaded.key = diskKey;
-    m_loaded.tag = DiskTree::tag(disk);
-    m_loaded.text = disk->text(0);
-    m_loaded.disk = disk;
+    m_loaded.load(diskKey, DiskTree::tag(disk), disk->text(0));
     if (m_conn) {
         if (auto cursor = m_conn->diskEntries(diskKey, Catalogue::EntryOrder::AsStored)) {
             const std::int64_t count = cursor->count();
-            m_loaded.entries.reserve(static_cast<std::size_t>(count));
-            m_loaded.indexOfPath.reserve(static_cast<qsizetype>(count));
+            m_loaded.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
             if (count > 0)
                 m_progress->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
             EntryRecord row;
@@ -186,12 +162,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
             sinceYield.start();
             while (cursor->next(row)) {
                 ++position;
-                // A path met twice keeps its first row, as a tree keeps one node per key.
-                int& slot = m_loaded.indexOfPath[row.fullPath];
-                if (slot == 0) {
-                    m_loaded.entries.push_back(std::move(row));
-                    slot = static_cast<int>(m_loaded.entries.size()); // position + 1: 0 marks a new path
-                }
+                m_loaded.add(std::move(row));
                 // The status line and the progress bar are only seen when the
                 // window paints, so they are written when it gets the chance;
                 // a repaint costs as much as hundreds of rows, so the window
@@ -207,7 +178,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 m_statusLine->setText(rebuildProgressText(position, count));
         }
     }
-    arrangeLoadedDisk();
+    m_loaded.arrange();
     makeChildNodes(-1);
     m_progress->setValue(0);
     disk->setExpanded(true);
@@ -224,34 +195,6 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     m_diskTree->setEnabled(true);
     setBusy(wasBusy);
     m_statusLine->clear();
-}
-
-void frmMain::arrangeLoadedDisk()
-{
-    // Each entry belongs under the entry of its parent path, or under the
-    // disk when that path has no entry (an entry at the root, or one whose
-    // parent is missing). Siblings are ordered by path without regard to
-    // letter case, as the catalogue lists a disk; sorting each directory's
-    // few children is far cheaper than sorting the whole disk.
-    const std::size_t count = m_loaded.entries.size();
-    m_loaded.parentOf.assign(count, -1);
-    m_loaded.childrenOf.assign(count + 1, {});
-    m_loaded.nodes.assign(count, nullptr);
-    m_loaded.childrenMade.assign(count + 1, false);
-    for (std::size_t index = 0; index < count; ++index) {
-        const int parent =
-            m_loaded.indexOfPath.value(orvandel::parentPath(m_loaded.entries[index].fullPath)) - 1;
-        const int parentIndex = parent == static_cast<int>(index) ? -1 : parent;
-        m_loaded.parentOf[index] = parentIndex;
-        m_loaded.childrenOf[static_cast<std::size_t>(parentIndex + 1)].push_back(static_cast<int>(index));
-    }
-    auto byPath = [this](int a, int b) {
-        return compareNamesNoCase(m_loaded.entries[static_cast<std::size_t>(a)].fullPath,
-                                  m_loaded.entries[static_cast<std::size_t>(b)].fullPath) < 0;
-    };
-    for (std::vector<int>& group : m_loaded.childrenOf)
-        if (group.size() > 1)
-            std::stable_sort(group.begin(), group.end(), byPath);
 }
 
 void frmMain::revealNode(QTreeWidgetItem* node)

@@ -63,7 +63,7 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
     // The printout shows every entry of the loaded disk, opened or not.
     makeAllNodes();
     const TreeWidgetSource widgetTree(*m_diskTree);
-    EntryTreeSource tree(widgetTree, !m_loaded.entries.empty());
+    EntryTreeSource tree(widgetTree, !m_loaded.entries().empty());
     auto print = [&](Printer& printer) {
         CPrintTvw job(printer);
         applyPrintCommandSettings(job, connectorStyle);
@@ -87,9 +87,9 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
         m_statusLine->setText(QStringLiteral("Not printed: %1").arg(problem));
         return;
     }
-    QString label = m_loaded.text;
+    QString label = m_loaded.text();
     if (m_conn)
-        if (const auto labels = m_conn->labels(m_loaded.key))
+        if (const auto labels = m_conn->labels(m_loaded.key()))
             label = labels->first.isEmpty() ? labels->second : labels->first;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = m_prompter->askSaveFileAt(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),

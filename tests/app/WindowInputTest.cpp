@@ -125,6 +125,27 @@ TEST_F(WindowInput, TheArrowKeysMoveThroughTheTreeRightAfterADiskClick) {
               window->diskTree()->node(diskC + QStringLiteral("\\Music\\song.mp3")));
 }
 
+// A directory opened before its disk was loaded again stayed counted as
+// made, so opening it after the reload showed it empty.
+TEST_F(WindowInput, ADirectoryOpensWithItsEntriesAfterItsDiskIsLoadedAgain) {
+    const QString music = diskC + QStringLiteral("\\Music");
+    for (int load = 0; load < 2; ++load) {
+        press(window->diskTree(), disk(diskC));
+        ASSERT_TRUE(disk(diskC)->isExpanded()) << "load " << load;
+        type(Qt::Key_Down);
+        ASSERT_EQ(window->diskTree()->currentItem(), window->diskTree()->node(music)) << "load " << load;
+        type(Qt::Key_Right);
+        QTreeWidgetItem* node = window->diskTree()->node(music);
+        EXPECT_TRUE(node->isExpanded()) << "load " << load;
+        EXPECT_EQ(node->childCount(), 2) << "load " << load;
+        // Another disk unloads this one.
+        press(window->diskTree(), disk(diskA));
+        EXPECT_EQ(window->diskTree()->node(music), nullptr);
+        window->diskTree()->scrollToItem(disk(diskC));
+        QCoreApplication::processEvents();
+    }
+}
+
 // The owner-drawn buttons drew their own setting only, so Find and Copy
 // looked usable while the window was busy and took no click.
 TEST_F(WindowInput, FindAndCopyShowDisabledWhileTheWindowIsBusy) {
