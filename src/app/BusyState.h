@@ -11,10 +11,8 @@ class QProgressBar;
 class QWidget;
 
 namespace orvandel {
-class TAVXpButton;
-}
 
-namespace orvandel {
+class TAVXpButton;
 
 // The window's state while a long operation runs: the inner area and the
 // menu bar take no input, Find and Copy look unusable, and the control that
