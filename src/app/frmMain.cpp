@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -38,9 +39,11 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     m_help = std::make_unique<HelpCommands>(options.pageOpener);
     buildControls();
     buildMenus();
+    m_busyState = BusyState({this, {centralWidget(), menuBar()}, {m_diskTree, m_results}, m_findButton, m_copyButton,
+                             m_pathBox, m_progress, m_statusLine});
 
     connect(m_pathBox, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_copyButton->setEnabled(!m_busy && !text.trimmed().isEmpty()); });
+            [this] { m_busyState.updateCopy(); });
     connect(m_copyButton, &TAVXpButton::Click, this, &frmMain::copyPath);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_addDiskAction, &QAction::triggered, this, &frmMain::addNewDisk);
@@ -138,7 +141,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     // A walk in progress finishes first: its rows are committed as it goes,
     // and ending mid-way would leave a disk half catalogued without a word.
-    if (m_busy) {
+    if (isBusy()) {
         event->ignore();
         return;
     }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/BusyState.h"
 #include "app/LoadedDisk.h"
 #include "archive/Catalogue.h"
+#include "labels/DiskMenuCommands.h"
 #include "reader/DiskWalk.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -144,7 +145,7 @@ public:
     QString pendingKey;
 
     // True while a long operation runs with the window disabled.
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_busyState.isBusy(); }
 
     QString archivePath;
 
@@ -192,13 +193,15 @@ private:
     void buildMenus();
     void openCatalogue(const Options& options);
     void copyPath();
-    void setBusy(bool busy);
+    // For an operation that saves and restores the state itself; the others
+    // hold a BusyScope on m_busyState.
+    void setBusy(bool busy) { m_busyState.setBusy(busy); }
     // After the set of disks changed: the search runs again when a term
     // stands in the search box, otherwise the result list is emptied.
     void refreshResultsAfterChange();
-    // True when the catalogue no longer holds disk cdid; the user has then
-    // been told and the disk list and results are rebuilt.
-    bool diskIsGone(const QString& cdid);
+    // Shows again what a disk command changed: the disk list, and the
+    // results too when the disk turned out to be gone.
+    void showDiskChange(DiskMenuCommands::Outcome outcome);
     void clearResults();
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
@@ -276,10 +279,7 @@ private:
     QString m_templatePath;
     std::unique_ptr<HelpCommands> m_help;
     std::function<void()> m_restart;
-    bool m_busy = false;
-    // The control that had the keyboard focus when the window became busy:
-    // disabling the client area takes the focus away, and it goes back here.
-    QPointer<QWidget> m_focusBeforeBusy;
+    BusyState m_busyState;
     QString m_startupError;
     bool m_centred = false;
     // Checks the catalogue file while the window is in use; reports damage with a message.

@@ -24,16 +24,15 @@ namespace orvandel {
 
 void frmMain::addNewDisk()
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    setBusy(true);
+    const BusyScope busy(m_busyState);
     buildDriveEntries();
     QAction* chosen = m_driveMenu->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
     const auto entry = std::find(m_driveActions.begin(), m_driveActions.end(), chosen);
     if (chosen && entry != m_driveActions.end())
         addDiskFromDrive(static_cast<int>(entry - m_driveActions.begin()));
     clearDriveEntries();
-    setBusy(false);
 }
 
 void frmMain::buildDriveEntries()
@@ -146,8 +145,7 @@ void frmMain::readDisk(const QString& cdid, const QString& root)
 
 void frmMain::readDisk(const QString& cdid, const WalkSource& source)
 {
-    const bool wasBusy = m_busy;
-    setBusy(true);
+    const BusyScope busy(m_busyState);
     m_statusLine->setText(QStringLiteral("Reading Disk..."));
     QCoreApplication::processEvents();
 
@@ -158,34 +156,6 @@ void frmMain::readDisk(const QString& cdid, const WalkSource& source)
     });
 
     m_statusLine->setText(scanStatusText(result));
-    setBusy(wasBusy);
-}
-
-void frmMain::setBusy(bool busy)
-{
-    const bool starts = busy && !m_busy;
-    const bool ends = !busy && m_busy;
-    m_busy = busy;
-    if (starts)
-        m_focusBeforeBusy = focusWidget();
-    // The client area and the menu bar, not the window itself: the window's
-    // own pop-ups and dialogs must stay usable while it is busy.
-    centralWidget()->setEnabled(!busy);
-    menuBar()->setEnabled(!busy);
-    // The tree and the result list do not change on screen while the window
-    // is busy; a tree view lays out every loaded row each time it paints, so
-    // painting a large tree at every yield would cost more than the work.
-    m_diskTree->setUpdatesEnabled(!busy);
-    m_results->setUpdatesEnabled(!busy);
-    // The buttons draw their own setting, not their window's: they are told
-    // so that they do not look usable while nothing takes a click. Copy then
-    // follows the path box again.
-    m_findButton->setEnabled(!busy);
-    m_copyButton->setEnabled(!busy && !m_pathBox->text().trimmed().isEmpty());
-    if (ends && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
-        m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
-    if (!busy)
-        m_focusBeforeBusy.clear();
 }
 
 } // namespace orvandel

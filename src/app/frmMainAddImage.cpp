@@ -14,7 +14,7 @@ namespace orvandel {
 
 void frmMain::chooseDiskImage()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     const QString path = m_prompter->askOpenFile(
         this, QStringLiteral("Add Disk Image"),
@@ -26,9 +26,9 @@ void frmMain::chooseDiskImage()
 
 void frmMain::addDiskImage(const QString& imagePath)
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    setBusy(true);
+    const BusyScope busy(m_busyState);
     const QString statusBefore = m_statusLine->text();
     m_statusLine->setText(QStringLiteral("Reading Disk..."));
 
@@ -47,12 +47,10 @@ void frmMain::addDiskImage(const QString& imagePath)
     if (!opening.image) {
         m_statusLine->setText(statusBefore);
         m_prompter->inform(this, opening.error, Prompter::Icon::Exclamation);
-        setBusy(false);
         return;
     }
     if (!addDisk(opening.image->identity.serial, opening.image->identity.label, opening.image->source))
         m_statusLine->setText(statusBefore);
-    setBusy(false);
 }
 
 } // namespace orvandel

@@ -23,7 +23,7 @@ void restartMinimised()
 
 void frmMain::clearCatalogue()
 {
-    if (!m_conn || m_busy)
+    if (!m_conn || isBusy())
         return;
     if (!m_prompter->askYesNo(this, QStringLiteral("All data will be erased, are you sure?"), Prompter::Icon::Stop))
         return;
@@ -39,16 +39,17 @@ void frmMain::clearCatalogue()
 
 void frmMain::resetCatalogue()
 {
-    if (!m_conn || m_busy)
+    if (!m_conn || isBusy())
         return;
     if (!m_prompter->askYesNo(this,
                               QStringLiteral("Entire archive will be erased and all settings return to default mode, "
                                              "are you sure?"),
                               Prompter::Icon::Stop))
         return;
-    setBusy(true);
-    const MaintenanceResult result = orvandel::resetCatalogue(*m_conn, m_templatePath);
-    setBusy(false);
+    const MaintenanceResult result = [this] {
+        const BusyScope busy(m_busyState);
+        return orvandel::resetCatalogue(*m_conn, m_templatePath);
+    }();
     refreshDisks();
     clearResults();
     if (!result.ok) {
@@ -66,11 +67,12 @@ void frmMain::resetCatalogue()
 
 void frmMain::compactCatalogue()
 {
-    if (!m_conn || m_busy)
+    if (!m_conn || isBusy())
         return;
-    setBusy(true);
-    const MaintenanceResult result = compressCatalogue(*m_conn);
-    setBusy(false);
+    const MaintenanceResult result = [this] {
+        const BusyScope busy(m_busyState);
+        return compressCatalogue(*m_conn);
+    }();
     if (result.ok)
         m_prompter->inform(this, QStringLiteral("Archive compression completed successfully."),
                            Prompter::Icon::Information);

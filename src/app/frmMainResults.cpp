@@ -174,7 +174,7 @@ void frmMain::onResultsMouseMove(QPoint position)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_busy)
+    if (isBusy())
         return QMainWindow::eventFilter(watched, event);
     if (watched == m_diskTree->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {

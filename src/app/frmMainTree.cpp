@@ -140,7 +140,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
 {
     if (!disk)
         return;
-    const bool wasBusy = m_busy;
+    const bool wasBusy = isBusy();
     setBusy(true);
     m_diskTree->setEnabled(false);
 

@@ -1,0 +1,100 @@
+#include "search/SearchRun.h"
+
+#include "support/TempCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orvandel;
+using namespace orvandel::testing;
+
+namespace {
+
+SearchHit hit(const QString& cdid, std::int64_t id, const QString& fullPath)
+{
+    SearchHit h;
+    h.disk.cdid = cdid;
+    h.entry.id = id;
+    h.entry.fullPath = fullPath;
+    h.entry.name = fullPath.section(QLatin1Char('\\'), -1);
+    return h;
+}
+
+} // namespace
+
+TEST(SearchRun, FindsTheTermOnEveryDisk)
+{
+    TempCatalogue temp;
+    const QString photos = temp.addDisk(1, QStringLiteral("PHOTOS"), QString(),
+                                        {directory(QStringLiteral("\\Trip")), file(QStringLiteral("\\Trip\\beach.jpg"), 10),
+                                         file(QStringLiteral("\\notes.txt"), 5)});
+    const QString music = temp.addDisk(2, QStringLiteral("MUSIC"), QString(),
+                                       {file(QStringLiteral("\\beach boys.mp3"), 20)});
+
+    const SearchRun run = searchCatalogue(&temp.catalogue(), QStringLiteral("beach"));
+    EXPECT_TRUE(run.searched);
+    std::vector<QString> found;
+    for (const SearchHit& h : run.hits)
+        found.push_back(h.disk.cdid + h.entry.fullPath);
+    std::sort(found.begin(), found.end());
+    const std::vector<QString> expected = {music + QStringLiteral("\\beach boys.mp3"),
+                                           photos + QStringLiteral("\\Trip\\beach.jpg")};
+    std::vector<QString> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(found, sortedExpected);
+
+    const SearchRun none = searchCatalogue(&temp.catalogue(), QStringLiteral("nothing like it"));
+    EXPECT_TRUE(none.searched) << "no hit is still a search";
+    EXPECT_TRUE(none.hits.empty());
+}
+
+// Without an open catalogue the window must say the search failed, not "Found 0 Items" alone.
+TEST(SearchRun, NoCatalogueIsAFailedSearch)
+{
+    const SearchRun run = searchCatalogue(nullptr, QStringLiteral("beach"));
+    EXPECT_FALSE(run.searched);
+    EXPECT_TRUE(run.hits.empty());
+}
+
+TEST(SearchRun, EveryHitGetsAKeyOfItsOwn)
+{
+    const struct {
+        const char* name;
+        std::vector<SearchHit> hits;
+        std::vector<QString> keys;
+    } cases[] = {
+        {"distinct entries lead to their nodes",
+         {hit("7", 1, "\\a.txt"), hit("7", 2, "\\b\\a.txt"), hit("8", 3, "\\a.txt")},
+         {"7\\a.txt", "7\\b\\a.txt", "8\\a.txt"}},
+        {"a path met again keeps a provisional key",
+         {hit("7", 1, "\\a.txt"), hit("7", 12, "\\a.txt"), hit("7", 13, "\\a.txt")},
+         {"7\\a.txt", "#12", "#13"}},
+        {"no hits", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resultKeys(c.hits), c.keys);
+    }
+}
+
+TEST(SearchRun, StatusTexts)
+{
+    EXPECT_EQ(foundText(0), QStringLiteral("Found 0 Items"));
+    EXPECT_EQ(foundText(1234), QStringLiteral("Found 1234 Items"));
+    const struct {
+        qsizetype position;
+        qsizetype count;
+        const char* start;
+    } cases[] = {
+        {1, 3, "Collecting Search results... 1 from 3, 33%, "},
+        {2, 3, "Collecting Search results... 2 from 3, 67%, "},
+        {3, 3, "Collecting Search results... 3 from 3, 100%, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const QString text = collectingText(c.position, c.count, 1536);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.start))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("KB"))) << text.toStdString();
+    }
+}
