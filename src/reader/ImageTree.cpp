@@ -50,6 +50,38 @@ QString damageText(std::int64_t unreadable, std::int64_t loops, std::int64_t too
     return parts.join(QStringLiteral("; "));
 }
 
+// The image libraries end a name at its first NUL, so two recorded names
+// can arrive as one (as can the names of a crafted image). The later one is
+// marked as cut where the NUL stood ("/00", which no listed name holds), so
+// every entry keeps a path of its own. Names are compared by hash first:
+// a directory of a million names costs a sort, not a million set insertions.
+void keepSiblingNamesApart(std::vector<ImageEntry>& listing)
+{
+    std::vector<std::size_t> hashes;
+    hashes.reserve(listing.size());
+    for (const ImageEntry& entry : listing)
+        hashes.push_back(qHash(entry.name));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end())
+        return;
+    QSet<QString> taken;
+    taken.reserve(static_cast<qsizetype>(listing.size()));
+    for (const ImageEntry& entry : listing)
+        taken.insert(entry.name);
+    QSet<QString> seen;
+    for (ImageEntry& entry : listing) {
+        if (!seen.contains(entry.name)) {
+            seen.insert(entry.name);
+            continue;
+        }
+        do
+            entry.name += QLatin1String("/00");
+        while (taken.contains(entry.name));
+        taken.insert(entry.name);
+        seen.insert(entry.name);
+    }
+}
+
 } // namespace
 
 WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_t maxEntries,
@@ -65,7 +97,6 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
     std::deque<QueuedDirectory> queue;
     queue.push_back({tree.root(), QString(), imagePath + QLatin1Char('/'), 0});
     std::vector<ImageEntry> listing;
-    QSet<QString> siblingNames;
 
     while (!queue.empty()) {
         const QueuedDirectory directory = std::move(queue.front());
@@ -104,23 +135,14 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
             return true;
         };
         bool rowsSent = false;
-        siblingNames.clear();
+        keepSiblingNamesApart(listing);
         for (ImageEntry& entry : listing) {
             if (summary.entries + static_cast<std::int64_t>(batch.rows.size()) >= maxEntries) {
                 tooMany = true;
                 break;
             }
-            // The image libraries end a name at its first NUL, so two
-            // recorded names can arrive as one (as can the names of a crafted
-            // image): the later one is marked as cut where the NUL stood,
-            // which no listed name holds, so every entry keeps a path of its own.
-            bool renamed = entry.name.contains(QLatin1Char('/')); // only escaped names hold "/"
-            while (siblingNames.contains(entry.name)) {
-                entry.name += QLatin1String("/00");
-                renamed = true;
-            }
-            siblingNames.insert(entry.name);
-            if (renamed)
+            // An escaped or marked name is the only kind that holds "/".
+            if (entry.name.contains(QLatin1Char('/')))
                 ++summary.renamedEntries;
             NewEntry row;
             row.fullPath = directory.fullPath % QLatin1Char('\\') % entry.name;
