@@ -225,32 +225,52 @@ QByteArray ucs2(const char* ascii)
 
 } // namespace
 
+namespace {
+
+// The two trees whose names can hold a NUL once patched in.
+struct NamedTree {
+    const char* tree;
+    QStringList options;
+    bool ucs2Names;
+};
+const NamedTree kNamedTrees[] = {
+    {"Rock Ridge", {QStringLiteral("-R")}, false},
+    {"Joliet", {QStringLiteral("-J")}, true},
+};
+
+// Masters a tree of the folder `folder` holding inside.txt beside the file
+// `sibling`, with the folder's 'z' made NUL in the chosen tree's names, and
+// walks it. Empty rows when the image cannot be made or opened.
+std::vector<NewEntry> walkWithNulInFolderName(const NamedTree& named, const char* folder, const char* sibling,
+                                              WalkSummary* summary)
+{
+    QTemporaryDir work;
+    const QString folderPath = QStringLiteral("tree/") + QLatin1String(folder);
+    QDir(work.path()).mkpath(folderPath);
+    if (!writeWholeFile(work.filePath(folderPath + QStringLiteral("/inside.txt")), "in") ||
+        !writeWholeFile(work.filePath(QStringLiteral("tree/") + QLatin1String(sibling)), "s"))
+        return {};
+    const QByteArray recorded = named.ucs2Names ? ucs2(folder) : QByteArray(folder);
+    const QString image = imageWithLeadingNul(work.path(), named.options, recorded);
+    if (image.isEmpty())
+        return {};
+    DiskImageOpening opening = openDiskImage(image);
+    if (!opening.image)
+        return {};
+    return walkRows(opening.image->source, summary);
+}
+
+} // namespace
+
 // A recorded name that begins with NUL dropped the directory and everything
 // below it while the walk said "Done!".
 TEST(EntryNames, ImageNameStartingWithNulIsStoredEscapedAndCounted)
 {
     if (!haveTool("genisoimage"))
         GTEST_SKIP() << "genisoimage is not installed";
-    const struct {
-        const char* tree;
-        QStringList options;
-        QByteArray recordedName; // its 'z' becomes NUL
-    } cases[] = {
-        {"Rock Ridge", {QStringLiteral("-R")}, "zq_folder"},
-        {"Joliet", {QStringLiteral("-J")}, ucs2("zq_folder")},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir work;
-        QDir(work.path()).mkpath(QStringLiteral("tree/zq_folder"));
-        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/zq_folder/inside.txt")), "in"));
-        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/other.txt")), "o"));
-        const QString image = imageWithLeadingNul(work.path(), c.options, c.recordedName);
-        ASSERT_FALSE(image.isEmpty()) << c.tree;
-
-        DiskImageOpening opening = openDiskImage(image);
-        ASSERT_TRUE(opening.image) << c.tree << ": " << opening.error.toStdString();
+    for (const NamedTree& named : kNamedTrees) {
         WalkSummary summary;
-        const std::vector<NewEntry> rows = walkRows(opening.image->source, &summary);
+        const std::vector<NewEntry> rows = walkWithNulInFolderName(named, "zq_folder", "other.txt", &summary);
         // The image library ends a name at its first NUL: what is left to
         // show is the NUL itself.
         const std::set<StoredName> expected{
@@ -258,14 +278,14 @@ TEST(EntryNames, ImageNameStartingWithNulIsStoredEscapedAndCounted)
             {QStringLiteral("inside.txt"), QStringLiteral("\\/00\\inside.txt"), EntryType::File},
             {QStringLiteral("other.txt"), QStringLiteral("\\other.txt"), EntryType::File},
         };
-        EXPECT_EQ(stored(rows), expected) << c.tree;
-        EXPECT_EQ(summary.renamedEntries, 1) << c.tree;
+        EXPECT_EQ(stored(rows), expected) << named.tree;
+        EXPECT_EQ(summary.renamedEntries, 1) << named.tree;
         ScanResult result;
         result.walk = summary;
         result.rowsStored = static_cast<std::int64_t>(rows.size());
         EXPECT_EQ(scanStatusText(result),
                   QStringLiteral("Done, but 1 name held characters no file name may hold; it is shown escaped."))
-            << c.tree;
+            << named.tree;
     }
 }
 
@@ -276,33 +296,15 @@ TEST(EntryNames, ImageNameCutAtANulBesideItsNamesakeKeepsAPathOfItsOwn)
 {
     if (!haveTool("genisoimage"))
         GTEST_SKIP() << "genisoimage is not installed";
-    const struct {
-        const char* tree;
-        QStringList options;
-        QByteArray recordedName; // its 'z' becomes NUL
-    } cases[] = {
-        {"Rock Ridge", {QStringLiteral("-R")}, "qzfolder"},
-        {"Joliet", {QStringLiteral("-J")}, ucs2("qzfolder")},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir work;
-        QDir(work.path()).mkpath(QStringLiteral("tree/qzfolder"));
-        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/qzfolder/inside.txt")), "in"));
-        ASSERT_TRUE(writeWholeFile(work.filePath(QStringLiteral("tree/q")), "q"));
-        const QString image = imageWithLeadingNul(work.path(), c.options, c.recordedName);
-        ASSERT_FALSE(image.isEmpty()) << c.tree;
-
-        DiskImageOpening opening = openDiskImage(image);
-        ASSERT_TRUE(opening.image) << c.tree << ": " << opening.error.toStdString();
+    for (const NamedTree& named : kNamedTrees) {
         WalkSummary summary;
-        const std::vector<NewEntry> rows = walkRows(opening.image->source, &summary);
+        const std::vector<NewEntry> rows = walkWithNulInFolderName(named, "qzfolder", "q", &summary);
         const std::set<StoredName> expected{
             {QStringLiteral("q"), QStringLiteral("\\q"), EntryType::File},
             {QStringLiteral("q/00"), QStringLiteral("\\q/00"), EntryType::Directory},
             {QStringLiteral("inside.txt"), QStringLiteral("\\q/00\\inside.txt"), EntryType::File},
         };
-        EXPECT_EQ(stored(rows), expected) << c.tree;
-        EXPECT_EQ(summary.renamedEntries, 1) << c.tree;
+        EXPECT_EQ(stored(rows), expected) << named.tree;
+        EXPECT_EQ(summary.renamedEntries, 1) << named.tree;
     }
 }
-
