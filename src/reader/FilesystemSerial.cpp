@@ -60,7 +60,7 @@ std::uint32_t bigEndianWord(const QByteArray& bytes, qsizetype at)
 
 } // namespace
 
-std::optional<std::int32_t> serialFromUuid(const QByteArray& type, const QByteArray& uuid)
+std::optional<std::int32_t> filesystemSerialFromUuid(const QByteArray& type, const QByteArray& uuid)
 {
     QByteArray digits = uuid;
     digits.replace('-', QByteArray());
@@ -148,7 +148,7 @@ FilesystemSerial readFilesystemSerial(const QString& path)
         result.reason = QStringLiteral("the %1 volume on %2 is not handled here").arg(result.type, path);
         return result;
     }
-    const std::optional<std::int32_t> serial = serialFromUuid(type, lookup(probe.get(), "UUID"));
+    const std::optional<std::int32_t> serial = filesystemSerialFromUuid(type, lookup(probe.get(), "UUID"));
     if (!serial) {
         result.outcome = SerialOutcome::NoSerial;
         result.reason = QStringLiteral("the %1 volume on %2 has no serial").arg(result.type, path);

@@ -35,7 +35,7 @@ struct FilesystemSerial {
 // only, and works out the volume's serial:
 //   FAT12/16/32, exFAT  the volume ID of the boot sector;
 //   NTFS                the low 32 bits of the 64-bit volume serial;
-//   any other with a UUID  see serialFromUuid.
+//   any other with a UUID  see filesystemSerialFromUuid.
 // Never blocks on a named pipe: anything that is neither a regular file nor
 // a device is refused before it is opened.
 FilesystemSerial readFilesystemSerial(const QString& path);
@@ -49,6 +49,6 @@ FilesystemSerial readFilesystemSerial(const QString& path);
 // nullopt when the UUID is not hex digits and dashes, when a FAT, exFAT or
 // NTFS UUID has the wrong length, or when their serial is 0 (0 marks "no
 // readable volume" in the catalogue).
-std::optional<std::int32_t> serialFromUuid(const QByteArray& type, const QByteArray& uuid);
+std::optional<std::int32_t> filesystemSerialFromUuid(const QByteArray& type, const QByteArray& uuid);
 
 } // namespace orvandel

@@ -240,7 +240,7 @@ TEST(SerialFromUuid, FollowsTheRuleOfEachFilesystem)
         {"ext4", "not-a-uuid", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(serialFromUuid(c.type, c.uuid), c.serial) << c.type << " " << c.uuid;
+        EXPECT_EQ(filesystemSerialFromUuid(c.type, c.uuid), c.serial) << c.type << " " << c.uuid;
     }
 }
 
