@@ -53,17 +53,6 @@ std::set<StoredName> stored(const std::vector<NewEntry>& rows)
     return names;
 }
 
-std::vector<NewEntry> walkRows(const WalkSource& source, WalkSummary* summary)
-{
-    std::vector<NewEntry> rows;
-    *summary = source([&](WalkBatch&& batch) {
-        for (NewEntry& row : batch.rows)
-            rows.push_back(std::move(row));
-        return true;
-    });
-    return rows;
-}
-
 void makeFile(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -151,7 +140,7 @@ TEST(EntryNames, EscapedOnlyWhenNotPlainTextAndReversible)
 TEST_F(ClashingNames, EveryEntryGetsAPathOfItsOwn)
 {
     WalkSummary summary;
-    const std::vector<NewEntry> rows = walkRows(directoryWalkSource(dir.path()), &summary);
+    const std::vector<NewEntry> rows = walkAll(directoryWalkSource(dir.path()), &summary);
     EXPECT_EQ(rows.size(), expected.size()) << "one row per entry";
     EXPECT_EQ(stored(rows), expected);
     EXPECT_EQ(summary.directoriesSkipped, 0);
@@ -257,7 +246,7 @@ std::vector<NewEntry> walkWithNulInFolderName(const NamedTree& named, const char
     DiskImageOpening opening = openDiskImage(image);
     if (!opening.image)
         return {};
-    return walkRows(opening.image->source, summary);
+    return walkAll(opening.image->source, summary);
 }
 
 } // namespace

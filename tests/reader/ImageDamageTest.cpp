@@ -104,19 +104,6 @@ QByteArray craftedIso()
     return image;
 }
 
-std::vector<NewEntry> walkAll(const WalkSource& source, WalkSummary* summary = nullptr)
-{
-    std::vector<NewEntry> rows;
-    const WalkSummary result = source([&](WalkBatch&& batch) {
-        for (NewEntry& row : batch.rows)
-            rows.push_back(std::move(row));
-        return true;
-    });
-    if (summary)
-        *summary = result;
-    return rows;
-}
-
 class CraftedImage : public ::testing::Test {
 protected:
     QString write(const QByteArray& bytes, const QString& name = QStringLiteral("disk.iso"))

@@ -22,19 +22,6 @@ using orvandel::bench::writeSyntheticUdf;
 
 namespace {
 
-std::vector<NewEntry> walkAll(const WalkSource& source, WalkSummary* summary = nullptr)
-{
-    std::vector<NewEntry> rows;
-    const WalkSummary result = source([&](WalkBatch&& batch) {
-        for (NewEntry& row : batch.rows)
-            rows.push_back(std::move(row));
-        return true;
-    });
-    if (summary)
-        *summary = result;
-    return rows;
-}
-
 class SyntheticUdfImage : public ::testing::Test {
 protected:
     QString make(const SyntheticUdfShape& shape, const QString& name = QStringLiteral("disk.udf"))

@@ -7,6 +7,19 @@
 
 namespace orvandel::testing {
 
+std::vector<NewEntry> walkAll(const WalkSource& source, WalkSummary* summary)
+{
+    std::vector<NewEntry> rows;
+    const WalkSummary result = source([&](WalkBatch&& batch) {
+        for (NewEntry& row : batch.rows)
+            rows.push_back(std::move(row));
+        return true;
+    });
+    if (summary)
+        *summary = result;
+    return rows;
+}
+
 bool haveTool(const char* program)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/DiskWalk.h"
 #include "reader/VolumeIdentity.h"
 
 #include <QByteArray>
@@ -20,6 +21,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace orvandel::testing {
+
+// Every row a walk source gives, in the order it gives them; the walk's
+// summary in *summary when asked for.
+std::vector<NewEntry> walkAll(const WalkSource& source, WalkSummary* summary = nullptr);
 
 // True when `program` is on the PATH; tests that need it skip otherwise.
 bool haveTool(const char* program);
