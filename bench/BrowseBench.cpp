@@ -5,6 +5,7 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
+#include "search/ResultListModel.h"
 #include "archive/CatalogueLocation.h"
 
 #include <QCoreApplication>
@@ -107,13 +108,13 @@ void runBrowseBench(const QString& workDirectory)
         });
     };
     const double selective = find(kRareWord);
-    const int selectiveHits = window.results()->topLevelItemCount();
+    const int selectiveHits = window.resultModel()->count();
     report(QStringLiteral("Find, selective term (%1 hits)").arg(selectiveHits), selective * 1000, QStringLiteral("ms"),
            QStringLiteral("< 30 ms"));
     report(QStringLiteral("same query as a LIKE scan"), likeScan(*window.conn(), kRareWord) * 1000,
            QStringLiteral("ms"));
     const double broad = find(kBroadWord);
-    report(QStringLiteral("Find, broad term (%1 hits)").arg(window.results()->topLevelItemCount()), broad,
+    report(QStringLiteral("Find, broad term (%1 hits)").arg(window.resultModel()->count()), broad,
            QStringLiteral("s"), QStringLiteral("< 1.5 s"));
 }
 

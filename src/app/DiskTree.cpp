@@ -92,6 +92,19 @@ void DiskTree::clearNodes()
 {
     m_nodes.clear();
     clear();
+    startGeneration();
+}
+
+QTreeWidgetItem* DiskTree::markedNode() const
+{
+    if (!m_mark.set || m_mark.generation != m_generation)
+        return nullptr;
+    return node(m_mark.key);
+}
+
+void DiskTree::markNode(QTreeWidgetItem* item)
+{
+    m_mark = {key(item), m_generation, item != nullptr};
 }
 
 void DiskTree::forgetKeys(QTreeWidgetItem* item)

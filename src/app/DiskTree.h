@@ -37,6 +37,16 @@ public:
     void showNode(QTreeWidgetItem* item);
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
 
+    // The node the pointer or a reveal marked last, or null; one removed
+    // since (or made after a new generation started) reads as null.
+    QTreeWidgetItem* markedNode() const;
+    // Whether any node was marked since the tree was made.
+    bool hasMarkedNode() const { return m_mark.set; }
+    void markNode(QTreeWidgetItem* item);
+    // Nodes from now on never pass for one marked before, even when they
+    // carry its key. Emptying the tree starts a new generation too.
+    void startGeneration() { ++m_generation; }
+
     static QString key(const QTreeWidgetItem* item);
     static QString tag(const QTreeWidgetItem* item);
     static void setTag(QTreeWidgetItem* item, const QString& tag);
@@ -49,7 +59,17 @@ private:
     void forgetKeys(QTreeWidgetItem* item);
     void showImageFor(QTreeWidgetItem* item, bool expanded);
 
+    // The marked node is remembered by key and generation, not by pointer:
+    // a removed node's memory may hold another node by now.
+    struct Mark {
+        QString key;
+        quint64 generation = 0;
+        bool set = false;
+    };
+
     QHash<QString, QTreeWidgetItem*> m_nodes;
+    Mark m_mark;
+    quint64 m_generation = 1;
     QIcon m_icons[5];
 };
 

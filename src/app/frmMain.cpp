@@ -100,7 +100,6 @@ void frmMain::openCatalogue(const Options& options)
 void frmMain::refreshDisks()
 {
     m_diskTree->clearNodes();
-    ++m_treeGeneration;
     m_loaded.clear();
     if (!isVisible())
         show();

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QTreeWidget;
+class QTreeView;
 class QTreeWidgetItem;
 
 namespace orvandel {
@@ -30,11 +30,8 @@ class HelpCommands;
 class Module1d;
 class PageOpener;
 class Prompter;
+class ResultListModel;
 class TAVXpButton;
-
-// Where a result item keeps its key and the position of its row.
-inline constexpr int kResultKeyRole = Qt::UserRole;
-inline constexpr int kResultRowRole = Qt::UserRole + 1;
 
 // The main window: the disk tree, the information panel, the path box, the
 // search box, the result list, the status line and the menus. It owns the
@@ -120,7 +117,7 @@ public:
     bool onTreeMousePress(Qt::MouseButton button, QPoint position);
     void onTreeMouseMove(QPoint position);
     void onResultsMouseMove(QPoint position);
-    void onResultClick(QTreeWidgetItem* item);
+    void onResultClick(int row);
     void find();
 
     // The information text of an entry node or a result item, made when it
@@ -131,15 +128,16 @@ public:
     QTreeWidgetItem* entryNode(const QString& key);
     // Makes every node of the loaded disk (printing shows them all).
     void makeAllNodes();
-    QString resultTag(const QTreeWidgetItem* item) const;
-    // The identifier of the disk a result item lies on.
-    QString resultDisk(const QTreeWidgetItem* item) const;
-    static QString resultKey(const QTreeWidgetItem* item);
+    // A result row's information text, key, and the identifier of the disk
+    // its entry lies on.
+    QString resultTag(int row) const;
+    QString resultKey(int row) const;
+    QString resultDisk(int row) const;
 
-    // The node and the result item last hovered or revealed, or null; one
-    // that has since been removed reads as null.
+    // The node and the result row last hovered or revealed (null or -1); a
+    // node since removed, or a row of an earlier search, reads as none.
     QTreeWidgetItem* hoverNode() const;
-    QTreeWidgetItem* hoverItem() const;
+    int hoverRow() const;
 
     // Key of a result the click wants revealed by the next rebuild.
     QString pendingKey;
@@ -158,7 +156,8 @@ public:
     QLabel* infoPanel() const { return m_infoPanel; }
     QLineEdit* searchBox() const { return m_searchBox; }
     TAVXpButton* findButton() const { return m_findButton; }
-    QTreeWidget* results() const { return m_results; }
+    QTreeView* results() const { return m_results; }
+    ResultListModel* resultModel() const { return m_resultModel; }
     QProgressBar* progress() const { return m_progress; }
     QLabel* programLabel() const { return m_programLabel; }
     QMenu* fileMenu() const { return m_fileMenu; }
@@ -207,7 +206,6 @@ private:
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
     void makeChildNodes(int parent);
-    void setHoverNode(QTreeWidgetItem* node);
     void wireBrowsing();
 
     // The window's controls, placed by buildControls() and buildMenus().
@@ -218,7 +216,8 @@ private:
     QLabel* m_infoPanel = nullptr;
     QLineEdit* m_searchBox = nullptr;
     TAVXpButton* m_findButton = nullptr;
-    QTreeWidget* m_results = nullptr;
+    QTreeView* m_results = nullptr;
+    ResultListModel* m_resultModel = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_programLabel = nullptr;
 
@@ -246,30 +245,9 @@ private:
     QAction* m_editLabelAction = nullptr;
     QAction* m_removeDiskAction = nullptr;
 
-    // A remembered node or item: its key and the generation of the tree or
-    // list it belonged to. Every rebuild or refill starts a new generation,
-    // so a removed node never passes for the one now under the pointer.
-    struct HoverMark {
-        QString key;
-        quint64 generation = 0;
-        bool set = false;
-    };
-    // The rows behind the loaded disk's entry nodes and behind the result
-    // items: texts are made from them on demand, not kept per node.
+    // The rows behind the loaded disk's entry nodes: texts are made from
+    // them on demand, not kept per node.
     LoadedDisk m_loaded;
-    std::vector<SearchHit> m_resultHits;
-
-    HoverMark m_hoverNode;
-    // Result items live until the list is emptied or refilled, which starts
-    // a new generation, so the item itself can be remembered.
-    struct HoverItemMark {
-        QTreeWidgetItem* item = nullptr;
-        quint64 generation = 0;
-        bool set = false;
-    };
-    HoverItemMark m_hoverItem;
-    quint64 m_treeGeneration = 1;
-    quint64 m_listGeneration = 1;
 
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;

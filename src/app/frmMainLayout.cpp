@@ -2,6 +2,7 @@
 
 #include "app/Backdrop.h"
 #include "app/DiskTree.h"
+#include "app/ImageList.h"
 #include "app/SelectAllLineEdit.h"
 #include "app/Twips.h"
 #include "app/UiFont.h"
@@ -9,12 +10,14 @@
 #include "app/frmMain.h"
 #include "controls/ColorValue.h"
 #include "controls/TAVXpButton.h"
+#include "search/ResultListModel.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace orvandel {
@@ -126,11 +129,15 @@ void frmMain::buildControls()
     m_findButton = place(commandButton(area, QStringLiteral("Find")), "Command2",
                          twipsRect(11760, 3180, 975, 345), QStringLiteral("Find in archive"));
 
-    m_results = place(new QTreeWidget(area), "ListView1", twipsRect(4845, 3720, 6780, 4935),
+    m_results = place(new QTreeView(area), "ListView1", twipsRect(4845, 3720, 6780, 4935),
                       QStringLiteral("Search results"));
-    m_results->setColumnCount(1);
-    m_results->setHeaderLabels({QStringLiteral("Results")});
+    m_resultModel = new ResultListModel(imageListIcon(kImageDirectory), imageListIcon(kImageFile), this);
+    QFont marked = m_results->font();
+    marked.setBold(true);
+    m_resultModel->setMarkedFont(marked);
+    m_results->setModel(m_resultModel);
     m_results->setRootIsDecorated(false);
+    m_results->setItemsExpandable(false);
     m_results->setUniformRowHeights(true);
     // The one column is as wide as the list itself.
     m_results->header()->setStretchLastSection(true);

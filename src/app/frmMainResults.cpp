@@ -5,38 +5,34 @@
 #include "app/EntryTexts.h"
 #include "app/HoverPath.h"
 #include "app/frmMain.h"
+#include "search/ResultListModel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace orvandel {
 
 QString hoverPath;
 
-QString frmMain::resultKey(const QTreeWidgetItem* item)
+QString frmMain::resultKey(int row) const
 {
-    return item ? item->data(0, kResultKeyRole).toString() : QString();
+    return m_resultModel->key(row);
 }
 
-QString frmMain::resultTag(const QTreeWidgetItem* item) const
+QString frmMain::resultTag(int row) const
 {
-    if (!item)
-        return {};
-    const QVariant index = item->data(0, kResultRowRole);
-    if (!index.isValid() || index.toULongLong() >= m_resultHits.size())
-        return {};
-    return searchInformationText(m_resultHits[index.toULongLong()]);
+    return m_resultModel->informationText(row);
 }
 
-QString frmMain::resultDisk(const QTreeWidgetItem* item) const
+QString frmMain::resultDisk(int row) const
 {
-    const QVariant index = item ? item->data(0, kResultRowRole) : QVariant();
-    if (!index.isValid() || index.toULongLong() >= m_resultHits.size())
-        return resultKey(item).section(QLatin1Char('\\'), 0, 0);
-    return m_resultHits[index.toULongLong()].disk.cdid;
+    // Named from the result's own row: a result that shares its key with
+    // another keeps a provisional key, which names no disk.
+    return m_resultModel->diskOf(row);
 }
 
 QString frmMain::nodeTag(const QTreeWidgetItem* node) const
@@ -49,43 +45,32 @@ QString frmMain::nodeTag(const QTreeWidgetItem* node) const
 
 QTreeWidgetItem* frmMain::hoverNode() const
 {
-    if (!m_hoverNode.set || m_hoverNode.generation != m_treeGeneration)
-        return nullptr;
-    return m_diskTree->node(m_hoverNode.key);
+    return m_diskTree->markedNode();
 }
 
-QTreeWidgetItem* frmMain::hoverItem() const
+int frmMain::hoverRow() const
 {
-    if (!m_hoverItem.set || m_hoverItem.generation != m_listGeneration)
-        return nullptr;
-    return m_hoverItem.item;
+    return m_resultModel->markedRow();
 }
 
 void frmMain::clearResults()
 {
-    m_results->clear();
-    m_resultHits.clear();
-    ++m_listGeneration;
+    m_resultModel->clear();
 }
 
-void frmMain::setHoverNode(QTreeWidgetItem* node)
+void frmMain::onResultClick(int row)
 {
-    m_hoverNode = {DiskTree::key(node), m_treeGeneration, node != nullptr};
-}
-
-void frmMain::onResultClick(QTreeWidgetItem* item)
-{
-    if (!item)
+    if (row < 0 || row >= m_resultModel->count())
         return;
-    const QString key = resultKey(item);
-    const QString tag = resultTag(item);
+    const QString key = resultKey(row);
+    const QString tag = resultTag(row);
     pendingKey = key;
     m_results->setEnabled(false);
 
     if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
         m_diskTree->setCurrentItem(node);
-        setHoverNode(node);
+        m_diskTree->markNode(node);
         revealNode(node);
     } else {
         QTreeWidgetItem* disk = m_diskTree->node(key.section(QLatin1Char('\\'), 0, 0));
@@ -113,14 +98,14 @@ void frmMain::onTreeMouseMove(QPoint position)
     QTreeWidgetItem* remembered = hoverNode();
     if (!remembered) {
         // The first node reached is only remembered.
-        if (!m_hoverNode.set) {
-            setHoverNode(node);
+        if (!m_diskTree->hasMarkedNode()) {
+            m_diskTree->markNode(node);
             return;
         }
     } else if (DiskTree::key(remembered) == key) {
         return;
     }
-    setHoverNode(node);
+    m_diskTree->markNode(node);
     if (!key.contains(QLatin1Char('\\')))
         m_diskTree->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
     else
@@ -129,44 +114,33 @@ void frmMain::onTreeMouseMove(QPoint position)
 
 void frmMain::onResultsMouseMove(QPoint position)
 {
-    QTreeWidgetItem* item = m_results->itemAt(position);
-    if (!item) {
+    const QModelIndex index = m_results->indexAt(position);
+    if (!index.isValid()) {
         m_results->setToolTip(QString());
         return;
     }
-    QTreeWidgetItem* remembered = hoverItem();
-    if (!remembered) {
-        if (!m_hoverItem.set) {
-            m_hoverItem = {item, m_listGeneration, true};
+    const int row = index.row();
+    const int remembered = m_resultModel->markedRow();
+    if (remembered < 0) {
+        // The first row ever reached is only remembered.
+        if (!m_resultModel->hasMarkedRow()) {
+            m_resultModel->markRow(row, false);
             return;
         }
-    } else if (remembered == item) {
+    } else if (remembered == row) {
         return;
     }
+    m_resultModel->markRow(row);
+    const QString key = resultKey(row);
 
-    if (remembered) {
-        QFont normal = remembered->font(0);
-        normal.setBold(false);
-        remembered->setFont(0, normal);
-        remembered->setForeground(0, QColor(Qt::black));
-    }
-    QFont bold = item->font(0);
-    bold.setBold(true);
-    item->setFont(0, bold);
-    item->setForeground(0, QColor(255, 0, 0));
-    m_hoverItem = {item, m_listGeneration, true};
-    const QString key = resultKey(item);
-
-    // Named from the result's own row: a result that shares its key with
-    // another keeps a provisional key, which names no disk.
-    m_results->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(item));
-    const QString tag = resultTag(item);
+    m_results->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(row));
+    const QString tag = resultTag(row);
     m_infoPanel->setText(tag);
     hoverPath = pathTextOf(tag);
     if (QTreeWidgetItem* node = entryNode(key)) {
         node->setExpanded(true);
         m_diskTree->setCurrentItem(node);
-        setHoverNode(node);
+        m_diskTree->markNode(node);
         revealNode(node);
     }
     m_results->setFocus();
@@ -191,12 +165,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_results && event->type() == QEvent::KeyPress) {
         // A result chosen with the keyboard counts as a click once the list
         // has moved its selection.
-        const QString before = resultKey(m_results->currentItem());
-        const quint64 generation = m_listGeneration;
-        QTimer::singleShot(0, this, [this, before, generation] {
-            QTreeWidgetItem* current = m_results->currentItem();
-            if (current && generation == m_listGeneration && resultKey(current) != before)
-                onResultClick(current);
+        const QPersistentModelIndex before(m_results->currentIndex());
+        QTimer::singleShot(0, this, [this, before] {
+            const QModelIndex current = m_results->currentIndex();
+            if (current.isValid() && current != before)
+                onResultClick(current.row());
         });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -215,8 +188,7 @@ void frmMain::wireBrowsing()
         if (index >= 0 && m_loaded.isLoaded() && DiskTree::key(item).startsWith(m_loaded.key()))
             makeChildNodes(index);
     });
-    connect(m_results, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { onResultClick(item); });
+    connect(m_results, &QTreeView::clicked, this, [this](const QModelIndex& index) { onResultClick(index.row()); });
 }
 
 } // namespace orvandel

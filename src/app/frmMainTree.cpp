@@ -146,7 +146,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
 
     for (int i = 0; i < m_diskTree->topLevelItemCount(); ++i)
         removeChildNodes(m_diskTree->topLevelItem(i));
-    ++m_treeGeneration;
+    m_diskTree->startGeneration();
 
     const QString diskKey = DiskTree::key(disk);
     m_loaded.load(diskKey, DiskTree::tag(disk), disk->text(0));
@@ -155,7 +155,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
             const std::int64_t count = cursor->count();
             m_loaded.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
             if (count > 0)
-                m_progress->setMaximum(static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
+                m_busyState.startProgress(static_cast<qsizetype>(count));
             EntryRecord row;
             std::int64_t position = 0;
             QElapsedTimer sinceYield;
@@ -169,9 +169,7 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
                 // gets one every few dozen milliseconds rather than every 200 rows.
                 if (position % kRowsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) {
                     sinceYield.restart();
-                    m_progress->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
-                    m_statusLine->setText(rebuildProgressText(position, count));
-                    QCoreApplication::processEvents();
+                    m_busyState.tick(static_cast<qsizetype>(position), rebuildProgressText(position, count));
                 }
             }
             if (position > 0)
@@ -180,14 +178,14 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
     }
     m_loaded.arrange();
     makeChildNodes(-1);
-    m_progress->setValue(0);
+    m_busyState.done();
     disk->setExpanded(true);
 
     if (!pendingKey.isEmpty()) {
         if (QTreeWidgetItem* node = entryNode(pendingKey)) {
             node->setExpanded(true);
             revealNode(node);
-            setHoverNode(node);
+            m_diskTree->markNode(node);
         }
         pendingKey.clear();
     }

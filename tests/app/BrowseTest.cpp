@@ -1,6 +1,7 @@
 #include "app/DiskTree.h"
 #include "app/HoverPath.h"
 #include "app/frmMain.h"
+#include "search/ResultListModel.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -34,6 +35,16 @@ QStringList childTexts(const QTreeWidgetItem* node)
 QPoint centreOf(QTreeWidget* tree, QTreeWidgetItem* item)
 {
     return tree->visualItemRect(item).center();
+}
+
+QPoint centreOf(QTreeView* list, const QModelIndex& row)
+{
+    return list->visualRect(row).center();
+}
+
+bool isBold(const QModelIndex& row)
+{
+    return row.data(Qt::FontRole).value<QFont>().bold();
 }
 
 class Browse : public ::testing::Test {
@@ -70,7 +81,7 @@ protected:
         window->find();
     }
 
-    QTreeWidgetItem* result(int row) { return window->results()->topLevelItem(row); }
+    QModelIndex result(int row) { return window->resultModel()->index(row, 0); }
 
     TempCatalogue temp;
     QString diskA;
@@ -152,10 +163,10 @@ TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
     window->searchBox()->setFocus();
     find(QStringLiteral("  a%.m_p3 "));
     EXPECT_EQ(window->searchBox()->text(), QStringLiteral("a.mp3"));
-    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
-    EXPECT_EQ(result(0)->data(0, kResultKeyRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
-    EXPECT_EQ(result(1)->data(0, kResultKeyRole).toString(), diskB + QStringLiteral("\\a.mp3"));
-    EXPECT_TRUE(window->resultTag(result(1)).endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
+    ASSERT_EQ(window->resultModel()->count(), 2);
+    EXPECT_EQ(result(0).data(ResultListModel::KeyRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
+    EXPECT_EQ(result(1).data(ResultListModel::KeyRole).toString(), diskB + QStringLiteral("\\a.mp3"));
+    EXPECT_TRUE(window->resultTag(1).endsWith(QLatin1String("Disk Name: DISK_B\r\nCustom Label [Serial]: 9\r\n")));
     EXPECT_EQ(window->statusLine()->text(),
               QStringLiteral("Collecting Search results... 2 from 2, 100%, 5 b"));
     EXPECT_TRUE(window->results()->hasFocus());
@@ -164,8 +175,8 @@ TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
 TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
 {
     find(QStringLiteral("ärzte"));
-    ASSERT_EQ(window->results()->topLevelItemCount(), 1);
-    const QString tag = window->resultTag(result(0));
+    ASSERT_EQ(window->resultModel()->count(), 1);
+    const QString tag = window->resultTag(0);
     EXPECT_TRUE(tag.contains(QLatin1String("Type: Directory\r\n")));
     EXPECT_FALSE(tag.contains(QLatin1String("File Size")));
 }
@@ -173,15 +184,15 @@ TEST_F(Browse, SearchIgnoresCaseInEveryAlphabetAndMarksDirectories)
 TEST_F(Browse, ShortTermKeepsThePreviousResults)
 {
     find(QStringLiteral("mp3"));
-    ASSERT_EQ(window->results()->topLevelItemCount(), 3);
+    ASSERT_EQ(window->resultModel()->count(), 3);
     find(QStringLiteral("a'b"));
     EXPECT_EQ(window->statusLine()->text(),
               QStringLiteral("Please Fill in some parts of search term, more than 2 characters."));
-    EXPECT_EQ(window->results()->topLevelItemCount(), 3);
+    EXPECT_EQ(window->resultModel()->count(), 3);
     EXPECT_EQ(window->searchBox()->text(), QStringLiteral("ab"));
 
     find(QStringLiteral("nothing like it"));
-    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->resultModel()->count(), 0);
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 0 Items"));
 }
 
@@ -189,7 +200,7 @@ TEST_F(Browse, EnterInTheSearchBoxFinds)
 {
     window->searchBox()->setText(QStringLiteral("song"));
     QTest::keyClick(window->searchBox(), Qt::Key_Return);
-    EXPECT_EQ(window->results()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->resultModel()->count(), 1);
 }
 
 // With several results, the panel and path box must show the clicked result
@@ -197,12 +208,12 @@ TEST_F(Browse, EnterInTheSearchBoxFinds)
 TEST_F(Browse, ResultClickLoadsTheDiskRevealsTheEntryAndShowsItsPath)
 {
     find(QStringLiteral("mp3"));
-    ASSERT_EQ(window->results()->topLevelItemCount(), 3);
-    QTreeWidgetItem* song = nullptr;
+    ASSERT_EQ(window->resultModel()->count(), 3);
+    int song = -1;
     for (int i = 0; i < 3; ++i)
-        if (result(i)->text(0) == QLatin1String("song.mp3"))
-            song = result(i);
-    ASSERT_NE(song, nullptr);
+        if (result(i).data().toString() == QLatin1String("song.mp3"))
+            song = i;
+    ASSERT_NE(song, -1);
 
     window->onResultClick(song);
     QTreeWidgetItem* node = window->diskTree()->node(diskA + QStringLiteral("\\Music\\Rock\\song.mp3"));
@@ -223,15 +234,15 @@ TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
 {
     find(QStringLiteral("mp3"));
     clickDisk(diskA);
-    QTreeWidget* list = window->results();
+    QTreeView* list = window->results();
     window->onResultsMouseMove(centreOf(list, result(0)));
     EXPECT_EQ(window->infoPanel()->text(), QString()) << "the first item reached is only remembered";
-    EXPECT_FALSE(result(0)->font(0).bold());
+    EXPECT_FALSE(isBold(result(0)));
 
     window->onResultsMouseMove(centreOf(list, result(1)));
-    EXPECT_TRUE(result(1)->font(0).bold());
-    EXPECT_EQ(result(1)->foreground(0).color(), QColor(255, 0, 0));
-    const QString key = result(1)->data(0, kResultKeyRole).toString();
+    EXPECT_TRUE(isBold(result(1)));
+    EXPECT_EQ(result(1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    const QString key = result(1).data(ResultListModel::KeyRole).toString();
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + key.section(QLatin1Char('\\'), 0, 0));
     EXPECT_EQ(hoverPath, QStringLiteral("X:") + key.mid(key.indexOf(QLatin1Char('\\'))) + QStringLiteral("\r\n"));
     QTreeWidgetItem* node = window->diskTree()->node(key);
@@ -240,8 +251,8 @@ TEST_F(Browse, HoverRemembersFirstThenFollowsThePointer)
     EXPECT_EQ(window->diskTree()->currentItem(), node);
 
     window->onResultsMouseMove(centreOf(list, result(0)));
-    EXPECT_FALSE(result(1)->font(0).bold()) << "only one item is bold at a time";
-    EXPECT_TRUE(result(0)->font(0).bold());
+    EXPECT_FALSE(isBold(result(1))) << "only one item is bold at a time";
+    EXPECT_TRUE(isBold(result(0)));
 }
 
 TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
@@ -271,22 +282,23 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.searchBox()->setText(QStringLiteral("same"));
     window.find();
-    QTreeWidget* list = window.results();
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    ASSERT_NE(list->topLevelItem(0)->data(0, kResultKeyRole), list->topLevelItem(1)->data(0, kResultKeyRole));
+    QTreeView* list = window.results();
+    ResultListModel* rows = window.resultModel();
+    ASSERT_EQ(rows->count(), 2);
+    ASSERT_NE(rows->key(0), rows->key(1));
     for (const int row : {0, 1}) {
-        const QString key = list->topLevelItem(row)->data(0, kResultKeyRole).toString();
+        const QString key = rows->key(row);
         EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](QChar c) { return c.isPrint(); })) << row;
     }
 
     // The first item reached is only remembered, so each is reached from the other.
     for (const int row : {0, 1, 0}) {
-        QTest::mouseMove(list->viewport(), centreOf(list, list->topLevelItem(row)));
+        QTest::mouseMove(list->viewport(), centreOf(list, rows->index(row, 0)));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
-    QTest::mouseMove(list->viewport(), centreOf(list, list->topLevelItem(1)));
+    QTest::mouseMove(list->viewport(), centreOf(list, rows->index(1, 0)));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(list->topLevelItem(1)->font(0).bold());
+    EXPECT_TRUE(isBold(rows->index(1, 0)));
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
 }

@@ -1,5 +1,6 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
+#include "search/ResultListModel.h"
 #include "archive/Maintenance.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
@@ -113,7 +114,7 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
                              window->diskTree()->visualItemRect(window->diskTree()->node(diskA)).center());
     window->searchBox()->setText(QStringLiteral("song"));
     window->find();
-    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
+    ASSERT_EQ(window->resultModel()->count(), 2);
 
     chooseDisk(diskA);
     prompter.answers = {true};
@@ -121,8 +122,8 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
     EXPECT_FALSE(window->hasNode(diskA));
     EXPECT_FALSE(window->hasNode(diskA + QStringLiteral("\\Music")));
-    ASSERT_EQ(window->results()->topLevelItemCount(), 1);
-    EXPECT_EQ(window->results()->topLevelItem(0)->data(0, kResultKeyRole).toString(),
+    ASSERT_EQ(window->resultModel()->count(), 1);
+    EXPECT_EQ(window->resultModel()->key(0),
               diskB + QStringLiteral("\\song.mp3"));
     EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
     EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
@@ -137,16 +138,19 @@ TEST_F(DiskCommands, ClearWithAndWithoutASearchTerm)
     prompter.answers = {true};
     window->clearCatalogue();
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
-    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->resultModel()->count(), 0);
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 0 Items")) << "the search ran again";
     EXPECT_EQ(window->infoPanel()->text(), QString());
     EXPECT_TRUE(window->conn()->touchInfo());
 
-    window->results()->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("stale")}));
+    std::vector<SearchHit> stale(1);
+    stale[0].entry.name = QStringLiteral("stale");
+    window->resultModel()->setResults(std::move(stale), {QStringLiteral("stale")});
+    ASSERT_EQ(window->resultModel()->count(), 1);
     window->searchBox()->setText(QStringLiteral("   "));
     prompter.answers = {true};
     window->clearCatalogue();
-    EXPECT_EQ(window->results()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->resultModel()->count(), 0);
 }
 
 TEST_F(DiskCommands, CompressTwiceKeepsTheTree)
@@ -183,7 +187,7 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
 {
     window->searchBox()->setText(QStringLiteral("song"));
     window->find();
-    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
+    ASSERT_EQ(window->resultModel()->count(), 2);
     {
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
@@ -206,7 +210,7 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("This disk is no longer in the catalogue."));
     EXPECT_EQ(window->diskTree()->node(diskA), nullptr);
     EXPECT_NE(window->diskTree()->node(diskB), nullptr);
-    EXPECT_EQ(window->results()->topLevelItemCount(), 1) << "its results are gone too";
+    EXPECT_EQ(window->resultModel()->count(), 1) << "its results are gone too";
 }
 
 // Removed between the dialog's opening and its answer, the disk is named

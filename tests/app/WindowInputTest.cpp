@@ -3,6 +3,7 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
+#include "search/ResultListModel.h"
 #include "controls/TAVXpButton.h"
 #include "labels/frmInput.h"
 #include "support/RecordingPrompter.h"
@@ -61,7 +62,15 @@ protected:
 
     void press(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
-        const QRect row = view->visualItemRect(item);
+        press(view, view->visualItemRect(item), button);
+    }
+
+    void press(QTreeView* view, const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_TRUE(index.isValid());
+        press(view, view->visualRect(index), button);
+    }
+
+    void press(QAbstractItemView* view, QRect row, Qt::MouseButton button) {
         ASSERT_TRUE(view->viewport()->rect().contains(row.center())) << "the row is on screen";
         QTest::mouseClick(view->viewport(), button, {}, row.center());
     }
@@ -174,13 +183,13 @@ TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
     window->searchBox()->setFocus();
     QTest::keyClicks(window->searchBox(), QStringLiteral("mp3"));
     type(Qt::Key_Return);
-    ASSERT_EQ(window->results()->topLevelItemCount(), 2);
+    ASSERT_EQ(window->resultModel()->count(), 2);
     EXPECT_EQ(QApplication::focusWidget(), window->results());
 
-    QTreeWidgetItem* first = window->results()->topLevelItem(0);
-    QTreeWidgetItem* second = window->results()->topLevelItem(1);
-    const QString firstKey = diskC + QStringLiteral("\\Music\\") + first->text(0);
-    const QString secondKey = diskC + QStringLiteral("\\Music\\") + second->text(0);
+    const QModelIndex first = window->resultModel()->index(0, 0);
+    const QModelIndex second = window->resultModel()->index(1, 0);
+    const QString firstKey = diskC + QStringLiteral("\\Music\\") + first.data().toString();
+    const QString secondKey = diskC + QStringLiteral("\\Music\\") + second.data().toString();
 
     // A click on a result of a disk not loaded loads it and reveals the entry.
     press(window->results(), first);
@@ -196,7 +205,7 @@ TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
     QTreeWidgetItem* secondNode = window->diskTree()->node(secondKey);
     ASSERT_NE(secondNode, nullptr);
     EXPECT_EQ(window->diskTree()->currentItem(), secondNode);
-    EXPECT_TRUE(window->infoPanel()->text().startsWith(QStringLiteral("File Name: ") + second->text(0)));
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QStringLiteral("File Name: ") + second.data().toString()));
     EXPECT_EQ(QApplication::focusWidget(), window->results());
 }
 
@@ -312,10 +321,10 @@ TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
     QTest::mouseClick(window.searchBox(), Qt::LeftButton);
     QTest::keyClicks(window.searchBox(), QStringLiteral("bottom of it"));
     QTest::keyClick(window.searchBox(), Qt::Key_Return);
-    ASSERT_EQ(window.results()->topLevelItemCount(), 1);
-    QTreeWidgetItem* result = window.results()->topLevelItem(0);
+    ASSERT_EQ(window.resultModel()->count(), 1);
+    const QModelIndex result = window.resultModel()->index(0, 0);
     QTest::mouseClick(window.results()->viewport(), Qt::LeftButton, {},
-                      window.results()->visualItemRect(result).center());
+                      window.results()->visualRect(result).center());
     QCoreApplication::processEvents();
 
     QTreeWidgetItem* node = window.diskTree()->node(cdid + deepest);

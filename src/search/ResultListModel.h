@@ -1,0 +1,70 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QIcon>
+
+#include <vector>
+
+namespace orvandel {
+
+// The result list's rows: one per hit of the last search, in the order the
+// search returned them. The rows are data, not widgets, so a search with
+// hundreds of thousands of hits costs what its rows cost and a view shows
+// only the ones in sight. The model also knows which row the pointer last
+// marked (bold and red), since that mark belongs to a row, not to a widget.
+class ResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The key that leads from a row to its entry's node in the tree.
+    static constexpr int KeyRole = Qt::UserRole;
+
+    ResultListModel(QIcon directoryIcon, QIcon fileIcon, QObject* parent = nullptr);
+
+    // Replaces every row; keys[i] is the key of hits[i].
+    void setResults(std::vector<SearchHit> hits, std::vector<QString> keys);
+    void clear();
+
+    int count() const { return static_cast<int>(m_hits.size()); }
+    // The hit behind row, or null when there is no such row.
+    const SearchHit* hit(int row) const;
+    // Empty when there is no such row.
+    QString key(int row) const;
+    // The information text of the row's entry, made when asked for.
+    QString informationText(int row) const;
+    // The identifier of the disk the row's entry lies on.
+    QString diskOf(int row) const;
+
+    // The row the pointer marked last, or -1. Refilling or emptying the list
+    // forgets it, so a row of an earlier search never passes for the one now
+    // under the pointer.
+    int markedRow() const { return m_markedRow; }
+    // Whether any row was marked since the model was made, refills or not.
+    bool hasMarkedRow() const { return m_everMarked; }
+    // Marks row and shows it bold and red; the row marked before is shown
+    // plain again. With show false the row is marked but shown plain.
+    void markRow(int row, bool show = true);
+    // The marked row is shown in this font (the list's own, made bold).
+    void setMarkedFont(const QFont& font) { m_markedFont = font; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    bool hasRow(int row) const { return row >= 0 && row < count(); }
+    void emitRowChanged(int row);
+
+    std::vector<SearchHit> m_hits;
+    std::vector<QString> m_keys;
+    QIcon m_icons[2];
+    QFont m_markedFont;
+    int m_markedRow = -1;
+    bool m_markShown = false;
+    bool m_everMarked = false;
+};
+
+} // namespace orvandel
