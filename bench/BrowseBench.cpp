@@ -116,6 +116,23 @@ void runBrowseBench(const QString& workDirectory)
     const double broad = find(kBroadWord);
     report(QStringLiteral("Find, broad term (%1 hits)").arg(window.resultModel()->count()), broad,
            QStringLiteral("s"), QStringLiteral("< 1.5 s"));
+
+    // Sorting as a heading click does: the model orders its rows, the list
+    // shows the first ones again.
+    const auto sortBy = [&](int column) {
+        Qt::SortOrder order = Qt::AscendingOrder;
+        return medianSeconds(3, [&] {
+            window.resultModel()->sort(column, order);
+            order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            QCoreApplication::processEvents();
+        });
+    };
+    const int hits = window.resultModel()->count();
+    report(QStringLiteral("sort %1 results by size").arg(hits), sortBy(ResultListModel::SizeColumn), QStringLiteral("s"),
+           QStringLiteral("< 0.3 s"));
+    report(QStringLiteral("sort %1 results by name").arg(hits), sortBy(ResultListModel::NameColumn), QStringLiteral("s"));
+    report(QStringLiteral("sort %1 results by date").arg(hits), sortBy(ResultListModel::DateColumn), QStringLiteral("s"));
+    window.resultModel()->sort(-1);
 }
 
 } // namespace orvandel::bench

@@ -76,7 +76,10 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     }
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    saveResultColumns();
+}
 
 void frmMain::openCatalogue(const Options& options)
 {

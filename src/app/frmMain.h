@@ -202,6 +202,11 @@ private:
     // results too when the disk turned out to be gone.
     void showDiskChange(DiskMenuCommands::Outcome outcome);
     void clearResults();
+    // The result list's column widths, kept from one run to the next.
+    void restoreResultColumns();
+    void saveResultColumns() const;
+    static constexpr int kMinimumColumnWidth = 20;
+    static constexpr int kMaximumColumnWidth = 2000;
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);

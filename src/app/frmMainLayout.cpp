@@ -138,9 +138,14 @@ void frmMain::buildControls()
     m_results->setModel(m_resultModel);
     m_results->setRootIsDecorated(false);
     m_results->setItemsExpandable(false);
+    // Results come in the catalogue's order until a heading is clicked.
+    m_results->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_results->setSortingEnabled(true);
+    m_results->header()->setSortIndicatorShown(true);
     m_results->setUniformRowHeights(true);
-    // The one column is as wide as the list itself.
+    // The last column takes what the others leave of the list's width.
     m_results->header()->setStretchLastSection(true);
+    restoreResultColumns();
 
     m_progress =
         place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), QStringLiteral("Progress Bar"));

@@ -61,4 +61,59 @@ QString EntryDateFormatter::formatAnew(std::int64_t secondsSinceEpoch)
     return *day + QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
 }
 
+EntryDateReader::EntryDateReader(const QLocale& locale)
+    : m_locale(locale), m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
+      m_timeFormat(withoutTimeZone(locale.timeFormat(QLocale::LongFormat)))
+{
+    // The date part ends where its own spaces end: a long time format may
+    // hold spaces too ("h:mm:ss AP"), so the text cannot simply be split at
+    // its first or last one.
+    m_spacesInDate = m_locale.toString(QDate(2000, 12, 31), m_dateFormat).count(QLatin1Char(' '));
+    m_twoDigitYear = m_dateFormat.contains(QLatin1String("yy")) && !m_dateFormat.contains(QLatin1String("yyyy"));
+}
+
+std::optional<std::int64_t> EntryDateReader::read(const QString& text)
+{
+    qsizetype split = -1;
+    for (qsizetype spaces = 0; spaces <= m_spacesInDate; ++spaces) {
+        split = text.indexOf(QLatin1Char(' '), split + 1);
+        if (split < 0)
+            break;
+    }
+    if (split < 0)
+        return readDay(text);
+    const std::optional<std::int64_t> day = readDay(text.left(split));
+    const std::optional<int> time = readTime(text.mid(split + 1));
+    if (!day || !time)
+        return std::nullopt;
+    return *day + *time;
+}
+
+std::optional<std::int64_t> EntryDateReader::readDay(const QString& text)
+{
+    if (const auto known = m_days.constFind(text); known != m_days.constEnd())
+        return *known;
+    QDate date = m_locale.toDate(text, m_dateFormat);
+    // Qt reads "yy" as 19yy; catalogued files are far more often from this century.
+    if (date.isValid() && m_twoDigitYear && date.year() < 1970)
+        date = date.addYears(100);
+    std::optional<std::int64_t> seconds;
+    if (date.isValid())
+        seconds = date.toJulianDay() * 86400;
+    m_days.insert(text, seconds);
+    return seconds;
+}
+
+std::optional<int> EntryDateReader::readTime(const QString& text)
+{
+    if (const auto known = m_times.constFind(text); known != m_times.constEnd())
+        return *known;
+    const QTime time = m_locale.toTime(text, m_timeFormat);
+    std::optional<int> seconds;
+    if (time.isValid())
+        seconds = time.msecsSinceStartOfDay() / 1000;
+    m_times.insert(text, seconds);
+    return seconds;
+}
+
 } // namespace orvandel

@@ -1,10 +1,32 @@
 #include "search/ResultListModel.h"
 
 #include "app/EntryTexts.h"
+#include "reader/EntryDate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
 
 #include <QColor>
 
 namespace orvandel {
+
+namespace {
+
+// The folder a hit lies in, as the path box writes paths.
+QString folderText(const EntryRecord& entry)
+{
+    const qsizetype last = entry.fullPath.lastIndexOf(QLatin1Char('\\'));
+    return last > 0 ? QStringLiteral("X:") + entry.fullPath.left(last) : QStringLiteral("X:\\");
+}
+
+QString diskText(const DiskRecord& disk)
+{
+    return disk.customLabel.isEmpty() ? disk.label : disk.customLabel;
+}
+
+} // namespace
 
 ResultListModel::ResultListModel(QIcon directoryIcon, QIcon fileIcon, QObject* parent)
     : QAbstractTableModel(parent), m_icons{std::move(directoryIcon), std::move(fileIcon)}
@@ -18,7 +40,11 @@ void ResultListModel::setResults(std::vector<SearchHit> hits, std::vector<QStrin
     m_hits = std::move(hits);
     m_keys = std::move(keys);
     m_keys.resize(m_hits.size());
+    m_searchPositions.resize(m_hits.size());
+    std::iota(m_searchPositions.begin(), m_searchPositions.end(), 0);
     m_markedRow = -1;
+    if (m_sortColumn >= 0)
+        arrange();
     endResetModel();
 }
 
@@ -67,6 +93,97 @@ void ResultListModel::emitRowChanged(int row)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::FontRole, Qt::ForegroundRole});
 }
 
+void ResultListModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column >= 0 && column < ColumnCount ? column : -1;
+    m_sortOrder = m_sortColumn >= 0 ? order : Qt::AscendingOrder;
+    // The rows change places wholesale: views start afresh rather than
+    // follow each row, and a mark would now stand on another hit.
+    beginResetModel();
+    m_markedRow = -1;
+    arrange();
+    endResetModel();
+}
+
+void ResultListModel::arrange()
+{
+    const std::vector<int> order = orderBy(m_sortColumn, m_sortOrder);
+    std::vector<SearchHit> hits;
+    std::vector<QString> keys;
+    std::vector<int> positions;
+    hits.reserve(order.size());
+    keys.reserve(order.size());
+    positions.reserve(order.size());
+    for (const int row : order) {
+        const auto at = static_cast<std::size_t>(row);
+        hits.push_back(std::move(m_hits[at]));
+        keys.push_back(std::move(m_keys[at]));
+        positions.push_back(m_searchPositions[at]);
+    }
+    m_hits = std::move(hits);
+    m_keys = std::move(keys);
+    m_searchPositions = std::move(positions);
+}
+
+std::vector<int> ResultListModel::orderBy(int column, Qt::SortOrder order) const
+{
+    std::vector<int> rows(m_hits.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    // Each row's sort key is made once: comparing made keys is cheap, making
+    // them (folding case, reading a date) is not.
+    const auto sortBy = [&](const auto& keyOf) {
+        using Key = decltype(keyOf(m_hits.front(), 0));
+        std::vector<Key> keys;
+        keys.reserve(m_hits.size());
+        for (std::size_t i = 0; i < m_hits.size(); ++i)
+            keys.push_back(keyOf(m_hits[i], static_cast<int>(i)));
+        // Rows with equal keys keep the search's order whichever way the
+        // column is sorted, and whatever order an earlier sort left behind.
+        const bool ascending = order == Qt::AscendingOrder;
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const Key& left = keys[static_cast<std::size_t>(a)];
+            const Key& right = keys[static_cast<std::size_t>(b)];
+            if (left < right)
+                return ascending;
+            if (right < left)
+                return !ascending;
+            return m_searchPositions[static_cast<std::size_t>(a)] < m_searchPositions[static_cast<std::size_t>(b)];
+        });
+    };
+    if (m_hits.empty())
+        return rows;
+    switch (column) {
+    case NameColumn:
+        sortBy([](const SearchHit& hit, int) { return hit.entry.name.toCaseFolded(); });
+        break;
+    case FolderColumn:
+        sortBy([](const SearchHit& hit, int) {
+            return std::make_pair(folderText(hit.entry).toCaseFolded(), hit.entry.name.toCaseFolded());
+        });
+        break;
+    case DiskColumn:
+        sortBy([](const SearchHit& hit, int) { return diskText(hit.disk).toCaseFolded(); });
+        break;
+    case SizeColumn:
+        // Folders carry no size of their own; they come before every file.
+        sortBy([](const SearchHit& hit, int) {
+            return hit.entry.type == EntryType::File ? hit.entry.size : std::int64_t{-1};
+        });
+        break;
+    case DateColumn: {
+        EntryDateReader dates;
+        sortBy([&dates](const SearchHit& hit, int) {
+            return dates.read(hit.entry.date).value_or(std::numeric_limits<std::int64_t>::min());
+        });
+        break;
+    }
+    default:
+        sortBy([this](const SearchHit&, int row) { return m_searchPositions[static_cast<std::size_t>(row)]; });
+        break;
+    }
+    return rows;
+}
+
 int ResultListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -74,7 +191,7 @@ int ResultListModel::rowCount(const QModelIndex& parent) const
 
 int ResultListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 1;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const
@@ -84,9 +201,28 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return found->entry.name;
+        switch (index.column()) {
+        case NameColumn:
+            return found->entry.name;
+        case FolderColumn:
+            return folderText(found->entry);
+        case DiskColumn:
+            return diskText(found->disk);
+        case SizeColumn:
+            return found->entry.type == EntryType::File ? sizeText(static_cast<double>(found->entry.size)) : QString();
+        case DateColumn:
+            return found->entry.date;
+        default:
+            return {};
+        }
     case Qt::DecorationRole:
+        if (index.column() != NameColumn)
+            return {};
         return m_icons[found->entry.type == EntryType::File ? 1 : 0];
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     case KeyRole:
         return key(index.row());
     case Qt::FontRole:
@@ -104,9 +240,22 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 0)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn:
         return QStringLiteral("Results");
-    return {};
+    case FolderColumn:
+        return QStringLiteral("Folder");
+    case DiskColumn:
+        return QStringLiteral("Disk");
+    case SizeColumn:
+        return QStringLiteral("Size");
+    case DateColumn:
+        return QStringLiteral("Date");
+    default:
+        return {};
+    }
 }
 
 } // namespace orvandel

@@ -21,9 +21,14 @@ public:
     // The key that leads from a row to its entry's node in the tree.
     static constexpr int KeyRole = Qt::UserRole;
 
+    // The name column comes first and keeps its heading "Results"; the
+    // others say where each hit lives.
+    enum Column { NameColumn, FolderColumn, DiskColumn, SizeColumn, DateColumn, ColumnCount };
+
     ResultListModel(QIcon directoryIcon, QIcon fileIcon, QObject* parent = nullptr);
 
-    // Replaces every row; keys[i] is the key of hits[i].
+    // Replaces every row; keys[i] is the key of hits[i]. The rows come in
+    // the order last chosen with sort(), else in the order of hits.
     void setResults(std::vector<SearchHit> hits, std::vector<QString> keys);
     void clear();
 
@@ -49,6 +54,14 @@ public:
     // The marked row is shown in this font (the list's own, made bold).
     void setMarkedFont(const QFont& font) { m_markedFont = font; }
 
+    // Orders the rows by column, ties kept in the search's order; a column
+    // below 0 brings back the search's own order. Names, folders and disk
+    // labels are compared without regard to case, sizes as numbers, dates as
+    // the points in time their texts name.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -57,9 +70,15 @@ public:
 private:
     bool hasRow(int row) const { return row >= 0 && row < count(); }
     void emitRowChanged(int row);
+    void arrange();
+    std::vector<int> orderBy(int column, Qt::SortOrder order) const;
 
     std::vector<SearchHit> m_hits;
     std::vector<QString> m_keys;
+    // Where each row stood in the search's own order.
+    std::vector<int> m_searchPositions;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QIcon m_icons[2];
     QFont m_markedFont;
     int m_markedRow = -1;

@@ -5,6 +5,7 @@
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -301,4 +302,58 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     QCoreApplication::processEvents();
     EXPECT_TRUE(isBold(rows->index(1, 0)));
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
+}
+
+namespace {
+
+void clickHeading(QTreeView* list, int column)
+{
+    QHeaderView* header = list->header();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+} // namespace
+
+TEST_F(Browse, ClickingAHeadingSortsTheResultsAndAgainReversesThem)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    find(QStringLiteral("mp3"));
+    ASSERT_EQ(window->resultModel()->count(), 3);
+    const auto keys = [this] {
+        QStringList list;
+        for (int row = 0; row < window->resultModel()->count(); ++row)
+            list << window->resultKey(row);
+        return list;
+    };
+    const QString small = diskA + QStringLiteral("\\Music\\a.mp3");        // 5 b
+    const QString middle = diskA + QStringLiteral("\\Music\\Rock\\song.mp3"); // 7 b
+    const QString large = diskB + QStringLiteral("\\a.mp3");               // 11 b
+
+    clickHeading(window->results(), ResultListModel::SizeColumn);
+    EXPECT_EQ(keys(), (QStringList{small, middle, large}));
+    clickHeading(window->results(), ResultListModel::SizeColumn);
+    EXPECT_EQ(keys(), (QStringList{large, middle, small}));
+
+    // The next search comes sorted the way the heading shows.
+    find(QStringLiteral("mp3"));
+    EXPECT_EQ(keys(), (QStringList{large, middle, small}));
+
+    // A click on any column of a row is a click on its result.
+    QTreeView* list = window->results();
+    const QModelIndex folderCell = window->resultModel()->index(1, ResultListModel::FolderColumn);
+    EXPECT_EQ(folderCell.data().toString(), QStringLiteral("X:\\Music\\Rock"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(folderCell).center());
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Music\\Rock\\song.mp3\r\n"));
+    EXPECT_NE(window->diskTree()->node(middle), nullptr) << "its disk was loaded and the entry revealed";
+}
+
+TEST_F(Browse, ResultColumnWidthsAreKeptForTheNextWindow)
+{
+    window->results()->setColumnWidth(ResultListModel::FolderColumn, 211);
+    window.reset();
+    window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+    EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), 211);
 }

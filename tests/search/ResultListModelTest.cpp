@@ -1,5 +1,8 @@
 #include "search/ResultListModel.h"
 
+#include "app/EntryTexts.h"
+#include "reader/EntryDate.h"
+
 #include <QPixmap>
 #include <QSignalSpy>
 
@@ -16,11 +19,15 @@ QIcon filledIcon(Qt::GlobalColor colour)
     return QIcon(pixmap);
 }
 
-SearchHit hit(const QString& cdid, const QString& fullPath, EntryType type = EntryType::File)
+SearchHit hit(const QString& cdid, const QString& fullPath, EntryType type = EntryType::File,
+              std::int64_t size = 0, const QString& date = {}, const QString& customLabel = {})
 {
     SearchHit h;
     h.disk.cdid = cdid;
-    h.disk.label = QStringLiteral("VOL");
+    h.disk.label = QStringLiteral("VOL") + cdid;
+    h.disk.customLabel = customLabel;
+    h.entry.size = size;
+    h.entry.date = date;
     h.entry.fullPath = fullPath;
     h.entry.name = fullPath.section(QLatin1Char('\\'), -1);
     h.entry.type = type;
@@ -52,8 +59,10 @@ protected:
 TEST_F(ResultRows, EachRowShowsItsNameKeyAndKindAndAnswersForItsOwnHit)
 {
     ASSERT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(model.columnCount(), 1);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Results"));
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headings << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headings, (QStringList{"Results", "Folder", "Disk", "Size", "Date"}));
     EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("a.txt"));
     EXPECT_EQ(model.index(2, 0).data(ResultListModel::KeyRole).toString(), QStringLiteral("9\\a.txt"));
     EXPECT_EQ(model.diskOf(2), QStringLiteral("9"));
@@ -111,4 +120,89 @@ TEST_F(ResultRows, RefillingOrEmptyingForgetsTheMarkButNotThatOneWasMade)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.markedRow(), -1);
     EXPECT_EQ(model.key(0), QString());
+}
+
+namespace {
+
+QStringList namesInOrder(const ResultListModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, ResultListModel::NameColumn).data().toString();
+    return names;
+}
+
+} // namespace
+
+// What each column shows: the folder as the path box writes it, the custom
+// label before the volume label, a size only for files.
+TEST(ResultColumns, ShowWhereEachHitLives)
+{
+    ResultListModel model{QIcon(), QIcon()};
+    model.setResults({hit(QStringLiteral("4"), QStringLiteral("\\Music\\Rock\\song.mp3"), EntryType::File, 1536,
+                          QStringLiteral("some day"), QStringLiteral("Mine")),
+                      hit(QStringLiteral("5"), QStringLiteral("\\top.txt"), EntryType::File, 7),
+                      hit(QStringLiteral("5"), QStringLiteral("\\Docs"), EntryType::Directory)},
+                     {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const auto text = [&model](int row, int column) { return model.index(row, column).data().toString(); };
+    EXPECT_EQ(text(0, ResultListModel::FolderColumn), QStringLiteral("X:\\Music\\Rock"));
+    EXPECT_EQ(text(1, ResultListModel::FolderColumn), QStringLiteral("X:\\"));
+    EXPECT_EQ(text(0, ResultListModel::DiskColumn), QStringLiteral("Mine"));
+    EXPECT_EQ(text(1, ResultListModel::DiskColumn), QStringLiteral("VOL5"));
+    EXPECT_EQ(text(0, ResultListModel::SizeColumn), sizeText(1536));
+    EXPECT_EQ(text(2, ResultListModel::SizeColumn), QString()) << "a folder shows no size";
+    EXPECT_EQ(text(0, ResultListModel::DateColumn), QStringLiteral("some day"));
+    // Every column of a row answers with the row's key, so a click anywhere on it leads to the entry.
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_EQ(model.index(1, column).data(ResultListModel::KeyRole).toString(), QStringLiteral("b")) << column;
+}
+
+TEST(ResultColumns, SortByEachColumnBothWaysKeepingTiesInSearchOrder)
+{
+    EntryDateFormatter dates;
+    const QString older = dates.format(981173106);  // 2001
+    const QString newer = dates.format(1418469000); // 2014
+    const QString newest = dates.format(2500000000); // 2049: a two-digit year must not read as 1949
+    ResultListModel model{QIcon(), QIcon()};
+    const auto fill = [&] {
+        model.setResults({hit(QStringLiteral("1"), QStringLiteral("\\b\\Zeta.txt"), EntryType::File, 300, newer, QStringLiteral("beta")),
+                          hit(QStringLiteral("2"), QStringLiteral("\\A\\alpha.txt"), EntryType::File, 20, newest),
+                          hit(QStringLiteral("1"), QStringLiteral("\\a\\Äther"), EntryType::Directory, 0, older, QStringLiteral("beta")),
+                          hit(QStringLiteral("3"), QStringLiteral("\\c\\gamma.txt"), EntryType::File, 20, QStringLiteral("not a date"))},
+                         {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4")});
+    };
+    fill();
+    const QStringList searchOrder{"Zeta.txt", "alpha.txt", "Äther", "gamma.txt"};
+    ASSERT_EQ(namesInOrder(model), searchOrder);
+
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        {ResultListModel::NameColumn, Qt::AscendingOrder, {"alpha.txt", "gamma.txt", "Zeta.txt", "Äther"}},
+        {ResultListModel::NameColumn, Qt::DescendingOrder, {"Äther", "Zeta.txt", "gamma.txt", "alpha.txt"}},
+        {ResultListModel::FolderColumn, Qt::AscendingOrder, {"alpha.txt", "Äther", "Zeta.txt", "gamma.txt"}},
+        // VOL2, VOL3 and the custom label "beta" (twice: its rows keep the search's order).
+        {ResultListModel::DiskColumn, Qt::AscendingOrder, {"Zeta.txt", "Äther", "alpha.txt", "gamma.txt"}},
+        {ResultListModel::DiskColumn, Qt::DescendingOrder, {"gamma.txt", "alpha.txt", "Zeta.txt", "Äther"}},
+        // Equal sizes keep the search's order in both directions.
+        {ResultListModel::SizeColumn, Qt::AscendingOrder, {"Äther", "alpha.txt", "gamma.txt", "Zeta.txt"}},
+        {ResultListModel::SizeColumn, Qt::DescendingOrder, {"Zeta.txt", "alpha.txt", "gamma.txt", "Äther"}},
+        // A text that names no date comes first.
+        {ResultListModel::DateColumn, Qt::AscendingOrder, {"gamma.txt", "Äther", "Zeta.txt", "alpha.txt"}},
+        {-1, Qt::AscendingOrder, searchOrder},
+    };
+    for (const auto& c : cases) {
+        model.sort(c.column, c.order);
+        EXPECT_EQ(namesInOrder(model), c.expected) << c.column << " " << c.order;
+        // Keys and texts travel with their rows.
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.key(row), QStringLiteral("k") + QString::number(searchOrder.indexOf(namesInOrder(model)[row]) + 1));
+    }
+
+    // A new search comes in the order chosen last.
+    model.sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
+    fill();
+    EXPECT_EQ(namesInOrder(model), (QStringList{"Zeta.txt", "alpha.txt", "gamma.txt", "Äther"}));
 }
