@@ -501,6 +501,12 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrde
     return cursor;
 }
 
+void Catalogue::interrupt() const
+{
+    if (sqlite3* handle = m_db.handle())
+        sqlite3_interrupt(handle);
+}
+
 bool Catalogue::search(const QString& term, const std::function<void(const SearchHit&)>& onHit)
 {
     constexpr const char* kColumns =

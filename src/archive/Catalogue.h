@@ -127,6 +127,10 @@ public:
     void close();
     bool reopen(QString* error);
     bool isOpen() const { return m_db.isOpen(); }
+    // Makes the statement now running on this connection stop with a failure
+    // as soon as it can. The one call that may come from another thread: a
+    // newer search stops an older one running on a worker's connection.
+    void interrupt() const;
 
     // Every disk in ascending order of its serial, negative serials first.
     bool disks(std::vector<DiskRecord>& out);

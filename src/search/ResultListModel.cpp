@@ -28,6 +28,100 @@ QString diskText(const DiskRecord& disk)
 
 } // namespace
 
+ResultRows ResultRows::inSearchOrder(std::vector<SearchHit> hits, std::vector<QString> keys)
+{
+    ResultRows rows;
+    rows.hits = std::move(hits);
+    rows.keys = std::move(keys);
+    rows.keys.resize(rows.hits.size());
+    rows.searchPositions.resize(rows.hits.size());
+    std::iota(rows.searchPositions.begin(), rows.searchPositions.end(), 0);
+    return rows;
+}
+
+namespace {
+
+std::vector<int> orderOf(const ResultRows& rows, int column, Qt::SortOrder order)
+{
+    const std::vector<SearchHit>& hits = rows.hits;
+    const std::vector<int>& positions = rows.searchPositions;
+    std::vector<int> result(hits.size());
+    std::iota(result.begin(), result.end(), 0);
+    // Each row's sort key is made once: comparing made keys is cheap, making
+    // them (folding case, reading a date) is not.
+    const auto sortBy = [&](const auto& keyOf) {
+        using Key = decltype(keyOf(hits.front(), 0));
+        std::vector<Key> keys;
+        keys.reserve(hits.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            keys.push_back(keyOf(hits[i], static_cast<int>(i)));
+        // Rows with equal keys keep the search's order whichever way the
+        // column is sorted, and whatever order an earlier sort left behind.
+        const bool ascending = order == Qt::AscendingOrder;
+        std::sort(result.begin(), result.end(), [&](int a, int b) {
+            const Key& left = keys[static_cast<std::size_t>(a)];
+            const Key& right = keys[static_cast<std::size_t>(b)];
+            if (left < right)
+                return ascending;
+            if (right < left)
+                return !ascending;
+            return positions[static_cast<std::size_t>(a)] < positions[static_cast<std::size_t>(b)];
+        });
+    };
+    if (hits.empty())
+        return result;
+    switch (column) {
+    case ResultListModel::NameColumn:
+        sortBy([](const SearchHit& hit, int) { return hit.entry.name.toCaseFolded(); });
+        break;
+    case ResultListModel::FolderColumn:
+        sortBy([](const SearchHit& hit, int) {
+            return std::make_pair(folderText(hit.entry).toCaseFolded(), hit.entry.name.toCaseFolded());
+        });
+        break;
+    case ResultListModel::DiskColumn:
+        sortBy([](const SearchHit& hit, int) { return diskText(hit.disk).toCaseFolded(); });
+        break;
+    case ResultListModel::SizeColumn:
+        // Folders carry no size of their own; they come before every file.
+        sortBy([](const SearchHit& hit, int) {
+            return hit.entry.type == EntryType::File ? hit.entry.size : std::int64_t{-1};
+        });
+        break;
+    case ResultListModel::DateColumn: {
+        EntryDateReader dates;
+        sortBy([&dates](const SearchHit& hit, int) {
+            return dates.read(hit.entry.date).value_or(std::numeric_limits<std::int64_t>::min());
+        });
+        break;
+    }
+    default:
+        sortBy([&positions](const SearchHit&, int row) { return positions[static_cast<std::size_t>(row)]; });
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+void arrangeRows(ResultRows& rows, int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        order = Qt::AscendingOrder;
+    const std::vector<int> sequence = orderOf(rows, column, order);
+    ResultRows arranged;
+    arranged.hits.reserve(sequence.size());
+    arranged.keys.reserve(sequence.size());
+    arranged.searchPositions.reserve(sequence.size());
+    for (const int row : sequence) {
+        const auto at = static_cast<std::size_t>(row);
+        arranged.hits.push_back(std::move(rows.hits[at]));
+        arranged.keys.push_back(std::move(rows.keys[at]));
+        arranged.searchPositions.push_back(rows.searchPositions[at]);
+    }
+    rows = std::move(arranged);
+}
+
 ResultListModel::ResultListModel(QIcon directoryIcon, QIcon fileIcon, QObject* parent)
     : QAbstractTableModel(parent), m_icons{std::move(directoryIcon), std::move(fileIcon)}
 {
@@ -36,15 +130,16 @@ ResultListModel::ResultListModel(QIcon directoryIcon, QIcon fileIcon, QObject* p
 
 void ResultListModel::setResults(std::vector<SearchHit> hits, std::vector<QString> keys)
 {
+    setRows(ResultRows::inSearchOrder(std::move(hits), std::move(keys)), -1, Qt::AscendingOrder);
+}
+
+void ResultListModel::setRows(ResultRows rows, int column, Qt::SortOrder order)
+{
     beginResetModel();
-    m_hits = std::move(hits);
-    m_keys = std::move(keys);
-    m_keys.resize(m_hits.size());
-    m_searchPositions.resize(m_hits.size());
-    std::iota(m_searchPositions.begin(), m_searchPositions.end(), 0);
+    m_rows = std::move(rows);
     m_markedRow = -1;
-    if (m_sortColumn >= 0)
-        arrange();
+    if (column != m_sortColumn || (m_sortColumn >= 0 && order != m_sortOrder))
+        arrangeRows(m_rows, m_sortColumn, m_sortOrder);
     endResetModel();
 }
 
@@ -55,12 +150,12 @@ void ResultListModel::clear()
 
 const SearchHit* ResultListModel::hit(int row) const
 {
-    return hasRow(row) ? &m_hits[static_cast<std::size_t>(row)] : nullptr;
+    return hasRow(row) ? &m_rows.hits[static_cast<std::size_t>(row)] : nullptr;
 }
 
 QString ResultListModel::key(int row) const
 {
-    return hasRow(row) ? m_keys[static_cast<std::size_t>(row)] : QString();
+    return hasRow(row) ? m_rows.keys[static_cast<std::size_t>(row)] : QString();
 }
 
 QString ResultListModel::informationText(int row) const
@@ -101,87 +196,8 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
     // follow each row, and a mark would now stand on another hit.
     beginResetModel();
     m_markedRow = -1;
-    arrange();
+    arrangeRows(m_rows, m_sortColumn, m_sortOrder);
     endResetModel();
-}
-
-void ResultListModel::arrange()
-{
-    const std::vector<int> order = orderBy(m_sortColumn, m_sortOrder);
-    std::vector<SearchHit> hits;
-    std::vector<QString> keys;
-    std::vector<int> positions;
-    hits.reserve(order.size());
-    keys.reserve(order.size());
-    positions.reserve(order.size());
-    for (const int row : order) {
-        const auto at = static_cast<std::size_t>(row);
-        hits.push_back(std::move(m_hits[at]));
-        keys.push_back(std::move(m_keys[at]));
-        positions.push_back(m_searchPositions[at]);
-    }
-    m_hits = std::move(hits);
-    m_keys = std::move(keys);
-    m_searchPositions = std::move(positions);
-}
-
-std::vector<int> ResultListModel::orderBy(int column, Qt::SortOrder order) const
-{
-    std::vector<int> rows(m_hits.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    // Each row's sort key is made once: comparing made keys is cheap, making
-    // them (folding case, reading a date) is not.
-    const auto sortBy = [&](const auto& keyOf) {
-        using Key = decltype(keyOf(m_hits.front(), 0));
-        std::vector<Key> keys;
-        keys.reserve(m_hits.size());
-        for (std::size_t i = 0; i < m_hits.size(); ++i)
-            keys.push_back(keyOf(m_hits[i], static_cast<int>(i)));
-        // Rows with equal keys keep the search's order whichever way the
-        // column is sorted, and whatever order an earlier sort left behind.
-        const bool ascending = order == Qt::AscendingOrder;
-        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const Key& left = keys[static_cast<std::size_t>(a)];
-            const Key& right = keys[static_cast<std::size_t>(b)];
-            if (left < right)
-                return ascending;
-            if (right < left)
-                return !ascending;
-            return m_searchPositions[static_cast<std::size_t>(a)] < m_searchPositions[static_cast<std::size_t>(b)];
-        });
-    };
-    if (m_hits.empty())
-        return rows;
-    switch (column) {
-    case NameColumn:
-        sortBy([](const SearchHit& hit, int) { return hit.entry.name.toCaseFolded(); });
-        break;
-    case FolderColumn:
-        sortBy([](const SearchHit& hit, int) {
-            return std::make_pair(folderText(hit.entry).toCaseFolded(), hit.entry.name.toCaseFolded());
-        });
-        break;
-    case DiskColumn:
-        sortBy([](const SearchHit& hit, int) { return diskText(hit.disk).toCaseFolded(); });
-        break;
-    case SizeColumn:
-        // Folders carry no size of their own; they come before every file.
-        sortBy([](const SearchHit& hit, int) {
-            return hit.entry.type == EntryType::File ? hit.entry.size : std::int64_t{-1};
-        });
-        break;
-    case DateColumn: {
-        EntryDateReader dates;
-        sortBy([&dates](const SearchHit& hit, int) {
-            return dates.read(hit.entry.date).value_or(std::numeric_limits<std::int64_t>::min());
-        });
-        break;
-    }
-    default:
-        sortBy([this](const SearchHit&, int row) { return m_searchPositions[static_cast<std::size_t>(row)]; });
-        break;
-    }
-    return rows;
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const

@@ -10,6 +10,22 @@
 
 namespace orvandel {
 
+// The rows of a result list, in the order they are shown.
+struct ResultRows {
+    std::vector<SearchHit> hits;
+    std::vector<QString> keys;       // keys[i] leads to hits[i]'s node in the tree
+    std::vector<int> searchPositions; // where hits[i] stood in the search's own order
+
+    // Rows in the search's own order.
+    static ResultRows inSearchOrder(std::vector<SearchHit> hits, std::vector<QString> keys);
+};
+
+// Orders rows by column (a ResultListModel::Column), ties kept in the
+// search's order whichever the direction; a column below 0 brings back the
+// search's own order. A plain function, so that a worker thread can order a
+// large search before the window takes it over.
+void arrangeRows(ResultRows& rows, int column, Qt::SortOrder order);
+
 // The result list's rows: one per hit of the last search, in the order the
 // search returned them. The rows are data, not widgets, so a search with
 // hundreds of thousands of hits costs what its rows cost and a view shows
@@ -30,9 +46,12 @@ public:
     // Replaces every row; keys[i] is the key of hits[i]. The rows come in
     // the order last chosen with sort(), else in the order of hits.
     void setResults(std::vector<SearchHit> hits, std::vector<QString> keys);
+    // Takes rows over as they are when they were ordered by (column, order)
+    // and that is the order chosen now; otherwise orders them first.
+    void setRows(ResultRows rows, int column, Qt::SortOrder order);
     void clear();
 
-    int count() const { return static_cast<int>(m_hits.size()); }
+    int count() const { return static_cast<int>(m_rows.hits.size()); }
     // The hit behind row, or null when there is no such row.
     const SearchHit* hit(int row) const;
     // Empty when there is no such row.
@@ -70,13 +89,8 @@ public:
 private:
     bool hasRow(int row) const { return row >= 0 && row < count(); }
     void emitRowChanged(int row);
-    void arrange();
-    std::vector<int> orderBy(int column, Qt::SortOrder order) const;
 
-    std::vector<SearchHit> m_hits;
-    std::vector<QString> m_keys;
-    // Where each row stood in the search's own order.
-    std::vector<int> m_searchPositions;
+    ResultRows m_rows;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QIcon m_icons[2];

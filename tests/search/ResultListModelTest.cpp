@@ -34,7 +34,7 @@ SearchHit hit(const QString& cdid, const QString& fullPath, EntryType type = Ent
     return h;
 }
 
-class ResultRows : public ::testing::Test {
+class ResultList : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResultRows, EachRowShowsItsNameKeyAndKindAndAnswersForItsOwnHit)
+TEST_F(ResultList, EachRowShowsItsNameKeyAndKindAndAnswersForItsOwnHit)
 {
     ASSERT_EQ(model.rowCount(), 3);
     QStringList headings;
@@ -85,7 +85,7 @@ TEST_F(ResultRows, EachRowShowsItsNameKeyAndKindAndAnswersForItsOwnHit)
 
 // Views repaint only rows they are told about: both the row that loses the
 // mark and the row that gets it must be announced, or two rows stay bold.
-TEST_F(ResultRows, OneRowAtATimeIsShownMarkedAndViewsHearOfBothChanges)
+TEST_F(ResultList, OneRowAtATimeIsShownMarkedAndViewsHearOfBothChanges)
 {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.markRow(0, false);
@@ -107,7 +107,7 @@ TEST_F(ResultRows, OneRowAtATimeIsShownMarkedAndViewsHearOfBothChanges)
 }
 
 // A row of an earlier search must never pass for the row now in its place.
-TEST_F(ResultRows, RefillingOrEmptyingForgetsTheMarkButNotThatOneWasMade)
+TEST_F(ResultList, RefillingOrEmptyingForgetsTheMarkButNotThatOneWasMade)
 {
     model.markRow(1);
     model.setResults({hit(QStringLiteral("3"), QStringLiteral("\\x")), hit(QStringLiteral("3"), QStringLiteral("\\y"))},
