@@ -66,6 +66,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);
     wireBrowsing();
+    wireOptions();
 
     openCatalogue(options);
     refreshDisks();

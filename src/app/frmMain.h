@@ -5,6 +5,7 @@
 #include "archive/Catalogue.h"
 #include "labels/DiskMenuCommands.h"
 #include "reader/DiskWalk.h"
+#include "search/BackgroundSearch.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QTreeView;
 class QTreeWidgetItem;
 
@@ -170,6 +172,9 @@ public:
     QAction* resetCatalogueAction() const { return m_resetCatalogueAction; }
     QAction* compactAction() const { return m_compactAction; }
     QAction* exitAction() const { return m_exitAction; }
+    QMenu* optionsMenu() const { return m_optionsMenu; }
+    QAction* searchAsYouTypeAction() const { return m_searchAsYouTypeAction; }
+    QAction* anyOrderAction() const { return m_anyOrderAction; }
     QMenu* helpMenu() const { return m_helpMenu; }
     QAction* helpContentsAction() const { return m_helpContentsAction; }
     QAction* aboutAction() const { return m_aboutAction; }
@@ -212,6 +217,11 @@ private:
     void revealNode(QTreeWidgetItem* node);
     void makeChildNodes(int parent);
     void wireBrowsing();
+    // Search as you type: the options' settings, and a search on a worker
+    // thread a moment after the last key stroke.
+    void wireOptions();
+    void searchWhileTyping();
+    void showTypedSearch(BackgroundSearch::Result& result);
 
     // The window's controls, placed by buildControls() and buildMenus().
     QLabel* m_statusLine = nullptr;
@@ -236,6 +246,9 @@ private:
     QAction* m_resetCatalogueAction = nullptr;
     QAction* m_compactAction = nullptr;
     QAction* m_exitAction = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QAction* m_searchAsYouTypeAction = nullptr;
+    QAction* m_anyOrderAction = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_helpContentsAction = nullptr;
     QAction* m_aboutAction = nullptr;
@@ -254,6 +267,8 @@ private:
     // them on demand, not kept per node.
     LoadedDisk m_loaded;
 
+    QTimer* m_typingPause = nullptr;
+    BackgroundSearch* m_typedSearch = nullptr; // made when first needed
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;
     std::unique_ptr<Module1d> m_ownDrives;

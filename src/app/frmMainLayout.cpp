@@ -183,6 +183,14 @@ void frmMain::buildMenus()
     separator(m_fileMenu, "mnuLine3");
     m_exitAction = menuEntry(m_fileMenu, "mnuExit", QStringLiteral("&Exit"), QKeySequence(Qt::Key_F12));
 
+    // Options beyond the classic window; each is remembered and off until chosen.
+    m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
+    m_optionsMenu->setObjectName(QStringLiteral("mnuOptions"));
+    m_searchAsYouTypeAction = menuEntry(m_optionsMenu, "mnuSearchAsYouType", QStringLiteral("Search as you type"));
+    m_searchAsYouTypeAction->setCheckable(true);
+    m_anyOrderAction = menuEntry(m_optionsMenu, "mnuMatchAnyOrder", QStringLiteral("Match words in any order"));
+    m_anyOrderAction->setCheckable(true);
+
     m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
     m_helpContentsAction =

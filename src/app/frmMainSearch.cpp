@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 
 namespace orvandel {
@@ -23,6 +24,10 @@ void frmMain::find()
 {
     if (isBusy())
         return;
+    // Find answers now; a search started by typing must not overwrite it later.
+    if (m_typedSearch)
+        m_typedSearch->cancel();
+    m_typingPause->stop();
     const QString term = cleanSearchTerm(m_searchBox->text());
     m_searchBox->setText(term);
     if (!isSearchableTerm(term)) {

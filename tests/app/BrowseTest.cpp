@@ -5,6 +5,7 @@
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,4 +357,57 @@ TEST_F(Browse, ResultColumnWidthsAreKeptForTheNextWindow)
     window.reset();
     window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
     EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), 211);
+}
+
+// Search as you type: real key strokes in the search box, with the option on.
+TEST_F(Browse, SearchAsYouTypeShowsHitsWhileTheFocusStaysInTheBox)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* box = window->searchBox();
+    QTest::mouseClick(box, Qt::LeftButton);
+
+    // Off as the window comes: typing alone searches nothing.
+    ASSERT_FALSE(window->searchAsYouTypeAction()->isChecked());
+    QTest::keyClicks(box, QStringLiteral("mp3"));
+    QTest::qWait(400);
+    EXPECT_EQ(window->resultModel()->count(), 0);
+
+    window->searchAsYouTypeAction()->trigger();
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("mp3"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->resultModel()->count(), 3, 5000);
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 3 Items"));
+    EXPECT_EQ(QApplication::focusWidget(), box) << "typing goes on where it was";
+
+    // Typed over before the pause ends, the first term never shows.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("readme"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->resultModel()->count(), 1, 5000);
+    EXPECT_EQ(window->resultModel()->index(0, 0).data().toString(), QStringLiteral("readme.txt"));
+    QTest::qWait(300);
+    EXPECT_EQ(window->resultModel()->count(), 1) << "no late result of an older term";
+
+    // The choice is kept for the next window.
+    window.reset();
+    window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+    EXPECT_TRUE(window->searchAsYouTypeAction()->isChecked());
+    window->searchAsYouTypeAction()->trigger();
+}
+
+// A search typed a moment before Find must not replace Find's answer when it arrives late.
+TEST_F(Browse, FindAnswersEvenWhileATypedSearchIsPending)
+{
+    window->searchAsYouTypeAction()->setChecked(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* box = window->searchBox();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, QStringLiteral("mp3"));
+    box->setText(QStringLiteral("song"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window->resultModel()->count(), 1);
+    QTest::qWait(400);
+    EXPECT_EQ(window->resultModel()->count(), 1);
+    window->searchAsYouTypeAction()->setChecked(false);
 }

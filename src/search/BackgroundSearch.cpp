@@ -1,0 +1,101 @@
+#include "search/BackgroundSearch.h"
+
+#include "archive/Catalogue.h"
+
+namespace orvandel {
+
+BackgroundSearch::BackgroundSearch(QString cataloguePath, QObject* parent)
+    : QObject(parent), m_path(std::move(cataloguePath))
+{
+    m_thread = std::thread([this] { work(); });
+}
+
+BackgroundSearch::~BackgroundSearch()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        cancelLocked();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void BackgroundSearch::start(Job job, int sortColumn, Qt::SortOrder sortOrder)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        cancelLocked();
+        m_pending = Pending{std::move(job), sortColumn, sortOrder, m_generation};
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundSearch::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    cancelLocked();
+}
+
+void BackgroundSearch::cancelLocked()
+{
+    ++m_generation;
+    m_pending.reset();
+    if (m_connection)
+        m_connection->interrupt();
+}
+
+void BackgroundSearch::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
+        if (m_stopping)
+            break;
+        Pending pending = std::move(*m_pending);
+        m_pending.reset();
+        lock.unlock();
+
+        if (!m_connection) {
+            // Only this thread sets the connection; the owner reads it under
+            // the lock, so it is handed over under the lock.
+            QString error;
+            auto connection = Catalogue::open(m_path, &error);
+            lock.lock();
+            m_connection = std::move(connection);
+            lock.unlock();
+        }
+        auto result = std::make_shared<Result>();
+        if (m_connection) {
+            SearchRun run = pending.job(*m_connection);
+            result->searched = run.searched;
+            std::vector<QString> keys = resultKeys(run.hits);
+            result->rows = ResultRows::inSearchOrder(std::move(run.hits), std::move(keys));
+            arrangeRows(result->rows, pending.sortColumn, pending.sortOrder);
+            result->sortColumn = pending.sortColumn;
+            result->sortOrder = pending.sortOrder;
+        }
+
+        lock.lock();
+        if (pending.generation != m_generation)
+            continue;
+        const quint64 generation = pending.generation;
+        // Delivered on the owner's thread, and only if no newer search or
+        // cancel came in the meantime.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, generation] {
+                bool current;
+                {
+                    const std::lock_guard guard(m_mutex);
+                    current = generation == m_generation;
+                }
+                if (current)
+                    emit finished(result);
+            },
+            Qt::QueuedConnection);
+    }
+    m_connection.reset();
+}
+
+} // namespace orvandel

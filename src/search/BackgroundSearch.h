@@ -1,0 +1,72 @@
+#pragma once
+
+#include "search/ResultListModel.h"
+#include "search/SearchRun.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace orvandel {
+
+class Catalogue;
+
+// Searches on a thread of its own, over a connection of its own to the
+// catalogue file, so that the window keeps taking keys while a search runs.
+// Only the newest search counts: starting one stops the one running (its
+// statement is interrupted) and no result of an older search is delivered.
+class BackgroundSearch : public QObject {
+    Q_OBJECT
+public:
+    // What a search does on the worker's connection.
+    using Job = std::function<SearchRun(Catalogue&)>;
+
+    struct Result {
+        bool searched = false; // false when the catalogue could not be searched
+        ResultRows rows;       // with their keys, ordered as asked
+        int sortColumn = -1;
+        Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    };
+
+    explicit BackgroundSearch(QString cataloguePath, QObject* parent = nullptr);
+    ~BackgroundSearch() override;
+
+    // Runs job on the worker and orders its rows by (sortColumn, sortOrder)
+    // there too; finished() follows on this object's thread unless another
+    // search starts or cancel() comes first.
+    void start(Job job, int sortColumn, Qt::SortOrder sortOrder);
+    // Stops the search running or waiting, if any; nothing of it is delivered.
+    void cancel();
+
+signals:
+    void finished(std::shared_ptr<orvandel::BackgroundSearch::Result> result);
+
+private:
+    struct Pending {
+        Job job;
+        int sortColumn = -1;
+        Qt::SortOrder sortOrder = Qt::AscendingOrder;
+        quint64 generation = 0;
+    };
+
+    void work();
+    void cancelLocked();
+
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Pending> m_pending;
+    quint64 m_generation = 0;
+    bool m_stopping = false;
+    // Opened by the worker on its first search and used only there; the
+    // owner's thread touches it only to interrupt it, under m_mutex.
+    std::unique_ptr<Catalogue> m_connection;
+    std::thread m_thread;
+};
+
+} // namespace orvandel
