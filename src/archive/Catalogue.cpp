@@ -542,6 +542,77 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     return rc == SQLITE_DONE;
 }
 
+bool Catalogue::search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit)
+{
+    const bool indexed = !filter.nameIndexMatch.isEmpty();
+    QByteArray sql = QByteArrayLiteral(
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+        "c.CustomLable, c.Complete ");
+    sql += indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
+                     "WHERE FileNames MATCH ?"
+                   : "FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE 1";
+    if (!filter.conditions.isEmpty())
+        sql += " AND (" + filter.conditions + ')';
+    sql += " ORDER BY f.ID";
+    Statement query = m_db.prepare(sql.constData());
+    if (!query.isValid())
+        return false;
+    int parameter = 1;
+    if (indexed)
+        query.bind(parameter++, filter.nameIndexMatch);
+    for (const auto& value : filter.values) {
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            query.bind(parameter++, *number);
+        else
+            query.bind(parameter++, std::get<QString>(value));
+    }
+    int rc;
+    SearchHit hit;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        hit.entry = readEntry(query);
+        hit.disk = readDisk(query, 7);
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::fileNamesAndSizes(
+    std::int64_t minSize, const std::function<void(std::int64_t id, std::int64_t size, QByteArrayView name)>& onFile)
+{
+    Statement query = m_db.prepare("SELECT ID, Size, Name FROM Files WHERE Type = 1 AND Size >= ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, minSize);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        onFile(query.int64(0), query.int64(1), query.utf8(2));
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::entriesWithIds(const std::vector<std::int64_t>& ids,
+                               const std::function<void(const SearchHit&)>& onHit)
+{
+    Statement query = m_db.prepare(
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+        "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");
+    if (!query.isValid())
+        return false;
+    SearchHit hit;
+    for (const std::int64_t id : ids) {
+        query.reset();
+        query.bind(1, id);
+        const int rc = query.step();
+        if (rc == SQLITE_ROW) {
+            hit.entry = readEntry(query);
+            hit.disk = readDisk(query, 7);
+            onHit(hit);
+        } else if (rc != SQLITE_DONE) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::pair<QString, QString>> Catalogue::labels(const QString& cdid)
 {
     const auto key = keyOf(cdid);
