@@ -104,11 +104,9 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
         return unreadable(catalogue, output);
     QJsonArray array;
     for (const DuplicateGroup& group : run.groups) {
-        output.line(QStringLiteral("%1\t%2\t%3 copies\t%4 wasted")
-                        .arg(group.name)
-                        .arg(group.size)
-                        .arg(group.copies.size())
-                        .arg(group.wastedBytes()));
+        output.record({group.name, QString::number(group.size),
+                       QStringLiteral("%1 copies").arg(group.copies.size()),
+                       QStringLiteral("%1 wasted").arg(group.wastedBytes())});
         QJsonArray copies;
         for (const SearchHit& copy : group.copies) {
             const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
