@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -579,7 +580,9 @@ bool Catalogue::search(const HitFilter& filter, const std::function<void(const S
 bool Catalogue::fileNamesAndSizes(
     std::int64_t minSize, const std::function<void(std::int64_t id, std::int64_t size, QByteArrayView name)>& onFile)
 {
-    Statement query = m_db.prepare("SELECT ID, Size, Name FROM Files WHERE Type = 1 AND Size >= ?");
+    // Every row is read anyway: the unary plus keeps an index on Size, should
+    // the catalogue have one, from turning the pass into a lookup per row.
+    Statement query = m_db.prepare("SELECT ID, Size, Name FROM Files WHERE Type = 1 AND +Size >= ?");
     if (!query.isValid())
         return false;
     query.bind(1, minSize);
@@ -589,28 +592,57 @@ bool Catalogue::fileNamesAndSizes(
     return rc == SQLITE_DONE;
 }
 
-bool Catalogue::entriesWithIds(const std::vector<std::int64_t>& ids,
-                               const std::function<void(const SearchHit&)>& onHit)
+bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit)
 {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty())
+        return true;
+    // A few rows are looked up one by one; many are picked out of one pass
+    // over their range of IDs, which costs far less than a lookup each.
+    constexpr std::size_t kLookedUpOneByOne = 1000;
+    const bool oneByOne = ids.size() <= kLookedUpOneByOne;
     Statement query = m_db.prepare(
-        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
-        "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");
+        oneByOne ? "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+                   "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?"
+                 : "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+                   "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID "
+                   "WHERE f.ID BETWEEN ? AND ? ORDER BY f.ID");
     if (!query.isValid())
         return false;
     SearchHit hit;
-    for (const std::int64_t id : ids) {
-        query.reset();
-        query.bind(1, id);
-        const int rc = query.step();
-        if (rc == SQLITE_ROW) {
-            hit.entry = readEntry(query);
-            hit.disk = readDisk(query, 7);
-            onHit(hit);
-        } else if (rc != SQLITE_DONE) {
-            return false;
+    if (oneByOne) {
+        for (const std::int64_t id : ids) {
+            query.reset();
+            query.bind(1, id);
+            const int rc = query.step();
+            if (rc == SQLITE_ROW) {
+                hit.entry = readEntry(query);
+                hit.disk = readDisk(query, 7);
+                onHit(hit);
+            } else if (rc != SQLITE_DONE) {
+                return false;
+            }
         }
+        return true;
     }
-    return true;
+    query.bind(1, ids.front());
+    query.bind(2, ids.back());
+    auto wanted = ids.cbegin();
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const std::int64_t id = query.int64(0);
+        while (wanted != ids.cend() && *wanted < id)
+            ++wanted;
+        if (wanted == ids.cend())
+            break;
+        if (*wanted != id)
+            continue;
+        hit.entry = readEntry(query);
+        hit.disk = readDisk(query, 7);
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
 std::optional<std::pair<QString, QString>> Catalogue::labels(const QString& cdid)

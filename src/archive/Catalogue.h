@@ -173,9 +173,9 @@ public:
     // in no particular order; the name's bytes are valid during the call only.
     bool fileNamesAndSizes(std::int64_t minSize,
                            const std::function<void(std::int64_t id, std::int64_t size, QByteArrayView name)>& onFile);
-    // The entries with these IDs, with their disks, in the order of ids; an
-    // ID that names no entry is passed over.
-    bool entriesWithIds(const std::vector<std::int64_t>& ids, const std::function<void(const SearchHit&)>& onHit);
+    // The entries with these IDs, with their disks, in ascending order of
+    // ID, each once; an ID that names no entry is passed over.
+    bool entriesWithIds(std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit);
     // The custom label and volume label of a disk; nullopt when there is no such disk.
     std::optional<std::pair<QString, QString>> labels(const QString& cdid);
     bool setCustomLabel(const QString& cdid, const QString& customLabel);

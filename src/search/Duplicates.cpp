@@ -9,20 +9,21 @@ namespace orvandel {
 
 namespace {
 
-// A name's case-folded form, as UTF-16. ASCII names (the most part) fold
-// without going through Qt's tables.
-QString foldedName(QByteArrayView utf8)
+// A hash of a name's case-folded form as UTF-8. ASCII names (the most
+// part) fold byte by byte in a buffer reused from call to call; others
+// through Qt's tables, which give ASCII letters the same fold.
+std::size_t foldedNameHash(QByteArrayView utf8, QByteArray& buffer)
 {
     bool ascii = true;
     for (const char byte : utf8)
         ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
     if (!ascii)
-        return QString::fromUtf8(utf8).toCaseFolded();
-    QString folded(utf8.size(), Qt::Uninitialized);
-    QChar* out = folded.data();
+        return qHash(QString::fromUtf8(utf8).toCaseFolded().toUtf8());
+    buffer.resize(utf8.size());
+    char* out = buffer.data();
     for (const char byte : utf8)
-        *out++ = QLatin1Char(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
-    return folded;
+        *out++ = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    return qHash(QByteArrayView(buffer));
 }
 
 struct FileKey {
@@ -42,9 +43,10 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     // First pass: a small key per file; only files whose size and name hash
     // meet again can be copies, and only those are read in full.
     std::vector<FileKey> keys;
-    const bool read = catalogue->fileNamesAndSizes(minSize, [&keys](std::int64_t id, std::int64_t size,
-                                                                   QByteArrayView name) {
-        keys.push_back({size, qHash(foldedName(name)), id});
+    QByteArray buffer;
+    const bool read = catalogue->fileNamesAndSizes(minSize, [&](std::int64_t id, std::int64_t size,
+                                                                QByteArrayView name) {
+        keys.push_back({size, foldedNameHash(name, buffer), id});
     });
     if (!read)
         return run;
@@ -62,12 +64,11 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
         i = end;
     }
     keys = {};
-    std::sort(candidates.begin(), candidates.end());
 
     // Second pass: the candidates themselves, grouped by their real folded name.
     std::unordered_map<std::int64_t, QHash<QString, std::size_t>> groupsBySize;
     std::vector<DuplicateGroup> groups;
-    const bool fetched = catalogue->entriesWithIds(candidates, [&](const SearchHit& hit) {
+    const bool fetched = catalogue->entriesWithIds(std::move(candidates), [&](const SearchHit& hit) {
         QHash<QString, std::size_t>& byName = groupsBySize[hit.entry.size];
         const QString folded = hit.entry.name.toCaseFolded();
         auto found = byName.constFind(folded);

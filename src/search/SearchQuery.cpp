@@ -419,16 +419,28 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
         conditions << "f.Type = ?";
         m_filter.values.emplace_back(static_cast<std::int64_t>(*m_query.type));
     }
+    // Without a name to look up, a size range reads its rows through a
+    // list of IDs: an index on Size (where the catalogue has one) then
+    // answers it, and the rows still come in the order of ID. With a name,
+    // the name index leads and the unary plus keeps any index on Size out.
+    const bool byIdList = m_filter.nameIndexMatch.isEmpty();
     for (const SearchQuery::SizeRange& range : m_query.sizes) {
         conditions << "f.Type = 1";
+        QList<QByteArray> bounds;
         if (range.low > 0) {
-            conditions << "f.Size >= ?";
+            bounds << (byIdList ? "Size >= ?" : "+f.Size >= ?");
             m_filter.values.emplace_back(range.low);
         }
         if (range.high != std::numeric_limits<std::int64_t>::max()) {
-            conditions << "f.Size <= ?";
+            bounds << (byIdList ? "Size <= ?" : "+f.Size <= ?");
             m_filter.values.emplace_back(range.high);
         }
+        if (bounds.isEmpty())
+            continue;
+        if (byIdList)
+            conditions << "f.ID IN (SELECT ID FROM Files WHERE " + bounds.join(" AND ") + ')';
+        else
+            conditions << bounds;
     }
     if (!m_query.disks.isEmpty()) {
         std::vector<std::int64_t> chosen;

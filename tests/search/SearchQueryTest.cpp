@@ -223,7 +223,7 @@ TEST(CompiledQuery, TheStatementHoldsNoTypedText)
     disks[0].cdid = QStringLiteral("4");
     disks[0].label = QStringLiteral("x'); drop table cds;--!");
     const CompiledQuery compiled(*parsed.query, disks);
-    static const QRegularExpression fixedPieces(QStringLiteral("^[fc.A-Za-z =?()<>,1]*$"));
+    static const QRegularExpression fixedPieces(QStringLiteral("^[fc.A-Za-z =?()<>,1+]*$"));
     EXPECT_TRUE(fixedPieces.match(QString::fromLatin1(compiled.filter().conditions)).hasMatch())
         << compiled.filter().conditions.toStdString();
     EXPECT_FALSE(compiled.filter().conditions.toUpper().contains("DROP"));
