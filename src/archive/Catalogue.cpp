@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 namespace orvandel {
 
@@ -601,17 +602,13 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
     // A few rows are looked up one by one; many are picked out of one pass
     // over their range of IDs, which costs far less than a lookup each.
     constexpr std::size_t kLookedUpOneByOne = 1000;
-    const bool oneByOne = ids.size() <= kLookedUpOneByOne;
-    Statement query = m_db.prepare(
-        oneByOne ? "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
-                   "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?"
-                 : "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
-                   "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID "
-                   "WHERE f.ID BETWEEN ? AND ? ORDER BY f.ID");
-    if (!query.isValid())
-        return false;
     SearchHit hit;
-    if (oneByOne) {
+    if (ids.size() <= kLookedUpOneByOne) {
+        Statement query = m_db.prepare(
+            "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+            "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");
+        if (!query.isValid())
+            return false;
         for (const std::int64_t id : ids) {
             query.reset();
             query.bind(1, id);
@@ -626,6 +623,18 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
         }
         return true;
     }
+    // The pass reads Files alone: joining each of its rows with its disk
+    // would cost a lookup per row read, not per row wanted.
+    std::vector<DiskRecord> allDisks;
+    if (!disks(allDisks))
+        return false;
+    std::unordered_map<std::int64_t, const DiskRecord*> diskOf;
+    for (const DiskRecord& disk : allDisks)
+        diskOf.emplace(disk.cdid.toLongLong(), &disk);
+    Statement query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
+                                   "WHERE ID BETWEEN ? AND ? ORDER BY ID");
+    if (!query.isValid())
+        return false;
     query.bind(1, ids.front());
     query.bind(2, ids.back());
     auto wanted = ids.cbegin();
@@ -638,8 +647,11 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
             break;
         if (*wanted != id)
             continue;
+        const auto disk = diskOf.find(query.int64(1));
+        if (disk == diskOf.end())
+            continue;
         hit.entry = readEntry(query);
-        hit.disk = readDisk(query, 7);
+        hit.disk = *disk->second;
         onHit(hit);
     }
     return rc == SQLITE_DONE || rc == SQLITE_ROW;

@@ -66,3 +66,33 @@ TEST(Duplicates, NoCatalogueIsAFailedRun)
     EXPECT_TRUE(none.searched);
     EXPECT_TRUE(none.groups.empty());
 }
+
+// Many copies are read in one pass over the rows rather than one lookup
+// each; every copy must still arrive once, with its own disk.
+TEST(Duplicates, ManyCopiesKeepTheirDisks)
+{
+    TempCatalogue temp;
+    std::vector<NewEntry> first;
+    std::vector<NewEntry> second;
+    for (int i = 0; i < 800; ++i) {
+        first.push_back(file(QStringLiteral("\\copy %1.bin").arg(i), 100 + i));
+        first.push_back(file(QStringLiteral("\\only on A %1.bin").arg(i), 100 + i));
+        second.push_back(file(QStringLiteral("\\Backup\\COPY %1.bin").arg(i), 100 + i));
+        second.push_back(file(QStringLiteral("\\copy %1.bin").arg(i), 101 + i));
+    }
+    temp.addDisk(1, QStringLiteral("A"), QString(), first);
+    temp.addDisk(2, QStringLiteral("B"), QStringLiteral("Spare"), second);
+
+    const DuplicateRun run = findDuplicates(&temp.catalogue());
+    ASSERT_TRUE(run.searched);
+    ASSERT_EQ(run.groups.size(), 800u);
+    for (const DuplicateGroup& group : run.groups) {
+        ASSERT_EQ(group.copies.size(), 2u) << group.name.toStdString();
+        EXPECT_EQ(group.copies[0].disk.label + group.copies[0].entry.fullPath,
+                  QStringLiteral("A\\") + group.name);
+        EXPECT_EQ(group.copies[1].disk.customLabel, QStringLiteral("Spare"));
+        EXPECT_EQ(group.copies[1].entry.fullPath.toCaseFolded(), (QStringLiteral("\\Backup\\") + group.name).toCaseFolded());
+        EXPECT_EQ(group.copies[1].entry.size, group.size);
+    }
+    EXPECT_EQ(run.groups.front().name, QStringLiteral("copy 799.bin"));
+}
