@@ -453,6 +453,8 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
                 chosen.push_back(disk.cdid.toLongLong());
         }
         m_canMatch = !chosen.empty();
+        if (chosen.empty())
+            chosen.push_back(0); // no disk has it; the statement stays well formed all the same
         QByteArray list = "f.CDID IN (";
         for (std::size_t d = 0; d < chosen.size(); ++d) {
             list += d == 0 ? "?" : ", ?";
