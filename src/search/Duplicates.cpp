@@ -1,6 +1,7 @@
 #include "search/Duplicates.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <unordered_map>
@@ -9,22 +10,36 @@ namespace orvandel {
 
 namespace {
 
-// A hash of a name's case-folded form as UTF-8. ASCII names (the most
-// part) fold byte by byte in a buffer reused from call to call; others
-// through Qt's tables, which give ASCII letters the same fold.
-std::size_t foldedNameHash(QByteArrayView utf8, QByteArray& buffer)
-{
-    bool ascii = true;
-    for (const char byte : utf8)
-        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
-    if (!ascii)
-        return qHash(QString::fromUtf8(utf8).toCaseFolded().toUtf8());
-    buffer.resize(utf8.size());
-    char* out = buffer.data();
-    for (const char byte : utf8)
-        *out++ = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-    return qHash(QByteArrayView(buffer));
-}
+// A hash of a name's case-folded form, folded as QString::toCaseFolded
+// folds, without an allocation per name: the name is decoded into a
+// buffer kept from call to call and folded there.
+class FoldedNameHasher {
+public:
+    std::size_t operator()(QByteArrayView utf8)
+    {
+        // UTF-16 never needs more code units than UTF-8 has bytes.
+        m_buffer.resize(static_cast<std::size_t>(utf8.size()) + 1);
+        char16_t* const begin = m_buffer.data();
+        char16_t* const end =
+            reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), utf8));
+        for (char16_t* c = begin; c < end; ++c) {
+            if (QChar::isHighSurrogate(*c) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
+                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c[0], c[1]));
+                c[0] = QChar::highSurrogate(folded);
+                c[1] = QChar::lowSurrogate(folded);
+                ++c;
+            } else {
+                *c = static_cast<char16_t>(QChar::toCaseFolded(char32_t{*c}));
+            }
+        }
+        return qHash(QStringView(begin, end - begin));
+    }
+
+private:
+    // Stateless: a name cut off in the middle of a character must not spill into the next.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<char16_t> m_buffer;
+};
 
 struct FileKey {
     std::int64_t size;
@@ -43,10 +58,10 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     // First pass: a small key per file; only files whose size and name hash
     // meet again can be copies, and only those are read in full.
     std::vector<FileKey> keys;
-    QByteArray buffer;
+    FoldedNameHasher hashOf;
     const bool read = catalogue->fileNamesAndSizes(minSize, [&](std::int64_t id, std::int64_t size,
                                                                 QByteArrayView name) {
-        keys.push_back({size, foldedNameHash(name, buffer), id});
+        keys.push_back({size, hashOf(name), id});
     });
     if (!read)
         return run;

@@ -27,13 +27,14 @@ TEST(Duplicates, GroupsFilesOfTheSameNameAndSizeLargestWasteFirst)
                  {directory(QStringLiteral("\\Backup")), file(QStringLiteral("\\movie.mkv"), 700),
                   file(QStringLiteral("\\Backup\\movie.mkv"), 700), file(QStringLiteral("\\song.mp3"), 50),
                   file(QStringLiteral("\\Größe.txt"), 9), file(QStringLiteral("\\empty.txt"), 0),
-                  file(QStringLiteral("\\other size.bin"), 10)});
+                  file(QStringLiteral("\\other size.bin"), 10), file(QStringLiteral("\\𝐀 Ω.txt"), 7)});
     temp.addDisk(2, QStringLiteral("B"), QString(),
                  {directory(QStringLiteral("\\Backup")), file(QStringLiteral("\\MOVIE.MKV"), 700),
                   file(QStringLiteral("\\SONG.mp3"), 50), file(QStringLiteral("\\song.mp3 copy"), 50),
                   file(QStringLiteral("\\GRÖSSE.txt"), 9), file(QStringLiteral("\\gröSSe.txt"), 9),
                   file(QStringLiteral("\\empty.txt"), 0), file(QStringLiteral("\\other size.bin"), 11)});
-    temp.addDisk(3, QStringLiteral("C"), QString(), {file(QStringLiteral("\\song.mp3"), 50)});
+    temp.addDisk(3, QStringLiteral("C"), QString(),
+                 {file(QStringLiteral("\\song.mp3"), 50), file(QStringLiteral("\\𝐀 ω.txt"), 7)});
 
     const DuplicateRun run = findDuplicates(&temp.catalogue());
     ASSERT_TRUE(run.searched);
@@ -46,6 +47,7 @@ TEST(Duplicates, GroupsFilesOfTheSameNameAndSizeLargestWasteFirst)
                           QStringLiteral("movie.mkv 700: A\\movie.mkv, A\\Backup\\movie.mkv, B\\MOVIE.MKV"),
                           QStringLiteral("song.mp3 50: A\\song.mp3, B\\SONG.mp3, C\\song.mp3"),
                           QStringLiteral("GRÖSSE.txt 9: B\\GRÖSSE.txt, B\\gröSSe.txt"),
+                          QStringLiteral("𝐀 Ω.txt 7: A\\𝐀 Ω.txt, C\\𝐀 ω.txt"),
                       }));
     EXPECT_EQ(run.groups.front().wastedBytes(), 1400);
 
@@ -54,7 +56,7 @@ TEST(Duplicates, GroupsFilesOfTheSameNameAndSizeLargestWasteFirst)
     EXPECT_EQ(large.groups.front().name, QStringLiteral("movie.mkv"));
 
     const DuplicateRun all = findDuplicates(&temp.catalogue(), 0);
-    ASSERT_EQ(all.groups.size(), 4u);
+    ASSERT_EQ(all.groups.size(), 5u);
     EXPECT_EQ(describe(all.groups.back()), QStringLiteral("empty.txt 0: A\\empty.txt, B\\empty.txt"));
 }
 
