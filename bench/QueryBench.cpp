@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -133,7 +134,7 @@ void measureQuery(Catalogue& catalogue, const QString& path, const QString& name
     std::size_t rows = 0;
     const double scanned = medianSeconds(3, [&] { rows = scanRows(path, likeWhere, bind); });
     report(QStringLiteral("%1 (%2 hits)").arg(name).arg(hits), searched * 1000.0, QStringLiteral("ms"), target);
-    report(QStringLiteral("  baseline LIKE scan (%1 rows)").arg(rows), scanned * 1000.0, QStringLiteral("ms"));
+    report(QStringLiteral("  baseline plain SQLite scan, LIKE or column (%1 rows)").arg(rows), scanned * 1000.0, QStringLiteral("ms"));
 }
 
 } // namespace
@@ -195,24 +196,26 @@ void runQueryBench(const QString& workDirectory)
             clear.write("5");
     }
     std::size_t groups = 0;
-    const auto start = Clock::now();
-    const double cpuStart = processCpuSeconds();
-    const DuplicateRun run = findDuplicates(catalogue.get());
-    const double duplicates = secondsSince(start);
-    const double duplicatesCpu = processCpuSeconds() - cpuStart;
-    groups = run.groups.size();
+    std::vector<double> cpuTimes;
+    const double duplicates = medianSeconds(3, [&] {
+        const double cpuStart = processCpuSeconds();
+        groups = findDuplicates(catalogue.get()).groups.size();
+        cpuTimes.push_back(processCpuSeconds() - cpuStart);
+    });
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    const double duplicatesCpu = cpuTimes[cpuTimes.size() / 2];
     const long long peakKb = statusKb("VmHWM:");
     report(QStringLiteral("duplicates over 1M entries (%1 groups)").arg(groups), duplicates, QStringLiteral("s"),
            QStringLiteral("< 2 s"));
     // On a shared machine the wall time includes waiting for a processor.
-    report(QStringLiteral("  processor time of the same run"), duplicatesCpu, QStringLiteral("s"));
+    report(QStringLiteral("  processor time (median of the same runs)"), duplicatesCpu, QStringLiteral("s"));
     report(QStringLiteral("  peak memory above idle"), static_cast<double>(peakKb - idleKb) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 200 MiB"));
     const double grouped = medianSeconds(1, [&] {
         Database db;
         if (!db.open(path, SQLITE_OPEN_READONLY))
             return;
-        Statement query = db.prepare("SELECT Name, Size, COUNT(*) FROM Files WHERE Type = 1 AND Size >= 1 "
+        Statement query = db.prepare("SELECT Name, Size, COUNT(*) FROM Files WHERE Type = 1 AND +Size >= 1 "
                                      "GROUP BY Name COLLATE NOCASE, Size HAVING COUNT(*) > 1");
         while (query.step() == SQLITE_ROW) {
         }
