@@ -130,7 +130,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
         });
     }
     output.document(array);
-    return CliExit::Done;
+    return array.isEmpty() ? CliExit::Refused : CliExit::Done;
 }
 
 CliExit runTree(Catalogue& catalogue, const QString& cdid, CliOutput& output)

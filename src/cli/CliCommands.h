@@ -19,7 +19,8 @@ class Catalogue;
 // a search that finds nothing, end with CliExit::Refused; a term too short
 // or a query that cannot be read with CliExit::BadInput. duplicates lists
 // each group of files of at least minSize bytes sharing name and size,
-// largest wasted size first: a line for the group, then one record per copy.
+// largest wasted size first: a line for the group, then one record per
+// copy; finding none ends with CliExit::Refused, as a search does.
 CliExit runList(Catalogue& catalogue, CliOutput& output);
 CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& output);
 CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& output);

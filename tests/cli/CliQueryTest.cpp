@@ -123,6 +123,10 @@ TEST_F(CliQuery, DuplicatesListsEachGroupWithEveryCopy)
     EXPECT_EQ(copies[1].toObject()[QStringLiteral("folder")].toString(), QStringLiteral("\\Backup"));
     EXPECT_EQ(copies[1].toObject()[QStringLiteral("label")].toString(), QStringLiteral("MUSIC"));
 
+    const CliResult none = cli({QStringLiteral("duplicates"), QStringLiteral("--min-size"), QStringLiteral("1gb")});
+    EXPECT_EQ(none.exit, 1) << "no duplicates is nothing found, as for a search";
+    EXPECT_TRUE(none.out.isEmpty());
+
     for (const char* bad : {"-5", "5xb", "", ">5"}) {
         const CliResult refused = cli({QStringLiteral("duplicates"), QStringLiteral("--min-size"), QString::fromUtf8(bad)});
         EXPECT_EQ(refused.exit, 2) << bad;
