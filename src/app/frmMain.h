@@ -222,6 +222,8 @@ private:
     void wireOptions();
     void searchWhileTyping();
     void showTypedSearch(BackgroundSearch::Result& result);
+    // How a search reads its term, from the Options menu.
+    SearchOptions searchOptions() const;
 
     // The window's controls, placed by buildControls() and buildMenus().
     QLabel* m_statusLine = nullptr;

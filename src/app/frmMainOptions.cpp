@@ -49,6 +49,13 @@ void frmMain::wireOptions()
     });
 }
 
+SearchOptions frmMain::searchOptions() const
+{
+    SearchOptions options;
+    options.wordsInAnyOrder = m_anyOrderAction->isChecked();
+    return options;
+}
+
 void frmMain::searchWhileTyping()
 {
     if (isBusy() || !m_conn)
@@ -64,7 +71,8 @@ void frmMain::searchWhileTyping()
                 [this](const std::shared_ptr<BackgroundSearch::Result>& result) { showTypedSearch(*result); });
         // The window is the finished signal's one receiver, so it may take the rows over.
     }
-    m_typedSearch->start([term](Catalogue& catalogue) { return searchCatalogue(&catalogue, term); },
+    m_typedSearch->start([term, options = searchOptions()](
+                             Catalogue& catalogue) { return searchText(&catalogue, term, options); },
                          m_resultModel->sortColumn(), m_resultModel->sortOrder());
 }
 
@@ -72,6 +80,10 @@ void frmMain::showTypedSearch(BackgroundSearch::Result& result)
 {
     if (isBusy())
         return;
+    if (!result.refusal.isEmpty()) {
+        m_statusLine->setText(result.refusal);
+        return;
+    }
     const auto count = static_cast<qsizetype>(result.rows.hits.size());
     m_resultModel->setRows(std::move(result.rows), result.sortColumn, result.sortOrder);
     m_statusLine->setText(result.searched ? foundText(count) : QString::fromLatin1(kSearchFailed));

@@ -37,9 +37,14 @@ void frmMain::find()
 
     {
         const BusyScope busy(m_busyState);
+        SearchRun run = searchText(m_conn.get(), term, searchOptions());
+        if (!run.refusal.isEmpty()) {
+            // A query that cannot be read searches nothing and keeps the
+            // results on show, as a term too short does.
+            m_statusLine->setText(run.refusal);
+            return;
+        }
         clearResults();
-
-        SearchRun run = searchCatalogue(m_conn.get(), term);
         std::vector<QString> keys = resultKeys(run.hits);
         const auto count = static_cast<qsizetype>(run.hits.size());
         m_busyState.startProgress(count);

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 namespace orvandel {
 
@@ -546,6 +548,119 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
             onHit(hit);
     }
     return rc == SQLITE_DONE;
+}
+
+bool Catalogue::search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit)
+{
+    const bool indexed = !filter.nameIndexMatch.isEmpty();
+    QByteArray sql = QByteArrayLiteral(
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+        "c.CustomLable, c.Complete ");
+    sql += indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
+                     "WHERE FileNames MATCH ?"
+                   : "FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE 1";
+    if (!filter.conditions.isEmpty())
+        sql += " AND (" + filter.conditions + ')';
+    sql += " ORDER BY f.ID";
+    Statement query = m_db.prepare(sql.constData());
+    if (!query.isValid())
+        return false;
+    int parameter = 1;
+    if (indexed)
+        query.bind(parameter++, filter.nameIndexMatch);
+    for (const auto& value : filter.values) {
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            query.bind(parameter++, *number);
+        else
+            query.bind(parameter++, std::get<QString>(value));
+    }
+    int rc;
+    SearchHit hit;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        hit.entry = readEntry(query);
+        hit.disk = readDisk(query, 7);
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::fileNamesAndSizes(
+    std::int64_t minSize, const std::function<void(std::int64_t id, std::int64_t size, QByteArrayView name)>& onFile)
+{
+    // Every row is read anyway: the unary plus keeps an index on Size, should
+    // the catalogue have one, from turning the pass into a lookup per row.
+    Statement query = m_db.prepare("SELECT ID, Size, Name FROM Files WHERE Type = 1 AND +Size >= ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, minSize);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        onFile(query.int64(0), query.int64(1), query.utf8(2));
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty())
+        return true;
+    // A few rows are looked up one by one; many are picked out of one pass
+    // over their range of IDs, which costs far less than a lookup each.
+    constexpr std::size_t kLookedUpOneByOne = 1000;
+    SearchHit hit;
+    if (ids.size() <= kLookedUpOneByOne) {
+        Statement query = m_db.prepare(
+            "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
+            "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");
+        if (!query.isValid())
+            return false;
+        for (const std::int64_t id : ids) {
+            query.reset();
+            query.bind(1, id);
+            const int rc = query.step();
+            if (rc == SQLITE_ROW) {
+                hit.entry = readEntry(query);
+                hit.disk = readDisk(query, 7);
+                onHit(hit);
+            } else if (rc != SQLITE_DONE) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The pass reads Files alone: joining each of its rows with its disk
+    // would cost a lookup per row read, not per row wanted.
+    std::vector<DiskRecord> allDisks;
+    if (!disks(allDisks))
+        return false;
+    std::unordered_map<std::int64_t, const DiskRecord*> diskOf;
+    for (const DiskRecord& disk : allDisks)
+        diskOf.emplace(disk.cdid.toLongLong(), &disk);
+    Statement query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
+                                   "WHERE ID BETWEEN ? AND ? ORDER BY ID");
+    if (!query.isValid())
+        return false;
+    query.bind(1, ids.front());
+    query.bind(2, ids.back());
+    auto wanted = ids.cbegin();
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const std::int64_t id = query.int64(0);
+        while (wanted != ids.cend() && *wanted < id)
+            ++wanted;
+        if (wanted == ids.cend())
+            break;
+        if (*wanted != id)
+            continue;
+        const auto disk = diskOf.find(query.int64(1));
+        if (disk == diskOf.end())
+            continue;
+        hit.entry = readEntry(query);
+        hit.disk = *disk->second;
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
 std::optional<std::pair<QString, QString>> Catalogue::labels(const QString& cdid)

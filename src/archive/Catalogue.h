@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace orvandel {
@@ -82,6 +86,19 @@ struct SearchHit {
     DiskRecord disk;
 };
 
+// Which rows a composed search reads, before its caller checks each one.
+// The statement is made only of fixed texts: conditions is SQL written by
+// the program over the entry (f, table Files) and its disk (c, table CDs),
+// with one "?" for each element of values, in order; nameIndexMatch is
+// bound as a parameter too.
+struct HitFilter {
+    // An expression for the name index (quoted three-character pieces joined
+    // by AND, OR and brackets); empty when every row is a candidate.
+    QString nameIndexMatch;
+    QByteArray conditions; // empty when there are none
+    std::vector<std::variant<std::int64_t, QString>> values;
+};
+
 // The catalogue file and every statement the program runs on it. All values
 // travel as bound parameters, so any text a user types (labels, search terms)
 // is stored and matched exactly as typed and never alters a statement.
@@ -154,6 +171,15 @@ public:
     std::optional<EntryCursor> diskEntries(const QString& cdid, EntryOrder order = EntryOrder::ByPath);
     // Every entry whose name contains term, with its disk.
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
+    // Every row the filter selects, with its disk, in the order of ID.
+    bool search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit);
+    // The ID, size and UTF-8 name of every file of at least minSize bytes,
+    // in no particular order; the name's bytes are valid during the call only.
+    bool fileNamesAndSizes(std::int64_t minSize,
+                           const std::function<void(std::int64_t id, std::int64_t size, QByteArrayView name)>& onFile);
+    // The entries with these IDs, with their disks, in ascending order of
+    // ID, each once; an ID that names no entry is passed over.
+    bool entriesWithIds(std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit);
     // The custom label and volume label of a disk; nullopt when there is no such disk.
     std::optional<std::pair<QString, QString>> labels(const QString& cdid);
     bool setCustomLabel(const QString& cdid, const QString& customLabel);

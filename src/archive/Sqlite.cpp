@@ -58,6 +58,12 @@ bool Statement::run()
     return ok;
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
+}
+
 void Statement::reset()
 {
     if (m_stmt) {

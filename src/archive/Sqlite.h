@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <sqlite3.h>
 
@@ -35,6 +36,8 @@ public:
 
     std::int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
     QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

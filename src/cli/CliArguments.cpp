@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "app/StartupPaths.h"
+#include "search/SearchQuery.h"
 
 #include <map>
 
@@ -13,6 +14,7 @@ const std::map<QString, int>& operandCounts()
 {
     static const std::map<QString, int> counts{
         {QStringLiteral("add"), 1},    {QStringLiteral("list"), 0},  {QStringLiteral("search"), 1},
+        {QStringLiteral("duplicates"), 0},
         {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
         {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0},
     };
@@ -62,6 +64,15 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         } else if (argument == QLatin1String("--label")) {
             if (const auto text = value("--label"))
                 parsed.label = *text;
+        } else if (argument == QLatin1String("--min-size")) {
+            if (const auto text = value("--min-size")) {
+                if (const auto bytes = readSizeAmount(*text))
+                    parsed.minSize = *bytes;
+                else
+                    parsed.error = QStringLiteral("--min-size needs a size such as 1000000 or 700mb, not \"%1\"")
+                                       .arg(*text);
+                parsed.minSizeGiven = true;
+            }
         } else if (argument == QLatin1String("--serial")) {
             if (const auto text = value("--serial")) {
                 parsed.serial = parseSerial(*text);
@@ -94,6 +105,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
             counts->second == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));
     } else if (parsed.command != QLatin1String("add") && (parsed.serial || !parsed.label.isNull())) {
         parsed.error = QStringLiteral("--serial and --label belong to add");
+    } else if (parsed.command != QLatin1String("duplicates") && parsed.minSizeGiven) {
+        parsed.error = QStringLiteral("--min-size belongs to duplicates");
     }
     return parsed;
 }
@@ -108,7 +121,13 @@ QString cliUsage()
         "                   catalogue a mounted disk (PATH is its root), a disk image\n"
         "                   file, or any other folder when --serial N gives its serial\n"
         "  list             the catalogued disks: CDID, serial, label, custom label, entries\n"
-        "  search TERM      every entry whose name contains TERM: disk, path, size, date\n"
+        "  search TERM      every entry whose name contains TERM: disk, path, size, date;\n"
+        "                   a TERM holding * ? or : is a query (see the README):\n"
+        "                   *.mp3 IMG????.JPG words -excluded ext:mp3;flac size:>700mb\n"
+        "                   date:2014-06..2014-08 type:file disk:LABEL path:music\n"
+        "  duplicates [--min-size N]\n"
+        "                   files sharing name and size (N bytes or more, default 1;\n"
+        "                   N may end in kb, mb, gb), largest wasted size first\n"
         "  tree CDID        a disk's entries in the order of the disk tree\n"
         "  label CDID TEXT  set a disk's custom label\n"
         "  remove CDID      remove a disk and its entries\n"

@@ -19,6 +19,8 @@ struct CliArguments {
     bool json = false;       // --json
     std::optional<std::int32_t> serial; // --serial N (add, for a folder)
     QString label;           // --label TEXT (add): the custom label
+    std::int64_t minSize = 1; // --min-size N (duplicates): bytes, or with a unit as in size:
+    bool minSizeGiven = false;
     bool help = false;       // --help: print usage and stop
     QString error;           // set when the arguments cannot be used
 };

@@ -4,6 +4,8 @@
 
 #include "archive/Catalogue.h"
 #include "archive/Maintenance.h"
+#include "search/Duplicates.h"
+#include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 
 #include <QJsonArray>
@@ -75,22 +77,58 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
 
 CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& output)
 {
-    const QString term = cleanSearchTerm(typedTerm);
-    if (!isSearchableTerm(term)) {
-        output.message(QString::fromLatin1(kTermTooShort));
+    const SearchRun run = searchText(&catalogue, cleanSearchTerm(typedTerm));
+    if (!run.refusal.isEmpty()) {
+        output.message(run.refusal);
         return CliExit::BadInput;
     }
+    if (!run.searched)
+        return unreadable(catalogue, output);
     QJsonArray array;
-    const bool searched = catalogue.search(term, [&](const SearchHit& hit) {
+    for (const SearchHit& hit : run.hits) {
         output.record({hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
         QJsonObject object = entryObject(hit.entry);
         object.insert(QStringLiteral("cdid"), hit.disk.cdid);
         object.insert(QStringLiteral("serial"), hit.disk.serial);
         object.insert(QStringLiteral("label"), hit.disk.label);
         array.append(object);
-    });
-    if (!searched)
+    }
+    output.document(array);
+    return array.isEmpty() ? CliExit::Refused : CliExit::Done;
+}
+
+CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& output)
+{
+    const DuplicateRun run = findDuplicates(&catalogue, minSize);
+    if (!run.searched)
         return unreadable(catalogue, output);
+    QJsonArray array;
+    for (const DuplicateGroup& group : run.groups) {
+        output.record({group.name, QString::number(group.size),
+                       QStringLiteral("%1 copies").arg(group.copies.size()),
+                       QStringLiteral("%1 wasted").arg(group.wastedBytes())});
+        QJsonArray copies;
+        for (const SearchHit& copy : group.copies) {
+            const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
+            const qsizetype slash = copy.entry.fullPath.lastIndexOf(QLatin1Char('\\'));
+            const QString folder = slash <= 0 ? QStringLiteral("\\") : copy.entry.fullPath.left(slash);
+            output.record({QString(), copy.disk.cdid, shownLabel, copy.entry.fullPath});
+            copies.append(QJsonObject{
+                {QStringLiteral("cdid"), copy.disk.cdid},
+                {QStringLiteral("label"), copy.disk.label},
+                {QStringLiteral("customLabel"), copy.disk.customLabel},
+                {QStringLiteral("folder"), folder},
+                {QStringLiteral("path"), copy.entry.fullPath},
+                {QStringLiteral("date"), copy.entry.date},
+            });
+        }
+        array.append(QJsonObject{
+            {QStringLiteral("name"), group.name},
+            {QStringLiteral("size"), static_cast<qint64>(group.size)},
+            {QStringLiteral("wasted"), static_cast<qint64>(group.wastedBytes())},
+            {QStringLiteral("copies"), copies},
+        });
+    }
     output.document(array);
     return array.isEmpty() ? CliExit::Refused : CliExit::Done;
 }

@@ -31,6 +31,8 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
         return runList(catalogue, output);
     if (command == QLatin1String("search"))
         return runSearch(catalogue, operands[0], output);
+    if (command == QLatin1String("duplicates"))
+        return runDuplicates(catalogue, arguments.minSize, output);
     if (command == QLatin1String("tree"))
         return runTree(catalogue, operands[0], output);
     if (command == QLatin1String("label"))

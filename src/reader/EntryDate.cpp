@@ -94,9 +94,13 @@ std::optional<std::int64_t> EntryDateReader::readDay(const QString& text)
     if (const auto known = m_days.constFind(text); known != m_days.constEnd())
         return *known;
     QDate date = m_locale.toDate(text, m_dateFormat);
-    // Qt reads "yy" as 19yy; catalogued files are far more often from this century.
-    if (date.isValid() && m_twoDigitYear && date.year() < 1970)
-        date = date.addYears(100);
+    // Qt reads "yy" as 19yy; the year meant is the one of the hundred years
+    // ending ten years from now, as the search's date: filter reads it.
+    if (date.isValid() && m_twoDigitYear) {
+        const int latest = QDate::currentDate().year() + 10;
+        const int year = (latest / 100) * 100 + date.year() % 100;
+        date = date.addYears((year > latest ? year - 100 : year) - date.year());
+    }
     std::optional<std::int64_t> seconds;
     if (date.isValid())
         seconds = date.toJulianDay() * 86400;

@@ -42,7 +42,8 @@ public:
     // The local calendar time the text names, as seconds counted from the
     // Julian day 0 (not an instant: no time zone is applied, so ordering
     // follows what the text says); nullopt when the text is not in this
-    // locale's form. A two-digit year is read as 1970 to 2069.
+    // locale's form. A two-digit year is one of the hundred years ending ten
+    // years from now.
     std::optional<std::int64_t> read(const QString& text);
 
 private:

@@ -69,6 +69,7 @@ void BackgroundSearch::work()
         if (m_connection) {
             SearchRun run = pending.job(*m_connection);
             result->searched = run.searched;
+            result->refusal = run.refusal;
             std::vector<QString> keys = resultKeys(run.hits);
             result->rows = ResultRows::inSearchOrder(std::move(run.hits), std::move(keys));
             arrangeRows(result->rows, pending.sortColumn, pending.sortOrder);

@@ -28,6 +28,7 @@ public:
 
     struct Result {
         bool searched = false; // false when the catalogue could not be searched
+        QString refusal;       // why the term was not searched, if it was not
         ResultRows rows;       // with their keys, ordered as asked
         int sortColumn = -1;
         Qt::SortOrder sortOrder = Qt::AscendingOrder;

@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include "app/EntryTexts.h"
+#include "search/SearchQuery.h"
 
 #include <QSet>
 
@@ -11,6 +12,36 @@ SearchRun searchCatalogue(Catalogue* catalogue, const QString& term)
     SearchRun run;
     run.searched =
         catalogue && catalogue->search(term, [&run](const SearchHit& hit) { run.hits.push_back(hit); });
+    return run;
+}
+
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options)
+{
+    SearchRun run;
+    ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
+    if (!parsed.query) {
+        run.refusal = parsed.error.message;
+        return run;
+    }
+    // One word of a plain term is Find itself.
+    if (!isQueryText(cleaned) && parsed.query->words.size() == 1)
+        return searchCatalogue(catalogue, parsed.query->words.front());
+    if (!catalogue)
+        return run;
+    std::vector<DiskRecord> disks;
+    if (!parsed.query->disks.isEmpty() && !catalogue->disks(disks))
+        return run;
+    const CompiledQuery compiled(std::move(*parsed.query), disks, options.dateLocale);
+    if (!compiled.canMatch()) {
+        run.searched = true;
+        return run;
+    }
+    run.searched = catalogue->search(compiled.filter(), [&](const SearchHit& hit) {
+        if (compiled.matches(hit))
+            run.hits.push_back(hit);
+    });
+    if (!run.searched)
+        run.hits.clear();
     return run;
 }
 

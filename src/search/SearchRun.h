@@ -2,6 +2,7 @@
 
 #include "archive/Catalogue.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -13,10 +14,25 @@ namespace orvandel {
 struct SearchRun {
     std::vector<SearchHit> hits; // in the catalogue's order
     bool searched = false;       // false when the catalogue could not be searched (or is not open)
+    QString refusal;             // why the term was not searched (too short, a query that cannot be read)
+};
+
+struct SearchOptions {
+    // A plain term of several words matches names holding them all, in any order.
+    bool wordsInAnyOrder = false;
+    // How the catalogue's date texts were written, for date:.
+    QLocale dateLocale = QLocale::system();
 };
 
 // Every entry whose name contains term, over all disks; term is already cleaned.
 SearchRun searchCatalogue(Catalogue* catalogue, const QString& term);
+
+// A cleaned term as the search box takes it: a plain term finds exactly
+// what searchCatalogue finds, a query (isQueryText) what the query asks.
+// A term that is too short or a query that cannot be read is not searched:
+// refusal says why (kTermTooShort, or what is wrong and where) and
+// searched is false.
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options = {});
 
 // The key of each hit's result row, in the order of hits. The key leads to
 // the entry's node in the tree; a key already used by an earlier hit is

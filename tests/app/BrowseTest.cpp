@@ -411,3 +411,34 @@ TEST_F(Browse, FindAnswersEvenWhileATypedSearchIsPending)
     EXPECT_EQ(window->resultModel()->count(), 1);
     window->searchAsYouTypeAction()->setChecked(false);
 }
+
+// The search box takes queries: typed and sent with Enter as a user would.
+TEST_F(Browse, QueriesInTheSearchBoxAndAMalformedOneKeepsTheResults)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* box = window->searchBox();
+    const auto search = [box](const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    search(QStringLiteral("*.mp3 -song"));
+    EXPECT_EQ(window->resultModel()->count(), 2);
+    search(QStringLiteral("size:>6 ext:mp3"));
+    EXPECT_EQ(window->resultModel()->count(), 2) << "song.mp3 (7 b) and DISK_B's a.mp3 (11 b)";
+    EXPECT_TRUE(window->statusLine()->text().contains(QLatin1String(" 2 from 2,")));
+
+    search(QStringLiteral("size:>>5"));
+    EXPECT_TRUE(window->statusLine()->text().contains(QLatin1String("size:>>5"))) << window->statusLine()->text().toStdString();
+    EXPECT_EQ(window->resultModel()->count(), 2) << "nothing was searched";
+
+    // Words in any order, from the Options menu.
+    search(QStringLiteral("mp3 song"));
+    EXPECT_EQ(window->resultModel()->count(), 0);
+    window->anyOrderAction()->trigger();
+    search(QStringLiteral("mp3 song"));
+    EXPECT_EQ(window->resultModel()->count(), 1);
+    window->anyOrderAction()->trigger();
+}

@@ -84,6 +84,8 @@ TEST(HelpPages, HelpDescribesEveryCommandShortcutAndOption)
         "archive.mdb", "~/.local/share/Orvandel/Orvandel/", "--archive PATH",
         "orvandel-cli", "add PATH [--serial N] [--label TEXT]", "search TERM", "tree CDID",
         "label CDID TEXT", "remove CDID", "clear", "compact", "--json",
+        "duplicates [--min-size N]", "ext:mp3;flac", "size:&gt;700mb", "date:2014-06..2014-08",
+        "type:folder", "disk:holiday", "path:music", "is not a size",
     };
     for (const char* text : required)
         EXPECT_TRUE(page.contains(QLatin1String(text))) << "help.htm does not mention " << text;

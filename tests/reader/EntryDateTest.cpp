@@ -33,8 +33,8 @@ TEST(EntryDateReader, ReadsBackWhatTheFormatterWroteInEveryLocale)
         981173106,              // 2001-02-03, afternoon
         1412121600,             // 2014-10-01 around midnight UTC
         1418469000,             // 2014-12-13, 11:10 UTC
-        2500000000,             // 2049
-        3100000000,             // 2068
+        1900000000,             // 2030
+        -800000000,             // 1944: within the hundred years a two-digit year names
     };
     for (const QLocale& locale : locales) {
         EntryDateFormatter formatter(locale);

@@ -162,7 +162,7 @@ TEST(ResultColumns, SortByEachColumnBothWaysKeepingTiesInSearchOrder)
     EntryDateFormatter dates;
     const QString older = dates.format(981173106);  // 2001
     const QString newer = dates.format(1418469000); // 2014
-    const QString newest = dates.format(2500000000); // 2049: a two-digit year must not read as 1949
+    const QString newest = dates.format(1900000000); // 2030: a two-digit year must not read as 1930
     ResultListModel model{QIcon(), QIcon()};
     const auto fill = [&] {
         model.setResults({hit(QStringLiteral("1"), QStringLiteral("\\b\\Zeta.txt"), EntryType::File, 300, newer, QStringLiteral("beta")),

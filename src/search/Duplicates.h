@@ -1,0 +1,31 @@
+#pragma once
+
+#include "archive/Catalogue.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orvandel {
+
+// Files that share a name (compared without regard to letter case, as the
+// search compares) and a size, on any disks or within one.
+struct DuplicateGroup {
+    QString name;                  // as the first copy (lowest ID) spells it
+    std::int64_t size = 0;         // of each copy, in bytes
+    std::vector<SearchHit> copies; // every copy with its disk, in the order of ID; two or more
+
+    // What all copies but one take up.
+    std::int64_t wastedBytes() const { return size * static_cast<std::int64_t>(copies.size() - 1); }
+};
+
+struct DuplicateRun {
+    // Largest wasted size first; equal ones by name, then by the first copy's ID.
+    std::vector<DuplicateGroup> groups;
+    bool searched = false; // false when the catalogue could not be read (or is not open)
+};
+
+// Every group of duplicate files of at least minSize bytes. The whole
+// catalogue is read once for sizes and names, then only the copies.
+DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize = 1);
+
+} // namespace orvandel

@@ -1,0 +1,514 @@
+#include "search/SearchQuery.h"
+
+#include "search/SearchTerm.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace orvandel {
+
+namespace {
+
+constexpr char32_t kAnyRun = U'*';
+constexpr char32_t kAnyOne = U'?';
+
+bool hasWildcard(QStringView text)
+{
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+std::u32string foldedCodePoints(QStringView text)
+{
+    std::u32string folded;
+    folded.reserve(static_cast<std::size_t>(text.size()));
+    for (const char32_t c : text.toUcs4())
+        folded.push_back(QChar::toCaseFolded(c));
+    return folded;
+}
+
+QueryError errorAt(qsizetype position, const QString& what)
+{
+    return {QStringLiteral("At character %1 of the search term: %2").arg(position).arg(what), position};
+}
+
+const QString kSizeHelp = QStringLiteral("write sizes as 700mb, >700mb, <=2gb or 1gb..4gb");
+const QString kDateHelp = QStringLiteral("write dates as 2014, 2014-06, 2014-06-15, >2014-06 or 2014-06..2014-08");
+
+} // namespace
+
+std::optional<std::int64_t> readSizeAmount(const QString& text)
+{
+    static const QRegularExpression amount(QStringLiteral("^(\\d{1,15})(\\.\\d{1,6})?(b|k|kb|m|mb|g|gb|t|tb)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = amount.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(3).toLower();
+    int power = 0;
+    if (unit.startsWith(QLatin1Char('k')))
+        power = 1;
+    else if (unit.startsWith(QLatin1Char('m')))
+        power = 2;
+    else if (unit.startsWith(QLatin1Char('g')))
+        power = 3;
+    else if (unit.startsWith(QLatin1Char('t')))
+        power = 4;
+    const long double value =
+        (match.captured(1) + match.captured(2)).toDouble() * std::pow(1024.0L, static_cast<long double>(power));
+    // Far beyond any disk, and still clear of the limits of the arithmetic below.
+    if (value > 4.0e18L)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(value));
+}
+
+namespace {
+
+std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& range)
+{
+    const auto bad = [&](const QString& part) {
+        return QStringLiteral("\"%1\" is not a size; %2").arg(part, kSizeHelp);
+    };
+    if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
+        const QString from = value.left(dots);
+        const QString to = value.mid(dots + 2);
+        if (from.isEmpty() && to.isEmpty())
+            return bad(value);
+        if (!from.isEmpty()) {
+            const auto low = readSizeAmount(from);
+            if (!low)
+                return bad(from);
+            range.low = *low;
+        }
+        if (!to.isEmpty()) {
+            const auto high = readSizeAmount(to);
+            if (!high)
+                return bad(to);
+            range.high = *high;
+        }
+        if (range.low > range.high)
+            return QStringLiteral("the range %1 ends before it begins").arg(value);
+        return std::nullopt;
+    }
+    QString operation;
+    for (const char* known : {">=", "<=", ">", "<", "="}) {
+        if (value.startsWith(QLatin1String(known))) {
+            operation = QLatin1String(known);
+            break;
+        }
+    }
+    const QString rest = value.mid(operation.size());
+    const auto amount = readSizeAmount(rest);
+    if (!amount)
+        return bad(rest.isEmpty() ? value : rest);
+    if (operation == QLatin1String(">"))
+        range.low = *amount + 1;
+    else if (operation == QLatin1String(">="))
+        range.low = *amount;
+    else if (operation == QLatin1String("<"))
+        range.high = *amount - 1;
+    else if (operation == QLatin1String("<="))
+        range.high = *amount;
+    else
+        range.low = range.high = *amount;
+    if (range.high < 0)
+        return QStringLiteral("no file is smaller than 0 bytes");
+    return std::nullopt;
+}
+
+// A year, a month or a day: its first and last day.
+std::optional<std::pair<QDate, QDate>> readPeriod(const QString& text)
+{
+    static const QRegularExpression period(QStringLiteral("^(\\d{4})(?:[-/](\\d{1,2})(?:[-/](\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch match = period.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int year = match.captured(1).toInt();
+    if (match.captured(2).isEmpty())
+        return std::pair{QDate(year, 1, 1), QDate(year, 12, 31)};
+    const int month = match.captured(2).toInt();
+    if (month < 1 || month > 12 || year < 1)
+        return std::nullopt;
+    if (match.captured(3).isEmpty()) {
+        const QDate first(year, month, 1);
+        return std::pair{first, QDate(year, month, first.daysInMonth())};
+    }
+    const QDate day(year, month, match.captured(3).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return std::pair{day, day};
+}
+
+int dayNumber(const QDate& date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+std::optional<QString> readDate(const QString& value, SearchQuery::DayRange& range)
+{
+    const auto bad = [&](const QString& part) {
+        return QStringLiteral("\"%1\" is not a date; %2").arg(part, kDateHelp);
+    };
+    if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
+        const QString from = value.left(dots);
+        const QString to = value.mid(dots + 2);
+        if (from.isEmpty() && to.isEmpty())
+            return bad(value);
+        if (!from.isEmpty()) {
+            const auto low = readPeriod(from);
+            if (!low)
+                return bad(from);
+            range.low = dayNumber(low->first);
+        }
+        if (!to.isEmpty()) {
+            const auto high = readPeriod(to);
+            if (!high)
+                return bad(to);
+            range.high = dayNumber(high->second);
+        }
+        if (range.low > range.high)
+            return QStringLiteral("the range %1 ends before it begins").arg(value);
+        return std::nullopt;
+    }
+    QString operation;
+    for (const char* known : {">=", "<=", ">", "<", "="}) {
+        if (value.startsWith(QLatin1String(known))) {
+            operation = QLatin1String(known);
+            break;
+        }
+    }
+    const QString rest = value.mid(operation.size());
+    const auto period = readPeriod(rest);
+    if (!period)
+        return bad(rest.isEmpty() ? value : rest);
+    if (operation == QLatin1String(">"))
+        range.low = dayNumber(period->second.addDays(1));
+    else if (operation == QLatin1String(">="))
+        range.low = dayNumber(period->first);
+    else if (operation == QLatin1String("<"))
+        range.high = dayNumber(period->first.addDays(-1));
+    else if (operation == QLatin1String("<="))
+        range.high = dayNumber(period->second);
+    else {
+        range.low = dayNumber(period->first);
+        range.high = dayNumber(period->second);
+    }
+    return std::nullopt;
+}
+
+// Reads one filter into query; returns what is wrong with it, if anything.
+std::optional<QString> readFilter(const QString& name, const QString& value, const QString& token, SearchQuery& query)
+{
+    if (value.isEmpty())
+        return QStringLiteral("the filter \"%1\" has no value after the colon").arg(token);
+    if (name == QLatin1String("ext")) {
+        QStringList extensions;
+        for (QString extension : value.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+            while (extension.startsWith(QLatin1Char('.')))
+                extension.remove(0, 1);
+            if (hasWildcard(extension))
+                return QStringLiteral("an extension cannot hold * or ? (\"%1\")").arg(token);
+            if (!extension.isEmpty())
+                extensions << extension;
+        }
+        if (extensions.isEmpty())
+            return QStringLiteral("the filter \"%1\" names no extension; write for example ext:mp3;flac").arg(token);
+        query.extensions.push_back(extensions);
+        return std::nullopt;
+    }
+    if (name == QLatin1String("size")) {
+        SearchQuery::SizeRange range;
+        if (auto problem = readSize(value, range))
+            return QStringLiteral("in \"%1\", %2").arg(token, *problem);
+        query.sizes.push_back(range);
+        return std::nullopt;
+    }
+    if (name == QLatin1String("date")) {
+        SearchQuery::DayRange range;
+        if (auto problem = readDate(value, range))
+            return QStringLiteral("in \"%1\", %2").arg(token, *problem);
+        query.days.push_back(range);
+        return std::nullopt;
+    }
+    if (name == QLatin1String("type")) {
+        const QString kind = value.toLower();
+        EntryType type;
+        if (kind == QLatin1String("file") || kind == QLatin1String("files"))
+            type = EntryType::File;
+        else if (kind == QLatin1String("folder") || kind == QLatin1String("folders") ||
+                 kind == QLatin1String("directory") || kind == QLatin1String("dir"))
+            type = EntryType::Directory;
+        else
+            return QStringLiteral("\"%1\" is not a type; write type:file or type:folder").arg(token);
+        if (query.type && *query.type != type)
+            return QStringLiteral("\"%1\" contradicts the type asked for before it").arg(token);
+        query.type = type;
+        return std::nullopt;
+    }
+    if (hasWildcard(value))
+        return QStringLiteral("\"%1\" cannot hold * or ?: it matches any label or folder containing its text").arg(token);
+    if (name == QLatin1String("disk")) {
+        query.disks << value;
+        return std::nullopt;
+    }
+    if (name == QLatin1String("path")) {
+        QString folder = value;
+        folder.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        query.folders << folder;
+        return std::nullopt;
+    }
+    return QStringLiteral("\"%1\" is not a filter; the filters are ext:, size:, date:, type:, disk: and path:")
+        .arg(name + QLatin1Char(':'));
+}
+
+// The name index's pieces of a literal text: each three characters, quoted
+// so that nothing in them reads as index syntax.
+QStringList indexPieces(QStringView literal)
+{
+    const QList<uint> characters = literal.toUcs4();
+    QStringList pieces;
+    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+        QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
+        piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        pieces << QLatin1Char('"') + piece + QLatin1Char('"');
+    }
+    return pieces;
+}
+
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+bool isQueryText(const QString& cleaned)
+{
+    return cleaned.contains(QLatin1Char('*')) || cleaned.contains(QLatin1Char('?')) ||
+           cleaned.contains(QLatin1Char(':'));
+}
+
+ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder)
+{
+    ParsedQuery parsed;
+    SearchQuery query;
+    if (!isQueryText(cleaned)) {
+        if (!isSearchableTerm(cleaned)) {
+            parsed.error = {QString::fromLatin1(kTermTooShort), 0};
+            return parsed;
+        }
+        if (wordsInAnyOrder)
+            query.words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        else
+            query.words << cleaned;
+        parsed.query = std::move(query);
+        return parsed;
+    }
+
+    bool looksForSomething = false;
+    qsizetype i = 0;
+    while (i < cleaned.size()) {
+        if (cleaned[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < cleaned.size() && !cleaned[i].isSpace())
+            ++i;
+        const QString token = cleaned.mid(start, i - start);
+        const qsizetype position = start + 1;
+        const qsizetype colon = token.indexOf(QLatin1Char(':'));
+        if (token.size() > 1 && token.startsWith(QLatin1Char('-'))) {
+            if (colon >= 0) {
+                parsed.error = errorAt(position, QStringLiteral("a filter cannot be excluded; leave out the \"-\" "
+                                                                "before \"%1\"").arg(token.mid(1)));
+                return parsed;
+            }
+            query.excluded << token.mid(1);
+        } else if (colon >= 0) {
+            const QString name = token.left(colon).toLower();
+            if (name.isEmpty()) {
+                parsed.error = errorAt(position, QStringLiteral("\"%1\" has no filter name before the colon; the "
+                                                                "filters are ext:, size:, date:, type:, disk: and path:")
+                                                     .arg(token));
+                return parsed;
+            }
+            if (auto problem = readFilter(name, token.mid(colon + 1), token, query)) {
+                parsed.error = errorAt(position, *problem);
+                return parsed;
+            }
+            looksForSomething = true;
+        } else if (hasWildcard(token)) {
+            query.patterns << token;
+            if (token.contains(QLatin1Char('?')) || token.size() != token.count(QLatin1Char('*')))
+                looksForSomething = true;
+        } else {
+            query.words << token;
+            looksForSomething = true;
+        }
+    }
+    if (!looksForSomething) {
+        parsed.error = errorAt(1, QStringLiteral("the query has nothing to look for; add a part of a name or a filter"));
+        return parsed;
+    }
+    parsed.query = std::move(query);
+    return parsed;
+}
+
+bool matchesWildcard(QStringView name, QStringView pattern)
+{
+    const std::u32string text = foldedCodePoints(name);
+    const std::u32string wanted = foldedCodePoints(pattern);
+    std::size_t t = 0;
+    std::size_t p = 0;
+    std::size_t starAt = std::u32string::npos;
+    std::size_t resumeAt = 0;
+    while (t < text.size()) {
+        if (p < wanted.size() && (wanted[p] == kAnyOne || wanted[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < wanted.size() && wanted[p] == kAnyRun) {
+            starAt = p++;
+            resumeAt = t;
+        } else if (starAt != std::u32string::npos) {
+            p = starAt + 1;
+            t = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < wanted.size() && wanted[p] == kAnyRun)
+        ++p;
+    return p == wanted.size();
+}
+
+CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& disks, const QLocale& dateLocale)
+    : m_query(std::move(query)), m_dates(dateLocale)
+{
+    // The name index narrows the rows to those holding every piece of every
+    // word and pattern; each alternative of an ext: filter narrows only when
+    // every alternative has pieces of its own.
+    QStringList required;
+    for (const QString& word : m_query.words)
+        required << indexPieces(word);
+    for (const QString& pattern : m_query.patterns) {
+        static const QRegularExpression wildcards(QStringLiteral("[*?]"));
+        for (const QString& literal : pattern.split(wildcards, Qt::SkipEmptyParts))
+            required << indexPieces(literal);
+    }
+    required.removeDuplicates();
+    for (const QStringList& extensions : m_query.extensions) {
+        QStringList alternatives;
+        for (const QString& extension : extensions) {
+            const QStringList pieces = indexPieces(QLatin1Char('.') + extension);
+            if (pieces.isEmpty()) {
+                alternatives.clear();
+                break;
+            }
+            alternatives << QLatin1Char('(') + pieces.join(QLatin1String(" AND ")) + QLatin1Char(')');
+        }
+        if (!alternatives.isEmpty())
+            required << QLatin1Char('(') + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
+    }
+    m_filter.nameIndexMatch = required.join(QLatin1String(" AND "));
+
+    QList<QByteArray> conditions;
+    if (m_query.type) {
+        conditions << "f.Type = ?";
+        m_filter.values.emplace_back(static_cast<std::int64_t>(*m_query.type));
+    }
+    // Without a name to look up, a size range reads its rows through a
+    // list of IDs: an index on Size (where the catalogue has one) then
+    // answers it, and the rows still come in the order of ID. With a name,
+    // the name index leads and the unary plus keeps any index on Size out.
+    const bool byIdList = m_filter.nameIndexMatch.isEmpty();
+    for (const SearchQuery::SizeRange& range : m_query.sizes) {
+        conditions << "f.Type = 1";
+        QList<QByteArray> bounds;
+        if (range.low > 0) {
+            bounds << (byIdList ? "Size >= ?" : "+f.Size >= ?");
+            m_filter.values.emplace_back(range.low);
+        }
+        if (range.high != std::numeric_limits<std::int64_t>::max()) {
+            bounds << (byIdList ? "Size <= ?" : "+f.Size <= ?");
+            m_filter.values.emplace_back(range.high);
+        }
+        if (bounds.isEmpty())
+            continue;
+        if (byIdList)
+            conditions << "f.ID IN (SELECT ID FROM Files WHERE " + bounds.join(" AND ") + ')';
+        else
+            conditions << bounds;
+    }
+    if (!m_query.disks.isEmpty()) {
+        std::vector<std::int64_t> chosen;
+        for (const DiskRecord& disk : disks) {
+            bool named = true;
+            for (const QString& wanted : m_query.disks)
+                named = named && (disk.label.contains(wanted, Qt::CaseInsensitive) ||
+                                  disk.customLabel.contains(wanted, Qt::CaseInsensitive));
+            if (named)
+                chosen.push_back(disk.cdid.toLongLong());
+        }
+        m_canMatch = !chosen.empty();
+        if (chosen.empty())
+            chosen.push_back(0); // no disk has it; the statement stays well formed all the same
+        QByteArray list = "f.CDID IN (";
+        for (std::size_t d = 0; d < chosen.size(); ++d) {
+            list += d == 0 ? "?" : ", ?";
+            m_filter.values.emplace_back(chosen[d]);
+        }
+        conditions << list + ')';
+    }
+    m_filter.conditions = conditions.join(" AND ");
+}
+
+bool CompiledQuery::matches(const SearchHit& hit) const
+{
+    const EntryRecord& entry = hit.entry;
+    for (const QString& word : m_query.words)
+        if (!entry.name.contains(word, Qt::CaseInsensitive))
+            return false;
+    for (const QString& pattern : m_query.patterns)
+        if (!matchesWildcard(entry.name, pattern))
+            return false;
+    for (const QString& unwanted : m_query.excluded) {
+        const bool held = hasWildcard(unwanted) ? matchesWildcard(entry.name, unwanted)
+                                                : entry.name.contains(unwanted, Qt::CaseInsensitive);
+        if (held)
+            return false;
+    }
+    if (!m_query.extensions.empty()) {
+        const QString extension = extensionOf(entry.name);
+        for (const QStringList& extensions : m_query.extensions) {
+            bool listed = false;
+            for (const QString& wanted : extensions)
+                listed = listed || (!extension.isNull() && extension.compare(wanted, Qt::CaseInsensitive) == 0);
+            if (!listed)
+                return false;
+        }
+    }
+    if (m_query.type && entry.type != *m_query.type)
+        return false;
+    for (const SearchQuery::SizeRange& range : m_query.sizes)
+        if (entry.type != EntryType::File || entry.size < range.low || entry.size > range.high)
+            return false;
+    if (!m_query.days.empty()) {
+        const std::optional<int> day = m_dates.day(entry.date);
+        for (const SearchQuery::DayRange& range : m_query.days)
+            if (!day || *day < range.low || *day > range.high)
+                return false;
+    }
+    if (!m_query.folders.isEmpty()) {
+        const qsizetype slash = entry.fullPath.lastIndexOf(QLatin1Char('\\'));
+        const QStringView folder = QStringView(entry.fullPath).left(slash < 0 ? 0 : slash);
+        for (const QString& wanted : m_query.folders)
+            if (!folder.contains(wanted, Qt::CaseInsensitive))
+                return false;
+    }
+    return true;
+}
+
+} // namespace orvandel
