@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSettings;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -51,6 +52,10 @@ public:
         // again, with the arguments it was started with, minimised.
         std::function<void()> restart{};
         PageOpener* pageOpener = nullptr; // opens help pages; null means the desktop's browser
+        // Where the window's size, place and maximised state are kept from
+        // one run to the next; null means it opens centred at its design
+        // size and remembers nothing.
+        QSettings* settings = nullptr;
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -282,6 +287,7 @@ private:
     BusyState m_busyState;
     QString m_startupError;
     bool m_centred = false;
+    QSettings* m_settings = nullptr;
     // Checks the catalogue file while the window is in use; reports damage with a message.
     std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Backdrop.h"
 #include "app/DiskTree.h"
+#include "app/GrowingLayout.h"
 #include "app/SelectAllLineEdit.h"
 #include "app/Twips.h"
 #include "app/UiFont.h"
@@ -73,12 +74,14 @@ void frmMain::buildControls()
 {
     setWindowTitle(QStringLiteral("Orvandel"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(uiFont(8.25, true));
 
     auto* area = new Backdrop(this);
     area->setObjectName(QStringLiteral("clientArea"));
-    area->setFixedSize(twips(12750), twips(9000));
+    const QSize designSize(twips(12750), twips(9000));
+    // The design size is the smallest: below it the controls would overlap.
+    area->setMinimumSize(designSize);
     setCentralWidget(area);
 
     m_statusLine = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
@@ -145,6 +148,21 @@ void frmMain::buildControls()
                            twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
+
+    // A larger window gives the lists more rows and the text boxes and the
+    // information panel longer lines; the buttons keep their size and stay
+    // beside their boxes, and the footer stays at the bottom.
+    auto* growing = new GrowingLayout(area, designSize);
+    growing->add(m_statusLine, Growth::Wider);
+    growing->add(m_pathBox, Growth::Wider);
+    growing->add(m_copyButton, Growth::FollowRight);
+    growing->add(m_diskTree, Growth::Taller);
+    growing->add(panel, Growth::Wider);
+    growing->add(m_searchBox, Growth::Wider);
+    growing->add(m_findButton, Growth::FollowRight);
+    growing->add(m_results, Growth::Wider | Growth::Taller);
+    growing->add(m_progress, Growth::Wider | Growth::FollowBottom);
+    growing->add(m_programLabel, Growth::Wider | Growth::FollowBottom);
 }
 
 void frmMain::buildMenus()
@@ -193,8 +211,10 @@ void frmMain::buildMenus()
     m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
     m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", QStringLiteral("Remove disk info"));
 
-    // The window itself is fixed: client area plus menu bar, no maximise.
-    setFixedSize(sizeHint());
+    // Opens at the design size (client area plus menu bar), which is also
+    // the smallest it can be made.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
 }
 
 } // namespace orvandel

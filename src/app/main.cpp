@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 
 int main(int argc, char* argv[])
@@ -21,7 +22,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    orvandel::frmMain window({.archivePath = paths.archivePath, .templatePath = paths.templatePath});
+    QSettings settings;
+    orvandel::frmMain window(
+        {.archivePath = paths.archivePath, .templatePath = paths.templatePath, .settings = &settings});
     if (paths.minimized)
         window.showMinimized();
     return QApplication::exec();

@@ -148,6 +148,10 @@ void TAVXpButton::deriveAccessKey()
 void TAVXpButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    // The faces are drawn pixel by pixel at the control's own size; on a
+    // denser screen each pixel becomes a solid block, since smoothing would
+    // blur the one-pixel rings into colours the faces never use.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(0, 0, m_surface);
 }
 
