@@ -73,6 +73,11 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     });
     connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);
+    // The disk pop-up from the keyboard; entry nodes have no commands of their own.
+    connect(m_diskTree, &DiskTree::menuKeyPressed, this, [this](QTreeWidgetItem* node, QPoint position) {
+        if (!isBusy() && !DiskTree::key(node).contains(QLatin1Char('\\')))
+            showDiskOptions(node, position);
+    });
     wireBrowsing();
 
     openCatalogue(options);

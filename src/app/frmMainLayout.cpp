@@ -28,6 +28,8 @@ Widget* place(Widget* widget, const char* name, QRect geometry, const QString& t
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
     widget->setToolTip(toolTip);
+    // A screen reader reads the tool tip as the control's description.
+    widget->setAccessibleDescription(toolTip);
     return widget;
 }
 
@@ -116,6 +118,8 @@ void frmMain::buildControls()
     information->setPalette(informationColours);
     information->setObjectName(QStringLiteral("Label1"));
     information->setToolTip(QStringLiteral("Selected File or Directory Information"));
+    information->setAccessibleDescription(information->toolTip());
+    panel->setAccessibleDescription(information->toolTip());
     panel->setWidget(information);
     // A scroll area fills its widget's background; this one shows the window's picture.
     information->setAutoFillBackground(false);
@@ -148,6 +152,26 @@ void frmMain::buildControls()
                            twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
+    m_programLabel->setAccessibleDescription(QStringLiteral("Program name"));
+
+    // Short names a screen reader announces; the tool tips describe them.
+    m_statusLine->setAccessibleName(QStringLiteral("Status"));
+    m_pathBox->setAccessibleName(QStringLiteral("Path"));
+    m_copyButton->setAccessibleName(QStringLiteral("Copy"));
+    m_diskTree->setAccessibleName(QStringLiteral("Disks"));
+    panel->setAccessibleName(QStringLiteral("Information"));
+    information->setAccessibleName(QStringLiteral("Information"));
+    m_searchBox->setAccessibleName(QStringLiteral("Search"));
+    m_findButton->setAccessibleName(QStringLiteral("Find"));
+    m_results->setAccessibleName(QStringLiteral("Results"));
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_programLabel->setAccessibleName(m_programLabel->text());
+
+    // Tab goes down the path row, the tree, the information, the search
+    // row and the results, as the eye reads the window.
+    const QList<QWidget*> tabOrder{m_pathBox, m_copyButton, m_diskTree, panel, m_searchBox, m_findButton, m_results};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // A larger window gives the lists more rows and the text boxes and the
     // information panel longer lines; the buttons keep their size and stay

@@ -2,9 +2,11 @@
 
 #include "controls/AccessKey.h"
 #include "controls/PropertyBag.h"
+#include "controls/XpButtonAccessible.h"
 #include "controls/XpButtonFaces.h"
 #include "controls/XpButtonLook.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -35,6 +37,12 @@ int buttonKeyOf(int key)
 
 TAVXpButton::TAVXpButton(QWidget* parent) : QWidget(parent), m_accessKeyShortcut(this)
 {
+    // Screen readers announce it as the push button it is, not as a bare widget.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(xpButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setFocusPolicy(Qt::StrongFocus);
     // Moves with no button held start the hover look.
     setMouseTracking(true);
