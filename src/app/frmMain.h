@@ -107,6 +107,10 @@ public:
     // without mounting it.
     void chooseDiskImage();
     void addDiskImage(const QString& imagePath);
+    // A path given on the command line: a disk image file is added as by
+    // Add Disk Image, the root folder of a mounted volume as a drive's disk
+    // is; anything else is refused with a message saying why.
+    void addGivenPath(const QString& path);
     // The tree's public helpers: whether a node has the key (every entry of
     // the loaded disk counts, made yet or not); remove every descendant of a
     // node; the parent part of a path; a size as text.

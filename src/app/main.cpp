@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -27,5 +28,7 @@ int main(int argc, char* argv[])
         {.archivePath = paths.archivePath, .templatePath = paths.templatePath, .settings = &settings});
     if (paths.minimized)
         window.showMinimized();
+    if (!paths.addPath.isEmpty())
+        QTimer::singleShot(0, &window, [&window, path = paths.addPath] { window.addGivenPath(path); });
     return QApplication::exec();
 }
