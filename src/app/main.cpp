@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -12,6 +13,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
     QApplication::setOrganizationName(QStringLiteral("Orvandel"));
+    // Ties the windows to the installed desktop entry and its icon (the
+    // task bar's icon on Wayland comes from the entry).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvandel.Orvandel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.orvandel.Orvandel")));
 
     // argv itself, as QApplication left it without its own options: a path
     // must reach the file system with the bytes the user gave.
