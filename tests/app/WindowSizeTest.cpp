@@ -106,6 +106,9 @@ TEST_F(WindowSize, ExtraRoomGoesToTheListsAndTheBoxesWhileButtonsKeepTheirSize)
             EXPECT_EQ(control->geometry(), expectedPlace(place, dx, dy))
                 << place.name << " at " << grown.width() << " x " << grown.height();
         }
+        // The information text wraps at the panel's new width.
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("Label1"))->width(),
+                  window->findChild<QWidget*>(QStringLiteral("Label1Area"))->width());
         // The buttons stay the same gap away from the right end of their boxes.
         EXPECT_EQ(window->copyButton()->x() - window->pathBox()->geometry().right(), twips(11760 - 11655) + 1);
         EXPECT_EQ(window->findButton()->x() - window->searchBox()->geometry().right(), twips(11760 - 11655) + 1);
@@ -153,6 +156,7 @@ TEST_F(WindowSize, AWindowLastSeenOnAScreenThatIsGoneOpensOnOneThatIsThere)
         // As if it had been on a second monitor far to the right that has since been unplugged.
         window->setGeometry(QRect(QPoint(9000, 7000), QSize(900, 650)));
         QCoreApplication::processEvents();
+        ASSERT_FALSE(window->screen()->availableGeometry().intersects(window->frameGeometry()));
         window->close();
     }
     auto window = openWindow(&settings);
