@@ -115,6 +115,19 @@ TEST_F(WindowSize, ExtraRoomGoesToTheListsAndTheBoxesWhileButtonsKeepTheirSize)
     }
 }
 
+TEST_F(WindowSize, TheBlueFieldFillsTheGrownWindowDownToTheWhiteFooterStrip)
+{
+    auto window = openWindow();
+    const QSize frameExtra = window->size() - window->centralWidget()->size();
+    resizeTo(*window, QSize(1100, 900) + frameExtra);
+    const QImage picture = window->centralWidget()->grab().toImage();
+    const int footerTop = 900 - twips(9000 - 8760);
+    const QColor aboveFooter = picture.pixelColor(2, footerTop - 2);
+    EXPECT_GT(aboveFooter.blue(), aboveFooter.red() + 40) << "the field reaches the footer";
+    EXPECT_EQ(picture.pixelColor(2, footerTop + 2), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(1098, 898), QColor(Qt::white));
+}
+
 TEST_F(WindowSize, CannotBeMadeSmallerThanTheDesignSize)
 {
     auto window = openWindow();
