@@ -22,7 +22,8 @@ QPixmap paintPicture(QSize size, qreal ratio)
     // A deep blue field behind the status line, the information panel and the
     // lists; light text stands on it. The footer strip stays white so the
     // blue footer caption reads.
-    const int footerTop = twips(8760);
+    // The strip keeps its height at the bottom of a larger window.
+    const int footerTop = size.height() - twips(9000 - 8760);
     QLinearGradient field(0, 0, size.width(), footerTop);
     field.setColorAt(0.0, QColor(18, 32, 66));
     field.setColorAt(1.0, QColor(40, 78, 128));

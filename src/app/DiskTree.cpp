@@ -2,7 +2,9 @@
 
 #include "app/ImageList.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace orvandel {
@@ -169,6 +171,42 @@ void DiskTree::showNode(QTreeWidgetItem* item)
     const int start = visualItemRect(item).left() - indentation();
     if (start < 0 || start > viewport()->width() / 2)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + start);
+}
+
+void DiskTree::keyPressEvent(QKeyEvent* event)
+{
+    // Some platforms turn the menu key into a context menu event of their
+    // own and others do not; either way the key reaches the tree, and once
+    // the menu is up the second of the two goes to the menu instead.
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        event->accept();
+        requestKeyboardMenu();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void DiskTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Right clicks are handled with the press itself.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QTreeWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    requestKeyboardMenu();
+}
+
+void DiskTree::requestKeyboardMenu()
+{
+    QTreeWidgetItem* node = currentItem();
+    if (!node)
+        return;
+    scrollToItem(node);
+    // Beside the node's name, where a right click on it would have put the menu.
+    const QRect row = visualItemRect(node);
+    Q_EMIT menuKeyPressed(node, QPoint(row.left() + row.height(), row.bottom()));
 }
 
 } // namespace orvandel

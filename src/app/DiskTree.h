@@ -55,7 +55,18 @@ public:
     static int entryIndex(const QTreeWidgetItem* item);
     static void setEntryIndex(QTreeWidgetItem* item, int index);
 
+Q_SIGNALS:
+    // The context menu key or Shift+F10 asked for the commands of the current
+    // node; position is where a menu for it goes, in the viewport's
+    // coordinates. Right clicks do not raise it.
+    void menuKeyPressed(QTreeWidgetItem* node, QPoint position);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void requestKeyboardMenu();
     void forgetKeys(QTreeWidgetItem* item);
     void showImageFor(QTreeWidgetItem* item, bool expanded);
 

@@ -42,6 +42,19 @@ qsizetype utf8SequenceAt(const QByteArray& bytes, qsizetype at)
 
 } // namespace
 
+QStringList restartArguments(const QStringList& arguments)
+{
+    QStringList again;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--archive") && i + 1 < arguments.size())
+            again << argument << arguments[++i];
+        else if (argument.startsWith(QLatin1String("--archive=")))
+            again << argument;
+    }
+    return again << QStringLiteral("--minimized");
+}
+
 StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& applicationDirectory,
                                  const QString& userDataDirectory)
 {
@@ -51,14 +64,28 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
     parser.addOption(archive);
     const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Start with the window minimised."));
     parser.addOption(minimized);
+    // "Open with" from a file manager passes the image as the one argument.
+    const QCommandLineOption add(QStringLiteral("add"), QStringLiteral("Add the disk image or folder at PATH."),
+                                 QStringLiteral("PATH"));
+    parser.addOption(add);
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A disk image to add."));
 
     StartupPaths paths;
-    paths.templatePath = QDir(applicationDirectory).filePath(QLatin1String(kTemplateFileName));
+    paths.templatePath =
+        QDir(shippedFilesDirectory(applicationDirectory)).filePath(QLatin1String(kTemplateFileName));
     if (!parser.parse(arguments)) {
         paths.error = parser.errorText();
         return paths;
     }
     paths.minimized = parser.isSet(minimized);
+    QStringList toAdd = parser.values(add) + parser.positionalArguments();
+    if (toAdd.size() > 1) {
+        paths.error = QStringLiteral("Only one disk image or folder can be added at a time; %1 were given.")
+                          .arg(toAdd.size());
+        return paths;
+    }
+    if (!toAdd.isEmpty())
+        paths.addPath = QDir::cleanPath(QDir::current().absoluteFilePath(toAdd.first()));
     if (parser.isSet(archive))
         paths.archivePath = QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(archive)));
     else

@@ -11,14 +11,16 @@ namespace orvandel {
 
 struct StartupPaths {
     QString archivePath;  // the catalogue to open
-    QString templatePath; // archive.temp beside the program
+    QString templatePath; // archive.temp among the shipped files (shippedFilesDirectory)
     bool minimized = false; // --minimized: start with the window minimised (used by the restart after a reset)
+    QString addPath;      // a disk image or a volume's folder to add once the window is up (--add PATH or PATH)
     QString error;        // set when the arguments cannot be used
 };
 
 // Works out the catalogue from the program's arguments: --archive PATH when
 // given, otherwise archive.mdb in the program's directory (or in the user's
-// application-data directory when the program's directory is read-only).
+// application-data directory when the program is installed or its directory
+// is read-only).
 StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& applicationDirectory,
                                  const QString& userDataDirectory);
 
@@ -29,6 +31,12 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
 // refused, with an error that names it, and no catalogue is chosen.
 StartupPaths resolveStartupPaths(const QList<QByteArray>& nativeArguments, const QString& applicationDirectory,
                                  const QString& userDataDirectory);
+
+// The arguments (without the program's name) for the instance that starts
+// after Reset Archive, from the arguments this one got (with its name): the
+// same catalogue, minimised, and nothing to add (a disk added at start-up
+// would otherwise come back into the emptied catalogue).
+QStringList restartArguments(const QStringList& arguments);
 
 // argv[0] to argv[argc - 1] as byte strings.
 QList<QByteArray> nativeArguments(int argc, const char* const* argv);

@@ -16,14 +16,22 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace orvandel {
 
+namespace {
+
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+
+} // namespace
+
 frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    m_settings = options.settings;
     if (options.prompter) {
         m_prompter = options.prompter;
     } else {
@@ -65,6 +73,11 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     });
     connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);
+    // The disk pop-up from the keyboard; entry nodes have no commands of their own.
+    connect(m_diskTree, &DiskTree::menuKeyPressed, this, [this](QTreeWidgetItem* node, QPoint position) {
+        if (!isBusy() && !DiskTree::key(node).contains(QLatin1Char('\\')))
+            showDiskOptions(node, position);
+    });
     wireBrowsing();
     wireOptions();
 
@@ -133,6 +146,10 @@ void frmMain::showEvent(QShowEvent* event)
     if (m_centred)
         return;
     m_centred = true;
+    // Qt puts a remembered window back onto a screen that is still there,
+    // however the screens have changed since.
+    if (m_settings && restoreGeometry(m_settings->value(kGeometryKey).toByteArray()))
+        return;
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -148,7 +165,12 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Every change is already in the catalogue: nothing to save or confirm.
+    // Every change is already in the catalogue: nothing to save or confirm
+    // but the window's own place.
+    if (m_settings) {
+        m_settings->setValue(kGeometryKey, saveGeometry());
+        m_settings->sync();
+    }
     event->accept();
     QApplication::closeAllWindows();
     QCoreApplication::quit();

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSettings;
 class QTimer;
 class QTreeView;
 class QTreeWidgetItem;
@@ -50,6 +51,10 @@ public:
         // again, with the arguments it was started with, minimised.
         std::function<void()> restart{};
         PageOpener* pageOpener = nullptr; // opens help pages; null means the desktop's browser
+        // Where the window's size, place and maximised state are kept from
+        // one run to the next; null means it opens centred at its design
+        // size and remembers nothing.
+        QSettings* settings = nullptr;
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -101,6 +106,10 @@ public:
     // without mounting it.
     void chooseDiskImage();
     void addDiskImage(const QString& imagePath);
+    // A path given on the command line: a disk image file is added as by
+    // Add Disk Image, the root folder of a mounted volume as a drive's disk
+    // is; anything else is refused with a message saying why.
+    void addGivenPath(const QString& path);
     // The tree's public helpers: whether a node has the key (every entry of
     // the loaded disk counts, made yet or not); remove every descendant of a
     // node; the parent part of a path; a size as text.
@@ -282,6 +291,7 @@ private:
     BusyState m_busyState;
     QString m_startupError;
     bool m_centred = false;
+    QSettings* m_settings = nullptr;
     // Checks the catalogue file while the window is in use; reports damage with a message.
     std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };

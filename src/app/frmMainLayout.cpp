@@ -2,6 +2,7 @@
 
 #include "app/Backdrop.h"
 #include "app/DiskTree.h"
+#include "app/GrowingLayout.h"
 #include "app/ImageList.h"
 #include "app/SelectAllLineEdit.h"
 #include "app/Twips.h"
@@ -30,6 +31,8 @@ Widget* place(Widget* widget, const char* name, QRect geometry, const QString& t
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
     widget->setToolTip(toolTip);
+    // A screen reader reads the tool tip as the control's description.
+    widget->setAccessibleDescription(toolTip);
     return widget;
 }
 
@@ -76,12 +79,14 @@ void frmMain::buildControls()
 {
     setWindowTitle(QStringLiteral("Orvandel"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(uiFont(8.25, true));
 
     auto* area = new Backdrop(this);
     area->setObjectName(QStringLiteral("clientArea"));
-    area->setFixedSize(twips(12750), twips(9000));
+    const QSize designSize(twips(12750), twips(9000));
+    // The design size is the smallest: below it the controls would overlap.
+    area->setMinimumSize(designSize);
     setCentralWidget(area);
 
     m_statusLine = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
@@ -116,6 +121,8 @@ void frmMain::buildControls()
     information->setPalette(informationColours);
     information->setObjectName(QStringLiteral("Label1"));
     information->setToolTip(QStringLiteral("Selected File or Directory Information"));
+    information->setAccessibleDescription(information->toolTip());
+    panel->setAccessibleDescription(information->toolTip());
     panel->setWidget(information);
     // A scroll area fills its widget's background; this one shows the window's picture.
     information->setAutoFillBackground(false);
@@ -157,6 +164,41 @@ void frmMain::buildControls()
                            twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
+    m_programLabel->setAccessibleDescription(QStringLiteral("Program name"));
+
+    // Short names a screen reader announces; the tool tips describe them.
+    m_statusLine->setAccessibleName(QStringLiteral("Status"));
+    m_pathBox->setAccessibleName(QStringLiteral("Path"));
+    m_copyButton->setAccessibleName(QStringLiteral("Copy"));
+    m_diskTree->setAccessibleName(QStringLiteral("Disks"));
+    panel->setAccessibleName(QStringLiteral("Information"));
+    information->setAccessibleName(QStringLiteral("Information"));
+    m_searchBox->setAccessibleName(QStringLiteral("Search"));
+    m_findButton->setAccessibleName(QStringLiteral("Find"));
+    m_results->setAccessibleName(QStringLiteral("Results"));
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_programLabel->setAccessibleName(m_programLabel->text());
+
+    // Tab goes down the path row, the tree, the information, the search
+    // row and the results, as the eye reads the window.
+    const QList<QWidget*> tabOrder{m_pathBox, m_copyButton, m_diskTree, panel, m_searchBox, m_findButton, m_results};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // A larger window gives the lists more rows and the text boxes and the
+    // information panel longer lines; the buttons keep their size and stay
+    // beside their boxes, and the footer stays at the bottom.
+    auto* growing = new GrowingLayout(area, designSize);
+    growing->add(m_statusLine, Growth::Wider);
+    growing->add(m_pathBox, Growth::Wider);
+    growing->add(m_copyButton, Growth::FollowRight);
+    growing->add(m_diskTree, Growth::Taller);
+    growing->add(panel, Growth::Wider);
+    growing->add(m_searchBox, Growth::Wider);
+    growing->add(m_findButton, Growth::FollowRight);
+    growing->add(m_results, Growth::Wider | Growth::Taller);
+    growing->add(m_progress, Growth::Wider | Growth::FollowBottom);
+    growing->add(m_programLabel, Growth::Wider | Growth::FollowBottom);
 }
 
 void frmMain::buildMenus()
@@ -213,8 +255,10 @@ void frmMain::buildMenus()
     m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
     m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", QStringLiteral("Remove disk info"));
 
-    // The window itself is fixed: client area plus menu bar, no maximise.
-    setFixedSize(sizeHint());
+    // Opens at the design size (client area plus menu bar), which is also
+    // the smallest it can be made.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
 }
 
 } // namespace orvandel

@@ -1,6 +1,7 @@
 // File menu maintenance: Clear Archive, Reset Archive and Compress DB.
 
 #include "app/Prompter.h"
+#include "app/StartupPaths.h"
 #include "app/frmMain.h"
 #include "archive/Maintenance.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 void restartMinimised()
 {
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (!arguments.contains(QStringLiteral("--minimized")))
-        arguments << QStringLiteral("--minimized");
+    const QStringList arguments = restartArguments(QCoreApplication::arguments());
     QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 

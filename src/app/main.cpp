@@ -2,14 +2,21 @@
 #include "app/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvandel"));
     QApplication::setOrganizationName(QStringLiteral("Orvandel"));
+    // Ties the windows to the installed desktop entry and its icon (the
+    // task bar's icon on Wayland comes from the entry).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvandel.Orvandel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.orvandel.Orvandel")));
 
     // argv itself, as QApplication left it without its own options: a path
     // must reach the file system with the bytes the user gave.
@@ -21,8 +28,12 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    orvandel::frmMain window({.archivePath = paths.archivePath, .templatePath = paths.templatePath});
+    QSettings settings;
+    orvandel::frmMain window(
+        {.archivePath = paths.archivePath, .templatePath = paths.templatePath, .settings = &settings});
     if (paths.minimized)
         window.showMinimized();
+    if (!paths.addPath.isEmpty())
+        QTimer::singleShot(0, &window, [&window, path = paths.addPath] { window.addGivenPath(path); });
     return QApplication::exec();
 }

@@ -17,10 +17,37 @@ QString defaultCatalogueDirectory(const QString& applicationDirectory, const QSt
 {
     // The catalogue's journal is written next to it, so the directory itself
     // must be writable, not only the file.
-    if (QFileInfo(applicationDirectory).isWritable())
+    if (!isInstalledLayout(applicationDirectory) && QFileInfo(applicationDirectory).isWritable())
         return applicationDirectory;
     QDir().mkpath(userDataDirectory);
     return userDataDirectory;
+}
+
+namespace {
+
+QString installedFilesDirectory(const QString& applicationDirectory)
+{
+    // Relative to the program, so an install under any prefix (or unpacked
+    // into a scratch root) finds its own files.
+    return QDir::cleanPath(applicationDirectory + QStringLiteral("/../share/orvandel"));
+}
+
+bool holdsTemplate(const QString& directory)
+{
+    return QFileInfo(QDir(directory).filePath(QLatin1String(kTemplateFileName))).isFile();
+}
+
+} // namespace
+
+bool isInstalledLayout(const QString& applicationDirectory)
+{
+    return !holdsTemplate(applicationDirectory) && holdsTemplate(installedFilesDirectory(applicationDirectory));
+}
+
+QString shippedFilesDirectory(const QString& applicationDirectory)
+{
+    return isInstalledLayout(applicationDirectory) ? installedFilesDirectory(applicationDirectory)
+                                                   : applicationDirectory;
 }
 
 } // namespace orvandel

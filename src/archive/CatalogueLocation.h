@@ -14,8 +14,21 @@ inline constexpr const char* kCompactBackupSuffix = ".bak";
 QString archivePathFor(const QString& directory);
 
 // Where the catalogue lives when no --archive is given: beside the program,
-// or in the user's application-data directory when the program's directory
-// cannot be written (a system-wide install).
+// or in the user's application-data directory (created when missing) when
+// the program is installed (see isInstalledLayout) or its directory cannot
+// be written.
 QString defaultCatalogueDirectory(const QString& applicationDirectory, const QString& userDataDirectory);
+
+// The directory of the files the program ships (the catalogue template, the
+// help pages): the program's own directory when the template lies there (a
+// build, a copy run in place), else PREFIX/share/orvandel for a program
+// installed in PREFIX/bin when the template lies there. The program's own
+// directory when neither holds it.
+QString shippedFilesDirectory(const QString& applicationDirectory);
+
+// True when the shipped files are not beside the program but in
+// PREFIX/share/orvandel: an installed program, whose directory is shared by
+// every user even where one of them (root) could write into it.
+bool isInstalledLayout(const QString& applicationDirectory);
 
 } // namespace orvandel

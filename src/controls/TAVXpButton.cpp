@@ -2,9 +2,11 @@
 
 #include "controls/AccessKey.h"
 #include "controls/PropertyBag.h"
+#include "controls/XpButtonAccessible.h"
 #include "controls/XpButtonFaces.h"
 #include "controls/XpButtonLook.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -35,6 +37,12 @@ int buttonKeyOf(int key)
 
 TAVXpButton::TAVXpButton(QWidget* parent) : QWidget(parent), m_accessKeyShortcut(this)
 {
+    // Screen readers announce it as the push button it is, not as a bare widget.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(xpButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setFocusPolicy(Qt::StrongFocus);
     // Moves with no button held start the hover look.
     setMouseTracking(true);
@@ -148,6 +156,10 @@ void TAVXpButton::deriveAccessKey()
 void TAVXpButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    // The faces are drawn pixel by pixel at the control's own size; on a
+    // denser screen each pixel becomes a solid block, since smoothing would
+    // blur the one-pixel rings into colours the faces never use.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(0, 0, m_surface);
 }
 

@@ -1,5 +1,6 @@
 #include "help/HelpCommands.h"
 
+#include "archive/CatalogueLocation.h"
 #include "help/PageOpener.h"
 #include "help/PagePaths.h"
 #include "help/frmAbout.h"
@@ -29,7 +30,8 @@ QString HelpCommands::programDirectory() const
 {
     // Asked late rather than stored: the application object may not exist
     // yet when the commands are made.
-    return m_programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDirectory;
+    return m_programDirectory.isEmpty() ? shippedFilesDirectory(QCoreApplication::applicationDirPath())
+                                        : m_programDirectory;
 }
 
 bool HelpCommands::openHelpPage()

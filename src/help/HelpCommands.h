@@ -16,7 +16,8 @@ class HelpCommands {
 public:
     // opener shows the pages; null means the desktop's default browser. It is
     // not owned and must outlive this object. programDirectory is where
-    // help.htm and Donate.htm lie; empty means the running program's directory.
+    // help.htm and Donate.htm lie; empty means the running program's shipped
+    // files (beside it, or in PREFIX/share/orvandel when installed).
     explicit HelpCommands(PageOpener* opener = nullptr, QString programDirectory = {});
     // Closes an About box that is still open, so it never outlives its owner.
     ~HelpCommands();

@@ -76,3 +76,56 @@ TEST(DefaultCatalogueDirectory, WritableProgramDirectoryIsUsed)
     QTemporaryDir program;
     EXPECT_EQ(defaultCatalogueDirectory(program.path(), QStringLiteral("/nonexistent/x")), program.path());
 }
+
+namespace {
+
+// PREFIX/bin holding a program and, unless withTemplate is false, PREFIX/share/orvandel holding its template.
+struct InstalledTree {
+    explicit InstalledTree(bool withTemplate = true)
+    {
+        QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+        QDir(prefix.path()).mkpath(QStringLiteral("share/orvandel"));
+        if (withTemplate)
+            touch(prefix.filePath(QStringLiteral("share/orvandel/archive.temp")));
+    }
+    static void touch(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString bin() const { return prefix.filePath(QStringLiteral("bin")); }
+    QString shared() const { return prefix.filePath(QStringLiteral("share/orvandel")); }
+    QTemporaryDir prefix;
+};
+
+} // namespace
+
+TEST(InstalledLayout, TheTemplateComesFromShareAndTheCatalogueFromUserDataEvenWhenBinIsWritable)
+{
+    InstalledTree tree;
+    QTemporaryDir home;
+    const QString userData = home.filePath(QStringLiteral("data/Orvandel"));
+    EXPECT_TRUE(isInstalledLayout(tree.bin()));
+    EXPECT_EQ(shippedFilesDirectory(tree.bin()), tree.shared());
+    const StartupPaths paths = resolveStartupPaths({QStringLiteral("orvandel")}, tree.bin(), userData);
+    EXPECT_EQ(paths.templatePath, tree.shared() + QStringLiteral("/archive.temp"));
+    EXPECT_EQ(paths.archivePath, userData + QStringLiteral("/archive.mdb"));
+    EXPECT_TRUE(QDir(userData).exists());
+}
+
+TEST(InstalledLayout, AProgramWithItsTemplateBesideItStaysSelfContained)
+{
+    // A build or a copy run in place inside a tree that also has an install.
+    InstalledTree tree;
+    InstalledTree::touch(tree.bin() + QStringLiteral("/archive.temp"));
+    EXPECT_FALSE(isInstalledLayout(tree.bin()));
+    EXPECT_EQ(shippedFilesDirectory(tree.bin()), tree.bin());
+    EXPECT_EQ(defaultCatalogueDirectory(tree.bin(), QStringLiteral("/nonexistent/x")), tree.bin());
+}
+
+TEST(InstalledLayout, NoTemplateAnywhereLeavesEverythingBesideTheProgram)
+{
+    InstalledTree tree(false);
+    EXPECT_FALSE(isInstalledLayout(tree.bin()));
+    EXPECT_EQ(shippedFilesDirectory(tree.bin()), tree.bin());
+}
