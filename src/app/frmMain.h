@@ -29,6 +29,7 @@ namespace orvandel {
 class IntegrityCheck;
 
 class DiskTree;
+class DuplicatesWindow;
 class HelpCommands;
 class Module1d;
 class PageOpener;
@@ -129,6 +130,14 @@ public:
     void onTreeMouseMove(QPoint position);
     void onResultsMouseMove(QPoint position);
     void onResultClick(int row);
+    // Shows the entry with this key in the tree (loading its disk when it
+    // is not loaded) and its information text in the panel and path box.
+    void revealEntry(const QString& key, const QString& informationText);
+    // File > Find Duplicates...: the groups of duplicate files in a window
+    // of their own; choosing a copy reveals it.
+    void findDuplicates();
+    DuplicatesWindow* duplicatesWindow() const { return m_duplicatesWindow; }
+    QAction* findDuplicatesAction() const { return m_findDuplicatesAction; }
     void find();
 
     // The information text of an entry node or a result item, made when it
@@ -250,6 +259,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_addDiskAction = nullptr;
     QAction* m_addImageAction = nullptr;
+    QAction* m_findDuplicatesAction = nullptr;
     QMenu* m_printMenu = nullptr;
     QAction* m_printTreeAction = nullptr;
     QAction* m_printListAction = nullptr;
@@ -279,6 +289,7 @@ private:
     LoadedDisk m_loaded;
 
     QTimer* m_typingPause = nullptr;
+    DuplicatesWindow* m_duplicatesWindow = nullptr; // made when first asked for
     BackgroundSearch* m_typedSearch = nullptr; // made when first needed
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;

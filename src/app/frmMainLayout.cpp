@@ -211,6 +211,7 @@ void frmMain::buildMenus()
         menuEntry(m_fileMenu, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
     m_addImageAction = menuEntry(m_fileMenu, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
                                  QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    m_findDuplicatesAction = menuEntry(m_fileMenu, "mnuFindDuplicates", QStringLiteral("Find Duplicates..."));
     separator(m_fileMenu, "mnuLine1");
     m_printMenu = m_fileMenu->addMenu(QStringLiteral("Print"));
     m_printMenu->setObjectName(QStringLiteral("mnuPrint"));

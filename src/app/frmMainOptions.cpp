@@ -32,6 +32,7 @@ void rememberOption(QAction* action, const QString& key)
 
 void frmMain::wireOptions()
 {
+    connect(m_findDuplicatesAction, &QAction::triggered, this, &frmMain::findDuplicates);
     rememberOption(m_searchAsYouTypeAction, kSearchAsYouTypeKey);
     rememberOption(m_anyOrderAction, kAnyOrderKey);
 

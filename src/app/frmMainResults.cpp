@@ -63,8 +63,12 @@ void frmMain::onResultClick(int row)
 {
     if (row < 0 || row >= m_resultModel->count())
         return;
-    const QString key = resultKey(row);
-    const QString tag = resultTag(row);
+    revealEntry(resultKey(row), resultTag(row));
+    m_results->setFocus();
+}
+
+void frmMain::revealEntry(const QString& key, const QString& tag)
+{
     pendingKey = key;
     m_results->setEnabled(false);
 
@@ -85,7 +89,6 @@ void frmMain::onResultClick(int row)
     m_infoPanel->setText(tag);
     m_pathBox->setText(pathTextOf(tag));
     m_results->setEnabled(true);
-    m_results->setFocus();
 }
 
 void frmMain::onTreeMouseMove(QPoint position)

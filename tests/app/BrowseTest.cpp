@@ -1,6 +1,7 @@
 #include "app/DiskTree.h"
 #include "app/HoverPath.h"
 #include "app/frmMain.h"
+#include "search/DuplicatesWindow.h"
 #include "search/ResultListModel.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
@@ -441,4 +442,41 @@ TEST_F(Browse, QueriesInTheSearchBoxAndAMalformedOneKeepsTheResults)
     search(QStringLiteral("mp3 song"));
     EXPECT_EQ(window->resultModel()->count(), 1);
     window->anyOrderAction()->trigger();
+}
+
+// File > Find Duplicates...: the groups in a window of their own; a click on
+// a copy reveals it in the tree as a result click does.
+TEST(BrowseDuplicateFiles, AClickOnACopyRevealsItInTheTree)
+{
+    TempCatalogue temp;
+    const QString first = temp.addDisk(1, QStringLiteral("ONE"), {},
+                                       {directory(QStringLiteral("\\Photos")), file(QStringLiteral("\\Photos\\beach.jpg"), 4096)});
+    const QString second = temp.addDisk(2, QStringLiteral("TWO"), QStringLiteral("Backup"),
+                                        {directory(QStringLiteral("\\Old")), file(QStringLiteral("\\Old\\Beach.JPG"), 4096),
+                                         file(QStringLiteral("\\other.jpg"), 4096)});
+    temp.close();
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = temp.path(), .prompter = &prompter});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    window.findDuplicatesAction()->trigger();
+    DuplicatesWindow* duplicates = window.duplicatesWindow();
+    ASSERT_NE(duplicates, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(duplicates));
+    QTreeWidget* groups = duplicates->groupList();
+    ASSERT_EQ(groups->topLevelItemCount(), 1) << "other.jpg has no namesake";
+    QTreeWidgetItem* group = groups->topLevelItem(0);
+    EXPECT_EQ(group->text(3), QStringLiteral("2"));
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(group->child(1)->text(0), QStringLiteral("Backup"));
+    EXPECT_EQ(group->child(1)->text(1), QStringLiteral("X:\\Old"));
+
+    group->setExpanded(true);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualItemRect(group->child(1)).center());
+    QTreeWidgetItem* node = window.diskTree()->node(second + QStringLiteral("\\Old\\Beach.JPG"));
+    ASSERT_NE(node, nullptr) << "its disk was loaded and the copy revealed";
+    EXPECT_TRUE(node->parent()->isExpanded());
+    EXPECT_EQ(window.pathBox()->text(), QStringLiteral("X:\\Old\\Beach.JPG\r\n"));
+    (void)first;
 }

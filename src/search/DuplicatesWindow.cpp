@@ -1,0 +1,91 @@
+#include "search/DuplicatesWindow.h"
+
+#include "app/EntryTexts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orvandel {
+
+namespace {
+
+// Where a copy line keeps the position of its group and of itself.
+constexpr int kGroupRole = Qt::UserRole;
+constexpr int kCopyRole = Qt::UserRole + 1;
+
+QString folderOf(const QString& fullPath)
+{
+    const qsizetype last = fullPath.lastIndexOf(QLatin1Char('\\'));
+    return last > 0 ? QStringLiteral("X:") + fullPath.left(last) : QStringLiteral("X:\\");
+}
+
+} // namespace
+
+DuplicatesWindow::DuplicatesWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDuplicates"));
+    setWindowTitle(QStringLiteral("Find Duplicates"));
+    resize(640, 420);
+    auto* layout = new QVBoxLayout(this);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("DuplicatesSummary"));
+    layout->addWidget(m_summary);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("DuplicateGroups"));
+    m_list->setHeaderLabels({QStringLiteral("Name / Disk"), QStringLiteral("Folder"), QStringLiteral("Size"),
+                             QStringLiteral("Copies"), QStringLiteral("Wasted")});
+    m_list->setUniformRowHeights(true);
+    m_list->header()->resizeSection(0, 200);
+    m_list->header()->resizeSection(1, 200);
+    m_list->setAccessibleName(QStringLiteral("Duplicate files"));
+    layout->addWidget(m_list);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
+    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { choose(item); });
+}
+
+void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
+{
+    m_groups = std::move(groups);
+    m_list->clear();
+    std::int64_t wasted = 0;
+    QList<QTreeWidgetItem*> lines;
+    lines.reserve(static_cast<qsizetype>(m_groups.size()));
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const DuplicateGroup& group = m_groups[g];
+        wasted += group.wastedBytes();
+        auto* line = new QTreeWidgetItem({group.name, QString(), sizeText(static_cast<double>(group.size)),
+                                          QString::number(group.copies.size()),
+                                          sizeText(static_cast<double>(group.wastedBytes()))});
+        for (std::size_t c = 0; c < group.copies.size(); ++c) {
+            const SearchHit& copy = group.copies[c];
+            const QString disk = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
+            auto* copyLine = new QTreeWidgetItem(line, {disk, folderOf(copy.entry.fullPath)});
+            copyLine->setData(0, kGroupRole, static_cast<qulonglong>(g));
+            copyLine->setData(0, kCopyRole, static_cast<qulonglong>(c));
+            copyLine->setToolTip(1, copy.entry.fullPath);
+        }
+        lines.append(line);
+    }
+    m_list->addTopLevelItems(lines);
+    m_summary->setText(m_groups.empty()
+                           ? QStringLiteral("No duplicate files.")
+                           : QStringLiteral("%1 groups of duplicate files; the copies beyond the first take %2.")
+                                 .arg(m_groups.size())
+                                 .arg(sizeText(static_cast<double>(wasted))));
+}
+
+void DuplicatesWindow::choose(QTreeWidgetItem* item)
+{
+    if (!item || !item->data(0, kGroupRole).isValid())
+        return;
+    const auto g = item->data(0, kGroupRole).toULongLong();
+    const auto c = item->data(0, kCopyRole).toULongLong();
+    if (g >= m_groups.size() || c >= m_groups[g].copies.size())
+        return;
+    const SearchHit& copy = m_groups[g].copies[c];
+    emit copyChosen(copy.disk.cdid + copy.entry.fullPath, searchInformationText(copy));
+}
+
+} // namespace orvandel
