@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/CatalogueCommands.h"
 #include "app/DiskTree.h"
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
@@ -66,6 +67,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);
     wireBrowsing();
+    new CatalogueCommands(*this);
 
     openCatalogue(options);
     refreshDisks();

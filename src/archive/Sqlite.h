@@ -35,6 +35,9 @@ public:
 
     std::int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
     QString text(int column) const;
+    // The handle itself, for calls this wrapper does not carry (copying a
+    // column's value with its type to another statement).
+    sqlite3_stmt* raw() const { return m_stmt; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

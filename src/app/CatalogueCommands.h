@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+
+namespace orvandel {
+
+class frmMain;
+
+// The commands that take the catalogue elsewhere, bring another one in or
+// show it at a glance: File > Export..., Import Catalogue... and Catalogue
+// Overview..., and the disk pop-up's Disk Overview.... Created by the main
+// window as its child; adds its entries to the window's File menu after
+// Add Disk Image... and to the end of the disk pop-up.
+class CatalogueCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit CatalogueCommands(frmMain& window);
+
+    QAction* exportAction() const { return m_export; }
+    QAction* importAction() const { return m_import; }
+    QAction* catalogueOverviewAction() const { return m_catalogueOverview; }
+    QAction* diskOverviewAction() const { return m_diskOverview; }
+
+    // Asks what to export and where, then writes the file (whole or not at
+    // all) and says on the status line where it went, or why not.
+    void exportCatalogue();
+    // Asks for another catalogue file and copies in its disks that are not
+    // here yet; reports the disks added and those skipped.
+    void importCatalogue();
+    // The disk pop-up's Disk Overview... for the disk the pop-up was opened
+    // on, and File > Catalogue Overview...; each opens its own window.
+    void showDiskOverview();
+    void showCatalogueOverview();
+    // Shows the entry in the tree, loading its disk's tree first when needed.
+    void reveal(const QString& cdid, const QString& fullPath);
+
+private:
+    frmMain& m_window;
+    QAction* m_export = nullptr;
+    QAction* m_import = nullptr;
+    QAction* m_catalogueOverview = nullptr;
+    QAction* m_diskOverview = nullptr;
+};
+
+} // namespace orvandel

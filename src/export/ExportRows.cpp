@@ -1,0 +1,79 @@
+#include "export/ExportRows.h"
+
+#include "archive/Catalogue.h"
+#include "search/SearchTerm.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace orvandel {
+
+namespace {
+
+ExportReadResult unreadable(Catalogue& catalogue, QString* error)
+{
+    if (error)
+        *error = catalogue.lastError();
+    return ExportReadResult::Unreadable;
+}
+
+bool feedDisk(Catalogue& catalogue, const DiskRecord& disk, ExportSink& sink)
+{
+    auto cursor = catalogue.diskEntries(disk.cdid);
+    if (!cursor)
+        return false;
+    sink.beginDisk(disk, cursor->count());
+    EntryRecord row;
+    while (cursor->next(row))
+        sink.entry(row);
+    sink.endDisk();
+    return !cursor->failed();
+}
+
+} // namespace
+
+ExportReadResult readExportRows(Catalogue& catalogue, const ExportScope& scope, ExportSink& sink, QString* error)
+{
+    if (scope.kind == ExportScope::Kind::Search) {
+        const QString term = cleanSearchTerm(scope.searchTerm);
+        if (!isSearchableTerm(term))
+            return ExportReadResult::TermTooShort;
+        std::vector<std::pair<DiskRecord, std::vector<EntryRecord>>> groups;
+        QHash<QString, std::size_t> groupOf;
+        const bool searched = catalogue.search(term, [&](const SearchHit& hit) {
+            auto found = groupOf.constFind(hit.disk.cdid);
+            if (found == groupOf.constEnd()) {
+                found = groupOf.insert(hit.disk.cdid, groups.size());
+                groups.emplace_back(hit.disk, std::vector<EntryRecord>{});
+            }
+            groups[*found].second.push_back(hit.entry);
+        });
+        if (!searched)
+            return unreadable(catalogue, error);
+        for (const auto& [disk, entries] : groups) {
+            sink.beginDisk(disk, static_cast<std::int64_t>(entries.size()));
+            for (const EntryRecord& entry : entries)
+                sink.entry(entry);
+            sink.endDisk();
+        }
+        return ExportReadResult::Done;
+    }
+
+    std::vector<DiskRecord> disks;
+    if (!catalogue.disks(disks))
+        return unreadable(catalogue, error);
+    bool found = false;
+    for (const DiskRecord& disk : disks) {
+        if (scope.kind == ExportScope::Kind::Disk && disk.cdid != scope.cdid)
+            continue;
+        found = true;
+        if (!feedDisk(catalogue, disk, sink))
+            return unreadable(catalogue, error);
+    }
+    if (scope.kind == ExportScope::Kind::Disk && !found)
+        return ExportReadResult::NoSuchDisk;
+    return ExportReadResult::Done;
+}
+
+} // namespace orvandel
