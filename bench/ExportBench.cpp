@@ -4,9 +4,12 @@
 #include "SyntheticCatalogue.h"
 
 #include "archive/Catalogue.h"
+#include "app/OverviewWidgets.h"
+#include "app/OverviewWindow.h"
 #include "export/CatalogueMerge.h"
 #include "export/Exporter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,14 +121,50 @@ void mergeBench(const QString& directory)
     report(QStringLiteral("merge / fresh add"), merge / add, QStringLiteral("x"), QStringLiteral("<= 2"));
 }
 
+// From the click (the disk's rows not yet read) to the window painted.
+void overviewBench(const QString& directory)
+{
+    const QString path = directory + QStringLiteral("/overview-100k.mdb");
+    QFile::remove(path);
+    if (!buildSyntheticCatalogue(path, 1, 100000)) {
+        std::fprintf(stderr, "could not build the catalogue\n");
+        return;
+    }
+    QString error;
+    auto catalogue = Catalogue::open(path, &error);
+    std::vector<DiskRecord> disks;
+    if (!catalogue || !catalogue->disks(disks) || disks.empty()) {
+        std::fprintf(stderr, "could not read the catalogue\n");
+        return;
+    }
+    double readTime = 0;
+    const double total = medianSeconds(5, [&] {
+        const auto start = Clock::now();
+        DiskOverview overview;
+        readDiskOverview(*catalogue, disks.front().cdid, overview);
+        readTime = secondsSince(start);
+        auto* window = new OverviewWindow(std::move(overview));
+        window->show();
+        window->repaint();
+        window->treemap()->repaint();
+        QApplication::processEvents();
+        window->close();
+        QApplication::processEvents();
+    });
+    report(QStringLiteral("overview of a 100,000-entry disk, click to painted window"), total, QStringLiteral("s"),
+           QStringLiteral("< 0.5 s"));
+    report(QStringLiteral("  of which reading the rows and figures"), readTime, QStringLiteral("s"));
+}
+
 } // namespace
 
 void runExportBench(const QString& workDirectory)
 {
     const QString directory = workDirectory + QStringLiteral("/export");
     QDir().mkpath(directory);
-    csvBench(directory);
+    overviewBench(directory);
     mergeBench(directory);
+    csvBench(directory);
 }
 
 } // namespace orvandel::bench

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace orvandel {
 
@@ -103,8 +104,17 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     if (info.canonicalFilePath() == QFileInfo(catalogue.path()).canonicalFilePath())
         return refused(otherPath, QStringLiteral("it is the catalogue in use."));
 
+    // A catalogue no program has open has no journal files beside it; it is
+    // read as immutable, so reading leaves no journal files behind either.
+    // One in use is read through its journal, which its user keeps.
+    const bool inUse = QFileInfo::exists(otherPath + QStringLiteral("-wal")) ||
+                       QFileInfo::exists(otherPath + QStringLiteral("-shm")) ||
+                       QFileInfo::exists(otherPath + QStringLiteral("-journal"));
     Database other;
-    if (!other.open(otherPath, SQLITE_OPEN_READONLY))
+    const QString name = inUse ? otherPath
+                               : QString::fromUtf8(QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded()) +
+                                     QStringLiteral("?immutable=1");
+    if (!other.open(name, SQLITE_OPEN_READONLY | (inUse ? 0 : SQLITE_OPEN_URI)))
         return refused(otherPath, other.errorMessage());
     {
         // Reading the schema is the first read: a file that is not a database fails here.

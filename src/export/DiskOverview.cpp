@@ -130,7 +130,9 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
     out = DiskOverview{};
     out.disk = *disk;
     out.totals.disks = 1;
-    auto cursor = catalogue.diskEntries(cdid);
+    // Stored order has every folder before its contents (the walk stores a
+    // folder before it lists it, a merge keeps that order) and needs no sort.
+    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
     if (!cursor)
         return false;
     out.rows.reserve(static_cast<std::size_t>(cursor->count()));

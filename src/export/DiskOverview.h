@@ -71,7 +71,9 @@ public:
         std::vector<int> children;
     };
 
-    // rows: the disk's entries in the catalogue's path order; node 0 is the disk.
+    // rows: the disk's entries, every folder before its contents (the
+    // catalogue's path order or its stored order); node 0 is the disk. An
+    // entry whose folder did not come before it hangs under the disk.
     OverviewTree(const QString& diskName, const std::vector<EntryRecord>& rows);
 
     const Node& node(int index) const { return m_nodes[static_cast<std::size_t>(index)]; }

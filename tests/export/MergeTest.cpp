@@ -7,6 +7,7 @@
 #include "support/TempCatalogue.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,10 +77,13 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
     const std::vector<EntryRecord> newRows = rowsOf(other.catalogue(), cdidOfSerial(other.catalogue(), 10));
     other.close();
     const QByteArray before = digest(other.path());
+    const QStringList besideBefore = QDir(other.directory()).entryList(QDir::Files | QDir::Hidden);
 
     const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(digest(other.path()), before);
+    // Reading left no journal files beside it either.
+    EXPECT_EQ(QDir(other.directory()).entryList(QDir::Files | QDir::Hidden), besideBefore);
 
     ASSERT_EQ(result.added.size(), 3u);
     ASSERT_EQ(result.skipped.size(), 1u);
@@ -117,6 +121,18 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
     EXPECT_TRUE(again.added.empty());
     EXPECT_EQ(again.skipped.size(), 4u);
     EXPECT_EQ(digest(other.path()), before);
+}
+
+TEST(Merge, ReadsACatalogueAnotherProgramHasOpen)
+{
+    TempCatalogue here;
+    TempCatalogue other;
+    other.addDisk(8, QStringLiteral("OPEN"), QString(), someEntries(QStringLiteral("o"), 3));
+    // Still open: its last rows may sit in its journal only.
+    const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_EQ(result.added.size(), 1u);
+    EXPECT_EQ(result.added[0].entries, 4);
 }
 
 TEST(Merge, RefusesFilesThatAreNoCatalogueAndChangesNothing)
