@@ -136,26 +136,49 @@ void CatalogueCommands::importCatalogue()
                                result.ok ? Prompter::Icon::Information : Prompter::Icon::Exclamation);
 }
 
+CatalogueCommands::~CatalogueCommands()
+{
+    if (m_overviewReader.joinable())
+        m_overviewReader.join();
+}
+
 void CatalogueCommands::showDiskOverview()
 {
     Catalogue* catalogue = m_window.conn();
-    if (!catalogue || m_window.isBusy())
+    if (!catalogue || m_window.isBusy() || m_readingOverview)
         return;
     const QString cdid = m_window.customLabelAction()->data().toString();
-    DiskOverview overview;
-    bool read = false;
-    {
-        WaitCursor wait;
-        read = readDiskOverview(*catalogue, cdid, overview);
-    }
-    if (!read) {
-        m_window.prompter().inform(&m_window, QStringLiteral("The disk cannot be read: %1").arg(catalogue->lastError()),
-                                   Prompter::Icon::Exclamation);
-        return;
-    }
-    auto* window = new OverviewWindow(std::move(overview), &m_window);
-    connect(window, &OverviewWindow::revealRequested, this, &CatalogueCommands::reveal);
-    window->show();
+    if (m_overviewReader.joinable())
+        m_overviewReader.join();
+    m_readingOverview = true;
+    m_window.statusLine()->setText(QStringLiteral("Reading the disk's overview..."));
+    m_overviewReader = std::thread([this, path = catalogue->path(), cdid] {
+        auto overview = std::make_shared<DiskOverview>();
+        QString error;
+        bool read = false;
+        if (const auto own = Catalogue::open(path, &error)) {
+            read = readDiskOverview(*own, cdid, *overview);
+            if (!read)
+                error = own->lastError();
+        }
+        // Queued to this object: the window is made on the window's thread,
+        // and the call is dropped if this object is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, overview, read, error] {
+                m_readingOverview = false;
+                m_window.statusLine()->clear();
+                if (!read) {
+                    m_window.prompter().inform(&m_window, QStringLiteral("The disk cannot be read: %1").arg(error),
+                                               Prompter::Icon::Exclamation);
+                    return;
+                }
+                auto* window = new OverviewWindow(std::move(*overview), &m_window);
+                connect(window, &OverviewWindow::revealRequested, this, &CatalogueCommands::reveal);
+                window->show();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CatalogueCommands::showCatalogueOverview()

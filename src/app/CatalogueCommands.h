@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <thread>
+
 class QAction;
 
 namespace orvandel {
@@ -17,6 +19,8 @@ class CatalogueCommands : public QObject {
     Q_OBJECT
 public:
     explicit CatalogueCommands(frmMain& window);
+    // Waits for a disk overview still being read.
+    ~CatalogueCommands() override;
 
     QAction* exportAction() const { return m_export; }
     QAction* importAction() const { return m_import; }
@@ -30,7 +34,10 @@ public:
     // here yet; reports the disks added and those skipped.
     void importCatalogue();
     // The disk pop-up's Disk Overview... for the disk the pop-up was opened
-    // on, and File > Catalogue Overview...; each opens its own window.
+    // on, and File > Catalogue Overview...; each opens its own window. A
+    // disk's rows are read on a thread of their own with a connection of
+    // its own, so the window stays responsive while a large disk is read;
+    // its window opens when they are in.
     void showDiskOverview();
     void showCatalogueOverview();
     // Shows the entry in the tree, loading its disk's tree first when needed.
@@ -42,6 +49,8 @@ private:
     QAction* m_import = nullptr;
     QAction* m_catalogueOverview = nullptr;
     QAction* m_diskOverview = nullptr;
+    std::thread m_overviewReader;
+    bool m_readingOverview = false;
 };
 
 } // namespace orvandel

@@ -47,7 +47,7 @@ OverviewWindow::OverviewWindow(DiskOverview overview, QWidget* parent)
     if (!m_overview.disk.customLabel.isEmpty())
         name = QStringLiteral("%1 (%2)").arg(m_overview.disk.customLabel, name);
     setWindowTitle(QStringLiteral("Disk Overview: %1").arg(name));
-    m_tree = std::make_unique<OverviewTree>(name, m_overview.rows);
+    m_tree = m_overview.tree ? m_overview.tree : std::make_shared<const OverviewTree>(name, m_overview.rows);
     build(m_overview.totals, true);
 }
 

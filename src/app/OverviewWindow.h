@@ -41,7 +41,7 @@ private:
     void showFolder(int node);
 
     DiskOverview m_overview;
-    std::unique_ptr<OverviewTree> m_tree;
+    std::shared_ptr<const OverviewTree> m_tree;
     QLabel* m_totals = nullptr;
     KindBars* m_bars = nullptr;
     TreemapView* m_treemap = nullptr;

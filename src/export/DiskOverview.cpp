@@ -142,7 +142,13 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
         counter.add(row, disk->label);
         out.rows.push_back(std::move(row));
     }
-    return !cursor->failed();
+    if (cursor->failed())
+        return false;
+    QString name = disk->label;
+    if (!disk->customLabel.isEmpty())
+        name = QStringLiteral("%1 (%2)").arg(disk->customLabel, name);
+    out.tree = std::make_shared<const OverviewTree>(name, out.rows);
+    return true;
 }
 
 bool readCatalogueOverview(Catalogue& catalogue, OverviewTotals& out)

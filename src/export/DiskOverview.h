@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvandel {
@@ -83,12 +84,15 @@ private:
     std::vector<Node> m_nodes;
 };
 
-// Reads one disk's rows and makes its figures and its tree; false when the
-// catalogue cannot be read or has no such disk.
+// Reads one disk's rows and makes its figures and its tree (named after the
+// disk's custom label and label); false when the catalogue cannot be read or
+// has no such disk. Touches nothing but catalogue, so it may run on a thread
+// of its own with a catalogue opened there.
 struct DiskOverview {
     DiskRecord disk;
     OverviewTotals totals;
     std::vector<EntryRecord> rows;
+    std::shared_ptr<const OverviewTree> tree;
 };
 bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& out);
 // The figures of every disk.

@@ -52,10 +52,15 @@ protected:
         if (!QTest::qWaitForWindowExposed(popUp))
             return nullptr;
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(commands->diskOverviewAction()).center());
-        auto* overview = window->findChild<OverviewWindow*>(QStringLiteral("frmDiskOverview"));
-        if (overview) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(overview));
-        }
+        // The disk's rows are read on their own thread; the window follows.
+        OverviewWindow* overview = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            overview = window->findChild<OverviewWindow*>(QStringLiteral("frmDiskOverview"));
+            return overview != nullptr;
+        }, 10000);
+        if (!opened)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(overview));
         return overview;
     }
 
