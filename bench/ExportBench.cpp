@@ -138,22 +138,27 @@ void overviewBench(const QString& directory)
         return;
     }
     double readTime = 0;
+    double windowTime = 0;
     const double total = medianSeconds(5, [&] {
         const auto start = Clock::now();
         DiskOverview overview;
         readDiskOverview(*catalogue, disks.front().cdid, overview);
         readTime = secondsSince(start);
+        const auto shown = Clock::now();
         auto* window = new OverviewWindow(std::move(overview));
         window->show();
         window->repaint();
         window->treemap()->repaint();
         QApplication::processEvents();
+        windowTime = secondsSince(shown);
         window->close();
         QApplication::processEvents();
     });
     report(QStringLiteral("overview of a 100,000-entry disk, click to painted window"), total, QStringLiteral("s"),
            QStringLiteral("< 0.5 s"));
-    report(QStringLiteral("  of which reading the rows and figures"), readTime, QStringLiteral("s"));
+    report(QStringLiteral("  rows, figures and tree (on the reader thread)"), readTime, QStringLiteral("s"));
+    report(QStringLiteral("  window made and painted (on the window's thread)"), windowTime, QStringLiteral("s"),
+           QStringLiteral("< 0.05 s"));
 }
 
 } // namespace

@@ -142,63 +142,73 @@ CatalogueCommands::~CatalogueCommands()
         m_overviewReader.join();
 }
 
-void CatalogueCommands::showDiskOverview()
+void CatalogueCommands::readInBackground(const QString& status,
+                                         std::function<bool(Catalogue&, QString*)> read,
+                                         std::function<void()> show)
 {
     Catalogue* catalogue = m_window.conn();
     if (!catalogue || m_window.isBusy() || m_readingOverview)
         return;
-    const QString cdid = m_window.customLabelAction()->data().toString();
     if (m_overviewReader.joinable())
         m_overviewReader.join();
     m_readingOverview = true;
-    m_window.statusLine()->setText(QStringLiteral("Reading the disk's overview..."));
-    m_overviewReader = std::thread([this, path = catalogue->path(), cdid] {
-        auto overview = std::make_shared<DiskOverview>();
+    m_window.statusLine()->setText(status);
+    m_overviewReader = std::thread([this, path = catalogue->path(), read = std::move(read), show = std::move(show)] {
         QString error;
-        bool read = false;
-        if (const auto own = Catalogue::open(path, &error)) {
-            read = readDiskOverview(*own, cdid, *overview);
-            if (!read)
-                error = own->lastError();
-        }
-        // Queued to this object: the window is made on the window's thread,
+        bool done = false;
+        if (const auto own = Catalogue::open(path, &error))
+            done = read(*own, &error);
+        // Queued to this object: windows are made on the window's thread,
         // and the call is dropped if this object is gone by then.
         QMetaObject::invokeMethod(
             this,
-            [this, overview, read, error] {
+            [this, done, error, show] {
                 m_readingOverview = false;
                 m_window.statusLine()->clear();
-                if (!read) {
-                    m_window.prompter().inform(&m_window, QStringLiteral("The disk cannot be read: %1").arg(error),
+                if (!done) {
+                    m_window.prompter().inform(&m_window, QStringLiteral("The catalogue cannot be read: %1").arg(error),
                                                Prompter::Icon::Exclamation);
                     return;
                 }
-                auto* window = new OverviewWindow(std::move(*overview), &m_window);
-                connect(window, &OverviewWindow::revealRequested, this, &CatalogueCommands::reveal);
-                window->show();
+                show();
             },
             Qt::QueuedConnection);
     });
 }
 
+void CatalogueCommands::showDiskOverview()
+{
+    const QString cdid = m_window.customLabelAction()->data().toString();
+    auto overview = std::make_shared<DiskOverview>();
+    readInBackground(
+        QStringLiteral("Reading the disk's overview..."),
+        [cdid, overview](Catalogue& catalogue, QString* error) {
+            if (readDiskOverview(catalogue, cdid, *overview))
+                return true;
+            *error = catalogue.lastError();
+            if (error->isEmpty() || error->compare(QLatin1String("not an error"), Qt::CaseInsensitive) == 0)
+                *error = QStringLiteral("no disk has the CDID %1.").arg(cdid);
+            return false;
+        },
+        [this, overview] {
+            auto* window = new OverviewWindow(std::move(*overview), &m_window);
+            connect(window, &OverviewWindow::revealRequested, this, &CatalogueCommands::reveal);
+            window->show();
+        });
+}
+
 void CatalogueCommands::showCatalogueOverview()
 {
-    Catalogue* catalogue = m_window.conn();
-    if (!catalogue || m_window.isBusy())
-        return;
-    OverviewTotals totals;
-    bool read = false;
-    {
-        WaitCursor wait;
-        read = readCatalogueOverview(*catalogue, totals);
-    }
-    if (!read) {
-        m_window.prompter().inform(&m_window,
-                                   QStringLiteral("The catalogue cannot be read: %1").arg(catalogue->lastError()),
-                                   Prompter::Icon::Exclamation);
-        return;
-    }
-    (new OverviewWindow(totals, &m_window))->show();
+    auto totals = std::make_shared<OverviewTotals>();
+    readInBackground(
+        QStringLiteral("Reading the catalogue's overview..."),
+        [totals](Catalogue& catalogue, QString* error) {
+            if (readCatalogueOverview(catalogue, *totals))
+                return true;
+            *error = catalogue.lastError();
+            return false;
+        },
+        [this, totals] { (new OverviewWindow(*totals, &m_window))->show(); });
 }
 
 void CatalogueCommands::reveal(const QString& cdid, const QString& fullPath)

@@ -2,12 +2,14 @@
 
 #include <QObject>
 
+#include <functional>
 #include <thread>
 
 class QAction;
 
 namespace orvandel {
 
+class Catalogue;
 class frmMain;
 
 // The commands that take the catalogue elsewhere, bring another one in or
@@ -34,16 +36,22 @@ public:
     // here yet; reports the disks added and those skipped.
     void importCatalogue();
     // The disk pop-up's Disk Overview... for the disk the pop-up was opened
-    // on, and File > Catalogue Overview...; each opens its own window. A
-    // disk's rows are read on a thread of their own with a connection of
-    // its own, so the window stays responsive while a large disk is read;
-    // its window opens when they are in.
+    // on, and File > Catalogue Overview...; each opens its own window. The
+    // rows are read on a thread of their own with a connection of its own,
+    // so the window stays responsive while a large catalogue is read; the
+    // overview opens when they are in.
     void showDiskOverview();
     void showCatalogueOverview();
     // Shows the entry in the tree, loading its disk's tree first when needed.
     void reveal(const QString& cdid, const QString& fullPath);
 
 private:
+    // Runs read on a thread of its own with a catalogue connection of its
+    // own, then show on the window's thread; a failed read is reported.
+    // One at a time: a request while one runs is ignored.
+    void readInBackground(const QString& status, std::function<bool(Catalogue&, QString*)> read,
+                          std::function<void()> show);
+
     frmMain& m_window;
     QAction* m_export = nullptr;
     QAction* m_import = nullptr;

@@ -15,7 +15,7 @@ const std::map<QString, int>& operandCounts()
         {QStringLiteral("add"), 1},    {QStringLiteral("list"), 0},  {QStringLiteral("search"), 1},
         {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
         {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0}, {QStringLiteral("export"), 1},
-        {QStringLiteral("merge"), 1},
+        {QStringLiteral("merge"), 1},  {QStringLiteral("overview"), 1},
     };
     return counts;
 }
@@ -103,9 +103,12 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
     const auto counts = operandCounts().find(parsed.command);
     const bool exporting = parsed.command == QLatin1String("export");
     // export names its disk as an operand, or takes --all or --search instead.
-    const int wanted = counts == operandCounts().end()
-                           ? 0
-                           : (exporting && (parsed.exportAll || parsed.exportSearch) ? 0 : counts->second);
+    int wanted = counts == operandCounts().end()
+                     ? 0
+                     : (exporting && (parsed.exportAll || parsed.exportSearch) ? 0 : counts->second);
+    // overview names a disk, or without one covers the whole catalogue.
+    if (parsed.command == QLatin1String("overview") && parsed.operands.isEmpty())
+        wanted = 0;
     if (counts == operandCounts().end()) {
         parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
     } else if (exporting && parsed.exportAll && parsed.exportSearch) {
@@ -147,6 +150,8 @@ QString cliUsage()
         "                   a CSV with the UTF-8 byte order mark\n"
         "  merge FILE       copy in every disk of another catalogue file whose serial\n"
         "                   is not here yet (FILE is only read)\n"
+        "  overview [CDID]  a disk's totals (or the whole catalogue's): files, folders,\n"
+        "                   bytes, newest and oldest dates, sizes by kind, largest files\n"
         "\n"
         "Options:\n"
         "  --archive PATH   the catalogue to use (default: the one the program uses)\n"

@@ -3,6 +3,7 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "export/CatalogueMerge.h"
+#include "export/DiskOverview.h"
 #include "export/Exporter.h"
 
 #include <QFile>
@@ -107,6 +108,62 @@ CliExit runMerge(Catalogue& catalogue, const CliArguments& arguments, CliOutput&
         return CliExit::BadInput;
     }
     return result.added.empty() && !result.skipped.empty() ? CliExit::Refused : CliExit::Done;
+}
+
+CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutput& output)
+{
+    OverviewTotals totals;
+    if (arguments.operands.isEmpty()) {
+        if (!readCatalogueOverview(catalogue, totals)) {
+            output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+            return CliExit::BadInput;
+        }
+    } else {
+        const QString cdid = arguments.operands[0];
+        if (!catalogue.labels(cdid)) {
+            output.message(QStringLiteral("No disk has the CDID %1.").arg(cdid));
+            return CliExit::Refused;
+        }
+        DiskOverview overview;
+        if (!readDiskOverview(catalogue, cdid, overview)) {
+            output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+            return CliExit::BadInput;
+        }
+        totals = overview.totals;
+    }
+
+    output.record({QStringLiteral("disks"), QString::number(totals.disks)});
+    output.record({QStringLiteral("files"), QString::number(totals.files)});
+    output.record({QStringLiteral("folders"), QString::number(totals.folders)});
+    output.record({QStringLiteral("bytes"), QString::number(totals.bytes)});
+    output.record({QStringLiteral("newest"), totals.newest});
+    output.record({QStringLiteral("oldest"), totals.oldest});
+    QJsonObject kinds;
+    for (int k = 0; k < kFileKindCount; ++k) {
+        const KindTotal& kind = totals.kinds[static_cast<std::size_t>(k)];
+        const QString name = fileKindName(static_cast<FileKind>(k));
+        output.record({QStringLiteral("kind"), name, QString::number(kind.files), QString::number(kind.bytes)});
+        kinds.insert(name.toLower(), QJsonObject{{QStringLiteral("files"), static_cast<qint64>(kind.files)},
+                                                 {QStringLiteral("bytes"), static_cast<qint64>(kind.bytes)}});
+    }
+    QJsonArray largest;
+    for (const OverviewTotals::Largest& file : totals.largest) {
+        output.record({QStringLiteral("largest"), file.entry.cdid, file.entry.fullPath, QString::number(file.entry.size)});
+        largest.append(QJsonObject{{QStringLiteral("cdid"), file.entry.cdid},
+                                   {QStringLiteral("path"), file.entry.fullPath},
+                                   {QStringLiteral("size"), static_cast<qint64>(file.entry.size)}});
+    }
+    output.document(QJsonObject{
+        {QStringLiteral("disks"), totals.disks},
+        {QStringLiteral("files"), static_cast<qint64>(totals.files)},
+        {QStringLiteral("folders"), static_cast<qint64>(totals.folders)},
+        {QStringLiteral("bytes"), static_cast<qint64>(totals.bytes)},
+        {QStringLiteral("newest"), totals.newest},
+        {QStringLiteral("oldest"), totals.oldest},
+        {QStringLiteral("kinds"), kinds},
+        {QStringLiteral("largest"), largest},
+    });
+    return CliExit::Done;
 }
 
 } // namespace orvandel

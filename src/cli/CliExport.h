@@ -19,4 +19,9 @@ CliExit runExport(Catalogue& catalogue, const CliArguments& arguments, CliOutput
 // file that cannot be imported with CliExit::BadInput.
 CliExit runMerge(Catalogue& catalogue, const CliArguments& arguments, CliOutput& output);
 
+// overview: the figures of a disk (operand CDID) or of the whole catalogue,
+// as the overview windows show them. A CDID that names no disk ends with
+// CliExit::Refused.
+CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutput& output);
+
 } // namespace orvandel

@@ -42,6 +42,8 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
         return runExport(catalogue, arguments, output);
     if (command == QLatin1String("merge"))
         return runMerge(catalogue, arguments, output);
+    if (command == QLatin1String("overview"))
+        return runOverview(catalogue, arguments, output);
     if (command == QLatin1String("clear"))
         return runClear(catalogue, output);
     return runCompact(catalogue, output);

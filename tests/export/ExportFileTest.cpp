@@ -179,3 +179,28 @@ TEST(ExportFile, CliRefusesWhatItCannotExport)
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
+
+TEST(ExportFile, CliOverviewGivesTheDisksAndTheCataloguesFigures)
+{
+    TempCatalogue temp;
+    const QString cdid = fillCatalogue(temp);
+    temp.close();
+
+    const CliRun disk = cli(temp.path(), {QStringLiteral("--json"), QStringLiteral("overview"), cdid});
+    ASSERT_EQ(disk.exit, 0) << disk.err.toStdString();
+    const QJsonObject one = QJsonDocument::fromJson(disk.out).object();
+    EXPECT_EQ(one[QStringLiteral("files")].toInt(), 2);
+    EXPECT_EQ(one[QStringLiteral("folders")].toInt(), 1);
+    EXPECT_EQ(one[QStringLiteral("bytes")].toInt(), 4108);
+    EXPECT_EQ(one[QStringLiteral("kinds")][QStringLiteral("audio")][QStringLiteral("bytes")].toInt(), 4096);
+    EXPECT_EQ(one[QStringLiteral("largest")][0][QStringLiteral("path")].toString(), QStringLiteral("\\Music\\a <b>.mp3"));
+
+    const CliRun all = cli(temp.path(), {QStringLiteral("overview")});
+    ASSERT_EQ(all.exit, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains("disks\t2\n"));
+    EXPECT_TRUE(all.out.contains("bytes\t4117\n"));
+    EXPECT_TRUE(all.out.contains("kind\tArchives\t1\t9\n")) << all.out.toStdString();
+
+    EXPECT_EQ(cli(temp.path(), {QStringLiteral("overview"), QStringLiteral("99")}).exit, 1);
+    EXPECT_EQ(cli(temp.path(), {QStringLiteral("overview"), cdid, cdid}).exit, 2);
+}

@@ -142,8 +142,11 @@ TEST_F(OverviewWindowTest, CatalogueOverviewCountsEveryDisk)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->fileMenu()));
     QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {},
                       window->fileMenu()->actionGeometry(commands->catalogueOverviewAction()).center());
-    auto* overview = window->findChild<OverviewWindow*>(QStringLiteral("frmCatalogueOverview"));
-    ASSERT_NE(overview, nullptr);
+    OverviewWindow* overview = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        overview = window->findChild<OverviewWindow*>(QStringLiteral("frmCatalogueOverview"));
+        return overview != nullptr;
+    }, 10000));
     const QString totals = overview->totalsLabel()->text();
     EXPECT_TRUE(totals.contains(QStringLiteral("Disks: 2"))) << totals.toStdString();
     EXPECT_TRUE(totals.contains(QStringLiteral("Files: 4")));
