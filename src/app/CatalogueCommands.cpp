@@ -64,8 +64,7 @@ CatalogueCommands::CatalogueCommands(frmMain& window) : QObject(&window), m_wind
 
 void CatalogueCommands::exportCatalogue()
 {
-    Catalogue* catalogue = m_window.conn();
-    if (!catalogue || m_window.isBusy())
+    if (!m_window.conn() || m_window.isBusy() || m_working)
         return;
     QString cdid;
     QString diskName;
@@ -88,16 +87,18 @@ void CatalogueCommands::exportCatalogue()
     if (path.isEmpty())
         return;
 
-    ExportResult result;
-    {
-        WaitCursor wait;
-        result = exportToFile(*catalogue, dialog.scope(), options, path);
-    }
-    if (!result.ok) {
-        m_window.prompter().inform(&m_window, result.message, Prompter::Icon::Exclamation);
-        return;
-    }
-    m_window.statusLine()->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+    const ExportScope scope = dialog.scope();
+    readInBackground(
+        QStringLiteral("Exporting..."),
+        [scope, options, path](Catalogue& own, QString* error) {
+            const ExportResult result = exportToFile(own, scope, options, path);
+            if (!result.ok)
+                *error = result.message;
+            return result.ok;
+        },
+        [this, path] {
+            m_window.statusLine()->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+        });
 }
 
 void CatalogueCommands::importCatalogue()
@@ -147,27 +148,28 @@ void CatalogueCommands::readInBackground(const QString& status,
                                          std::function<void()> show)
 {
     Catalogue* catalogue = m_window.conn();
-    if (!catalogue || m_window.isBusy() || m_readingOverview)
+    if (!catalogue || m_window.isBusy() || m_working)
         return;
     if (m_overviewReader.joinable())
         m_overviewReader.join();
-    m_readingOverview = true;
+    m_working = true;
     m_window.statusLine()->setText(status);
     m_overviewReader = std::thread([this, path = catalogue->path(), read = std::move(read), show = std::move(show)] {
         QString error;
         bool done = false;
         if (const auto own = Catalogue::open(path, &error))
             done = read(*own, &error);
+        else
+            error = QStringLiteral("The catalogue cannot be read: %1").arg(error);
         // Queued to this object: windows are made on the window's thread,
         // and the call is dropped if this object is gone by then.
         QMetaObject::invokeMethod(
             this,
             [this, done, error, show] {
-                m_readingOverview = false;
+                m_working = false;
                 m_window.statusLine()->clear();
                 if (!done) {
-                    m_window.prompter().inform(&m_window, QStringLiteral("The catalogue cannot be read: %1").arg(error),
-                                               Prompter::Icon::Exclamation);
+                    m_window.prompter().inform(&m_window, error, Prompter::Icon::Exclamation);
                     return;
                 }
                 show();
@@ -185,9 +187,9 @@ void CatalogueCommands::showDiskOverview()
         [cdid, overview](Catalogue& catalogue, QString* error) {
             if (readDiskOverview(catalogue, cdid, *overview))
                 return true;
-            *error = catalogue.lastError();
-            if (error->isEmpty() || error->compare(QLatin1String("not an error"), Qt::CaseInsensitive) == 0)
-                *error = QStringLiteral("no disk has the CDID %1.").arg(cdid);
+            *error = catalogue.labels(cdid)
+                         ? QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError())
+                         : QStringLiteral("No disk has the CDID %1.").arg(cdid);
             return false;
         },
         [this, overview] {
@@ -205,7 +207,7 @@ void CatalogueCommands::showCatalogueOverview()
         [totals](Catalogue& catalogue, QString* error) {
             if (readCatalogueOverview(catalogue, *totals))
                 return true;
-            *error = catalogue.lastError();
+            *error = QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError());
             return false;
         },
         [this, totals] { (new OverviewWindow(*totals, &m_window))->show(); });

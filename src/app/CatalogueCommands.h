@@ -30,7 +30,8 @@ public:
     QAction* diskOverviewAction() const { return m_diskOverview; }
 
     // Asks what to export and where, then writes the file (whole or not at
-    // all) and says on the status line where it went, or why not.
+    // all) on the reader thread and says on the status line where it went,
+    // or in a message why not.
     void exportCatalogue();
     // Asks for another catalogue file and copies in its disks that are not
     // here yet; reports the disks added and those skipped.
@@ -47,8 +48,8 @@ public:
 
 private:
     // Runs read on a thread of its own with a catalogue connection of its
-    // own, then show on the window's thread; a failed read is reported.
-    // One at a time: a request while one runs is ignored.
+    // own, then show on the window's thread; when read fails, the message it
+    // left is shown. One at a time: a request while one runs is ignored.
     void readInBackground(const QString& status, std::function<bool(Catalogue&, QString*)> read,
                           std::function<void()> show);
 
@@ -58,7 +59,7 @@ private:
     QAction* m_catalogueOverview = nullptr;
     QAction* m_diskOverview = nullptr;
     std::thread m_overviewReader;
-    bool m_readingOverview = false;
+    bool m_working = false;
 };
 
 } // namespace orvandel

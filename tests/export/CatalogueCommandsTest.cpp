@@ -65,8 +65,11 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(cdid)).center());
     }
 
+    // The export runs on its own thread; the status line says when it is done.
     QByteArray exportedFile()
     {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->statusLine()->text().startsWith(QStringLiteral("Exported")); },
+                                    10000));
         QFile file(target);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -180,4 +183,17 @@ TEST_F(CatalogueCommandsTest, ImportAddsTheOtherCataloguesNewDisksToTheTree)
     choose(commands->importAction());
     EXPECT_TRUE(prompter.shown.back().text.contains(QStringLiteral("it is not a file")));
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 3);
+}
+
+TEST_F(CatalogueCommandsTest, AnExportThatCannotBeWrittenSaysWhy)
+{
+    prompter.fileAnswer = temp.directory() + QStringLiteral("/no such folder/out.csv");
+    bool seen = false;
+    answerExportDialog("optAll", 0, false, &seen);
+    choose(commands->exportAction());
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return prompter.shown.size() == 2; }, 10000));
+    EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("out.csv cannot be written")))
+        << prompter.shown[1].text.toStdString();
+    EXPECT_FALSE(window->statusLine()->text().startsWith(QStringLiteral("Exported")));
 }
