@@ -1,9 +1,10 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
+#include "ExportBench.h"
 #include "ImageBench.h"
 #include "QueryBench.h"
 #include "StartupBench.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("catalogue"), orvandel::bench::runCatalogueBench},
         {QStringLiteral("udf"), orvandel::bench::runFlatUdfBench},
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
+        {QStringLiteral("export"), orvandel::bench::runExportBench},
     };
 
     QStringList wanted;

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/CatalogueCommands.h"
 #include "app/DiskTree.h"
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
@@ -80,6 +81,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     });
     wireBrowsing();
     wireOptions();
+    new CatalogueCommands(*this);
 
     openCatalogue(options);
     refreshDisks();

@@ -206,6 +206,10 @@ public:
     // The file's page size in bytes; 0 when it cannot be read.
     int pageSize();
 
+    // The open connection, for work on whole tables that lives outside this
+    // class (copying the disks of another catalogue file in).
+    Database& database() { return m_db; }
+
 private:
     explicit Catalogue(QString path) : m_path(std::move(path)) {}
     bool configure(QString* error, const RepairNotice& notice = {});

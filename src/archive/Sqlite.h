@@ -38,6 +38,9 @@ public:
     QString text(int column) const;
     // The column's UTF-8 bytes, valid until the next step or reset.
     QByteArrayView utf8(int column) const;
+    // The handle itself, for calls this wrapper does not carry (copying a
+    // column's value with its type to another statement).
+    sqlite3_stmt* raw() const { return m_stmt; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

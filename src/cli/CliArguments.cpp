@@ -16,7 +16,8 @@ const std::map<QString, int>& operandCounts()
         {QStringLiteral("add"), 1},    {QStringLiteral("list"), 0},  {QStringLiteral("search"), 1},
         {QStringLiteral("duplicates"), 0},
         {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
-        {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0},
+        {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0}, {QStringLiteral("export"), 1},
+        {QStringLiteral("merge"), 1},  {QStringLiteral("overview"), 1},
     };
     return counts;
 }
@@ -50,7 +51,10 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
             const auto bytes = nativeValue(option);
             return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
         };
-        if (onlyOperands || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-")) {
+        if (!onlyOperands && argument == QLatin1String("-o")) {
+            if (const auto path = nativeValue("-o"))
+                parsed.outputPath = *path;
+        } else if (onlyOperands || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-")) {
             positional << arguments[i];
         } else if (argument == QLatin1String("--")) {
             onlyOperands = true;
@@ -73,6 +77,16 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
                                        .arg(*text);
                 parsed.minSizeGiven = true;
             }
+        } else if (argument == QLatin1String("--all")) {
+            parsed.exportAll = true;
+        } else if (argument == QLatin1String("--bom")) {
+            parsed.byteOrderMark = true;
+        } else if (argument == QLatin1String("--search")) {
+            if (const auto text = value("--search"))
+                parsed.exportSearch = *text;
+        } else if (argument == QLatin1String("--format")) {
+            if (const auto text = value("--format"))
+                parsed.format = *text;
         } else if (argument == QLatin1String("--serial")) {
             if (const auto text = value("--serial")) {
                 parsed.serial = parseSerial(*text);
@@ -98,11 +112,27 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
     for (const QByteArray& operand : positional)
         parsed.operands << QString::fromUtf8(operand);
     const auto counts = operandCounts().find(parsed.command);
+    const bool exporting = parsed.command == QLatin1String("export");
+    // export names its disk as an operand, or takes --all or --search instead.
+    int wanted = counts == operandCounts().end()
+                     ? 0
+                     : (exporting && (parsed.exportAll || parsed.exportSearch) ? 0 : counts->second);
+    // overview names a disk, or without one covers the whole catalogue.
+    if (parsed.command == QLatin1String("overview") && parsed.operands.isEmpty())
+        wanted = 0;
     if (counts == operandCounts().end()) {
         parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
-    } else if (parsed.operands.size() != counts->second) {
-        parsed.error = QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(counts->second).arg(
-            counts->second == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));
+    } else if (exporting && parsed.exportAll && parsed.exportSearch) {
+        parsed.error = QStringLiteral("export takes a CDID, --all or --search, only one of them");
+    } else if (parsed.operands.size() != wanted) {
+        parsed.error = exporting ? QStringLiteral("export takes a CDID, --all or --search QUERY")
+                                 : QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(wanted).arg(
+                                       wanted == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));
+    } else if (exporting && parsed.format.isEmpty()) {
+        parsed.error = QStringLiteral("export needs --format csv, json or html");
+    } else if (!exporting && (parsed.exportAll || parsed.exportSearch || !parsed.format.isEmpty() ||
+                              !parsed.outputPath.isEmpty() || parsed.byteOrderMark)) {
+        parsed.error = QStringLiteral("--all, --search, --format, --bom and -o belong to export");
     } else if (parsed.command != QLatin1String("add") && (parsed.serial || !parsed.label.isNull())) {
         parsed.error = QStringLiteral("--serial and --label belong to add");
     } else if (parsed.command != QLatin1String("duplicates") && parsed.minSizeGiven) {
@@ -133,6 +163,14 @@ QString cliUsage()
         "  remove CDID      remove a disk and its entries\n"
         "  clear            remove every disk\n"
         "  compact          compact the catalogue, keeping the old file as a .bak backup\n"
+        "  export (CDID | --all | --search QUERY) --format csv|json|html [--bom] [-o FILE]\n"
+        "                   write a disk, every disk or a search's entries as CSV, JSON\n"
+        "                   or one HTML page, to FILE or standard output; --bom starts\n"
+        "                   a CSV with the UTF-8 byte order mark\n"
+        "  merge FILE       copy in every disk of another catalogue file whose serial\n"
+        "                   is not here yet (FILE is only read)\n"
+        "  overview [CDID]  a disk's totals (or the whole catalogue's): files, folders,\n"
+        "                   bytes, newest and oldest dates, sizes by kind, largest files\n"
         "\n"
         "Options:\n"
         "  --archive PATH   the catalogue to use (default: the one the program uses)\n"

@@ -12,7 +12,7 @@ namespace orvandel {
 
 // What one run of orvandel-cli was asked to do.
 struct CliArguments {
-    QString command;         // add, list, search, tree, label, remove, clear or compact
+    QString command;         // add, list, search, tree, label, remove, clear, compact, export or merge
     QStringList operands;    // the command's own arguments, checked for number, as text
     QList<QByteArray> nativeOperands; // the same as the system passed them: a path is used byte for byte
     QByteArray archive;      // --archive PATH as passed; empty means the catalogue the GUI uses
@@ -22,6 +22,11 @@ struct CliArguments {
     std::int64_t minSize = 1; // --min-size N (duplicates): bytes, or with a unit as in size:
     bool minSizeGiven = false;
     bool help = false;       // --help: print usage and stop
+    bool exportAll = false;  // --all (export): every disk
+    std::optional<QString> exportSearch; // --search QUERY (export): the entries Find lists
+    QString format;          // --format csv|json|html (export)
+    QByteArray outputPath;   // -o FILE (export) as passed; empty means standard output
+    bool byteOrderMark = false; // --bom (export, CSV): start with the UTF-8 byte order mark
     QString error;           // set when the arguments cannot be used
 };
 

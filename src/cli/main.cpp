@@ -3,6 +3,7 @@
 #include "CliAdd.h"
 #include "CliArguments.h"
 #include "CliCommands.h"
+#include "CliExport.h"
 #include "CliOutput.h"
 
 #include "app/StartupPaths.h"
@@ -39,6 +40,12 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
         return runLabel(catalogue, operands[0], operands[1], output);
     if (command == QLatin1String("remove"))
         return runRemove(catalogue, operands[0], output);
+    if (command == QLatin1String("export"))
+        return runExport(catalogue, arguments, output);
+    if (command == QLatin1String("merge"))
+        return runMerge(catalogue, arguments, output);
+    if (command == QLatin1String("overview"))
+        return runOverview(catalogue, arguments, output);
     if (command == QLatin1String("clear"))
         return runClear(catalogue, output);
     return runCompact(catalogue, output);

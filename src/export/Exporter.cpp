@@ -1,0 +1,102 @@
+#include "export/Exporter.h"
+
+#include "export/CsvWriter.h"
+#include "export/HtmlWriter.h"
+#include "export/JsonWriter.h"
+#include "search/SearchTerm.h"
+
+#include <QSaveFile>
+
+#include <memory>
+
+namespace orvandel {
+
+namespace {
+
+QString pageTitle(const ExportScope& scope)
+{
+    switch (scope.kind) {
+    case ExportScope::Kind::Disk:
+        return QStringLiteral("Orvandel catalogue: disk %1").arg(scope.cdid);
+    case ExportScope::Kind::Search:
+        return QStringLiteral("Orvandel catalogue: entries named like \"%1\"").arg(cleanSearchTerm(scope.searchTerm));
+    case ExportScope::Kind::AllDisks:
+        break;
+    }
+    return QStringLiteral("Orvandel catalogue");
+}
+
+std::unique_ptr<ExportWriter> makeWriter(const ExportScope& scope, const ExportOptions& options, QIODevice& device)
+{
+    switch (options.format) {
+    case ExportFormat::Json:
+        return std::make_unique<JsonWriter>(device, scope.kind != ExportScope::Kind::Search);
+    case ExportFormat::Html:
+        return std::make_unique<HtmlWriter>(device, pageTitle(scope));
+    case ExportFormat::Csv:
+        break;
+    }
+    return std::make_unique<CsvWriter>(device, options.byteOrderMark);
+}
+
+} // namespace
+
+std::optional<ExportFormat> exportFormatNamed(const QString& name)
+{
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Json, ExportFormat::Html}) {
+        if (name.compare(exportSuffix(format), Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString exportSuffix(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Json:
+        return QStringLiteral("json");
+    case ExportFormat::Html:
+        return QStringLiteral("html");
+    case ExportFormat::Csv:
+        break;
+    }
+    return QStringLiteral("csv");
+}
+
+ExportResult exportTo(Catalogue& catalogue, const ExportScope& scope, const ExportOptions& options,
+                      QIODevice& device)
+{
+    const std::unique_ptr<ExportWriter> writer = makeWriter(scope, options, device);
+    QString error;
+    switch (readExportRows(catalogue, scope, *writer, &error)) {
+    case ExportReadResult::NoSuchDisk:
+        return {false, true, QStringLiteral("No disk has the CDID %1.").arg(scope.cdid)};
+    case ExportReadResult::Refused:
+        return {false, true, error};
+    case ExportReadResult::Unreadable:
+        return {false, false, QStringLiteral("The catalogue cannot be read: %1").arg(error)};
+    case ExportReadResult::Done:
+        break;
+    }
+    if (!writer->finish())
+        return {false, false, QStringLiteral("The export could not be written: %1").arg(device.errorString())};
+    return {true, false, {}};
+}
+
+ExportResult exportToFile(Catalogue& catalogue, const ExportScope& scope, const ExportOptions& options,
+                          const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, false, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
+    ExportResult result = exportTo(catalogue, scope, options, file);
+    if (!result.ok) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return {false, false, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
+    return result;
+}
+
+} // namespace orvandel

@@ -1,0 +1,317 @@
+// Disks of another catalogue file copied in by serial, one transaction per
+// disk, with the other file only read; files that are not catalogues refused.
+
+#include "archive/Catalogue.h"
+#include "archive/Schema.h"
+#include "export/CatalogueMerge.h"
+#include "support/TempCatalogue.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using namespace orvandel::testing;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+std::vector<EntryRecord> rowsOf(Catalogue& catalogue, const QString& cdid)
+{
+    std::vector<EntryRecord> rows;
+    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    EntryRecord row;
+    while (cursor && cursor->next(row))
+        rows.push_back(row);
+    return rows;
+}
+
+// The rows without what the engine hands out (ID and CDID).
+QStringList described(const std::vector<EntryRecord>& rows)
+{
+    QStringList lines;
+    for (const EntryRecord& row : rows)
+        lines << QStringLiteral("%1|%2|%3|%4|%5").arg(row.fullPath, row.name, row.date).arg(static_cast<int>(row.type)).arg(row.size);
+    return lines;
+}
+
+std::vector<NewEntry> someEntries(const QString& tag, int files)
+{
+    std::vector<NewEntry> entries{directory(QStringLiteral("\\") + tag)};
+    for (int i = 0; i < files; ++i)
+        entries.push_back(file(QStringLiteral("\\%1\\<f\"%2'>.bin").arg(tag).arg(i), i * 1000, QStringLiteral("3/4/2005 1:02:03 PM")));
+    return entries;
+}
+
+QString cdidOfSerial(Catalogue& catalogue, std::int32_t serial)
+{
+    std::optional<DiskRecord> found;
+    EXPECT_TRUE(catalogue.diskWithSerial(serial, found));
+    return found ? found->cdid : QString();
+}
+
+} // namespace
+
+TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
+{
+    TempCatalogue here;
+    here.addDisk(20, QStringLiteral("HERE"), QStringLiteral("kept"), someEntries(QStringLiteral("mine"), 3));
+    TempCatalogue other;
+    other.addDisk(10, QStringLiteral("NEW"), QStringLiteral("lap,top"), someEntries(QStringLiteral("new"), 50));
+    other.addDisk(20, QStringLiteral("SAME SERIAL"), QStringLiteral("other"), someEntries(QStringLiteral("dup"), 5));
+    other.addDisk(-30, QStringLiteral("NEGATIVE"), QString(), someEntries(QStringLiteral("neg"), 2));
+    ASSERT_TRUE(other.catalogue().addDisk(40, QStringLiteral("PARTIAL"), QString(), false));
+    const std::vector<EntryRecord> newRows = rowsOf(other.catalogue(), cdidOfSerial(other.catalogue(), 10));
+    other.close();
+    const QByteArray before = digest(other.path());
+    const QStringList besideBefore = QDir(other.directory()).entryList(QDir::Files | QDir::Hidden);
+
+    const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(digest(other.path()), before);
+    // Reading left no journal files beside it either.
+    EXPECT_EQ(QDir(other.directory()).entryList(QDir::Files | QDir::Hidden), besideBefore);
+
+    ASSERT_EQ(result.added.size(), 3u);
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].disk.label, QStringLiteral("SAME SERIAL"));
+    EXPECT_EQ(result.added[0].disk.serial, -30);
+    EXPECT_EQ(result.added[1].entries, 51);
+
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(here.catalogue().disks(disks));
+    ASSERT_EQ(disks.size(), 4u);
+    // The disk already here is untouched by the other file's disk of its serial.
+    const auto kept = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 20; });
+    EXPECT_EQ(kept->label, QStringLiteral("HERE"));
+    EXPECT_EQ(kept->customLabel, QStringLiteral("kept"));
+    EXPECT_EQ(rowsOf(here.catalogue(), kept->cdid).size(), 4u);
+
+    const QString merged = cdidOfSerial(here.catalogue(), 10);
+    EXPECT_EQ(merged, result.added[1].newCdid);
+    EXPECT_EQ(here.catalogue().labels(merged), std::make_pair(QStringLiteral("lap,top"), QStringLiteral("NEW")));
+    EXPECT_EQ(described(rowsOf(here.catalogue(), merged)), described(newRows));
+    const auto partial = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 40; });
+    EXPECT_FALSE(partial->complete);
+
+    // The copied names are searchable at once.
+    int found = 0;
+    EXPECT_TRUE(here.catalogue().search(QStringLiteral("f\"49"), [&](const SearchHit& hit) {
+        EXPECT_EQ(hit.disk.cdid, merged);
+        ++found;
+    }));
+    EXPECT_EQ(found, 1);
+
+    // A second merge has nothing left to copy.
+    const MergeResult again = mergeCatalogue(here.catalogue(), other.path());
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.added.empty());
+    EXPECT_EQ(again.skipped.size(), 4u);
+    EXPECT_EQ(digest(other.path()), before);
+}
+
+TEST(Merge, ReadsACatalogueAnotherProgramHasOpen)
+{
+    TempCatalogue here;
+    TempCatalogue other;
+    other.addDisk(8, QStringLiteral("OPEN"), QString(), someEntries(QStringLiteral("o"), 3));
+    // Still open: its last rows may sit in its journal only.
+    const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_EQ(result.added.size(), 1u);
+    EXPECT_EQ(result.added[0].entries, 4);
+}
+
+TEST(Merge, RefusesFilesThatAreNoCatalogueAndChangesNothing)
+{
+    TempCatalogue here;
+    here.addDisk(1, QStringLiteral("ONE"), QString(), someEntries(QStringLiteral("one"), 2));
+    const QString dir = here.directory();
+
+    const QString text = dir + QStringLiteral("/notes.mdb");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("just some text, not a database at all\n");
+    }
+    const QString foreign = dir + QStringLiteral("/foreign.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.open(foreign, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        ASSERT_TRUE(db.exec("CREATE TABLE CDs (CDID INTEGER PRIMARY KEY, CDSerial INTEGER); INSERT INTO CDs VALUES (1, 5);"));
+    }
+    const QString newer = dir + QStringLiteral("/newer.mdb");
+    const QString damaged = dir + QStringLiteral("/damaged.mdb");
+    for (const QString& path : {newer, damaged}) {
+        std::vector<NewEntry> many;
+        for (int i = 0; i < 3000; ++i)
+            many.push_back(file(QStringLiteral("\\file number %1 with a long name to fill pages").arg(i), i));
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(path, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        const auto cdid = catalogue->addDisk(99, QStringLiteral("X"), QString());
+        auto writer = catalogue->entryWriter(*cdid);
+        for (const NewEntry& entry : many)
+            writer->add(entry);
+        writer->commit(true);
+    }
+    {
+        Database db;
+        ASSERT_TRUE(db.open(newer, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(db.exec("UPDATE DBinfo SET Value = '99' WHERE Name = 'SchemaVersion'; PRAGMA wal_checkpoint(TRUNCATE);"));
+    }
+    ASSERT_TRUE(damageAPageOfFiles(damaged));
+
+    struct Case {
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir + QStringLiteral("/missing.mdb"), "no such file"},
+        {dir, "not a file"},
+        {text, "not a catalogue"},
+        {foreign, "not an Orvandel catalogue"},
+        {newer, "newer version"},
+        {damaged, "damaged"},
+        {here.path(), "catalogue in use"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray before = digest(c.path);
+        const MergeResult result = mergeCatalogue(here.catalogue(), c.path);
+        EXPECT_FALSE(result.ok) << c.says;
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.says))) << result.message.toStdString();
+        EXPECT_TRUE(result.added.empty());
+        if (c.path != here.path()) {
+            EXPECT_EQ(digest(c.path), before) << c.says;
+        }
+        std::vector<DiskRecord> disks;
+        ASSERT_TRUE(here.catalogue().disks(disks));
+        EXPECT_EQ(disks.size(), 1u) << c.says;
+    }
+}
+
+TEST(Merge, ReadsAnOlderLayoutAndLeavesColumnsOnlyTheOtherHas)
+{
+    TempCatalogue here;
+    const QString dir = here.directory();
+
+    // A first-version file: no CDs.Complete, sizes stored as text.
+    const QString old = dir + QStringLiteral("/old.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.open(old, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        ASSERT_TRUE(db.exec(R"sql(
+            CREATE TABLE CDs (CDID INTEGER PRIMARY KEY AUTOINCREMENT, CDSerial INTEGER NOT NULL UNIQUE,
+                              CDLabel TEXT NOT NULL DEFAULT '', CustomLable TEXT NOT NULL DEFAULT '');
+            CREATE TABLE Files (ID INTEGER PRIMARY KEY AUTOINCREMENT, CDID INTEGER NOT NULL, Name TEXT NOT NULL,
+                                Date TEXT NOT NULL DEFAULT '', FullPath TEXT NOT NULL, Type INTEGER NOT NULL,
+                                Size INTEGER NOT NULL DEFAULT 0);
+            CREATE TABLE DBinfo (Name TEXT PRIMARY KEY, Value TEXT);
+            INSERT INTO DBinfo VALUES ('SchemaVersion', '1');
+            INSERT INTO CDs (CDID, CDSerial, CDLabel, CustomLable) VALUES (7, 123, 'OLD', 'from before');
+            INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES
+                (7, 'dir', '1/1/2001', '\dir', 0, 0), (7, 'big.iso', '1/1/2001', '\dir\big.iso', 1, '4700000000');
+        )sql"));
+    }
+    // A file with a column and a table this program does not know.
+    const QString wider = dir + QStringLiteral("/wider.mdb");
+    {
+        QString error;
+        auto catalogue = Catalogue::openOrCreate(wider, QString(), &error);
+        ASSERT_TRUE(catalogue) << error.toStdString();
+        ASSERT_TRUE(catalogue->addDisk(456, QStringLiteral("WIDE"), QString()));
+        ASSERT_TRUE(catalogue->database().exec(
+            "ALTER TABLE CDs ADD COLUMN Origin TEXT DEFAULT 'elsewhere'; CREATE TABLE Extra (x); "
+            "ALTER TABLE Files ADD COLUMN Hash TEXT;"));
+    }
+
+    for (const QString& path : {old, wider}) {
+        const QByteArray before = digest(path);
+        const MergeResult result = mergeCatalogue(here.catalogue(), path);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(result.added.size(), 1u);
+        EXPECT_EQ(digest(path), before);
+    }
+    const QString cdid = cdidOfSerial(here.catalogue(), 123);
+    EXPECT_EQ(here.catalogue().labels(cdid), std::make_pair(QStringLiteral("from before"), QStringLiteral("OLD")));
+    const std::vector<EntryRecord> rows = rowsOf(here.catalogue(), cdid);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].size, 4700000000LL);
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(here.catalogue().disks(disks));
+    for (const DiskRecord& disk : disks)
+        EXPECT_TRUE(disk.complete);
+}
+
+TEST(Merge, ADiskThatFailsHalfwayLeavesNoPartOfItself)
+{
+    TempCatalogue here;
+    TempCatalogue other;
+    other.addDisk(1, QStringLiteral("FIRST"), QString(), someEntries(QStringLiteral("a"), 10));
+    std::vector<NewEntry> second = someEntries(QStringLiteral("b"), 10);
+    second.push_back(file(QStringLiteral("\\b\\boom"), 1));
+    second.push_back(file(QStringLiteral("\\b\\after"), 1));
+    other.addDisk(2, QStringLiteral("SECOND"), QString(), second);
+    other.close();
+    // The copy of one row is refused here, as a full disk or an I/O error would refuse it.
+    ASSERT_TRUE(here.catalogue().database().exec(
+        "CREATE TRIGGER NoBoom BEFORE INSERT ON Files WHEN NEW.Name = 'boom' BEGIN SELECT RAISE(ABORT, 'no room'); END;"));
+
+    const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("SECOND"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("no room"))) << result.message.toStdString();
+    ASSERT_EQ(result.added.size(), 1u);
+
+    std::vector<DiskRecord> disks;
+    ASSERT_TRUE(here.catalogue().disks(disks));
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_EQ(disks[0].label, QStringLiteral("FIRST"));
+    Statement count = here.catalogue().database().prepare("SELECT COUNT(*) FROM Files");
+    ASSERT_EQ(count.step(), SQLITE_ROW);
+    EXPECT_EQ(count.int64(0), 11);
+}
+
+TEST(Merge, CliListsAddedAndSkippedDisks)
+{
+    TempCatalogue here;
+    here.addDisk(5, QStringLiteral("FIVE"), QString());
+    TempCatalogue other;
+    other.addDisk(5, QStringLiteral("FIVE AGAIN"), QString());
+    other.addDisk(6, QStringLiteral("SIX"), QStringLiteral("c"), someEntries(QStringLiteral("s"), 4));
+    here.close();
+    other.close();
+    const QByteArray before = digest(other.path());
+
+    const auto run = [&](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral(ORVANDEL_BIN_DIR "/orvandel-cli"),
+                      QStringList{QStringLiteral("--archive"), here.path()} + arguments);
+        process.waitForFinished(120000);
+        return std::make_pair(process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()));
+    };
+    const auto [exit, out] = run({QStringLiteral("merge"), other.path()});
+    EXPECT_EQ(exit, 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("\t6\tSIX\tc\t5\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("-\t5\tFIVE AGAIN\t\tAlready included!\n"))) << out.toStdString();
+    EXPECT_EQ(digest(other.path()), before);
+
+    const auto [again, json] = run({QStringLiteral("--json"), QStringLiteral("merge"), other.path()});
+    EXPECT_EQ(again, 1);
+    const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
+    EXPECT_TRUE(document[QStringLiteral("added")].toArray().isEmpty());
+    EXPECT_EQ(document[QStringLiteral("skipped")].toArray().size(), 2);
+}
