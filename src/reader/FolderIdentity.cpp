@@ -111,6 +111,21 @@ std::int32_t freshSerial(const QString& identity, const std::function<bool(std::
 
 FolderIdentifier::FolderIdentifier(QString systemRoot) : m_systemRoot(std::move(systemRoot)), m_devices(m_systemRoot) {}
 
+std::vector<QString> FolderIdentifier::mountedRoots() const
+{
+    const std::vector<MountEntry> mounts = m_devices.mounts();
+    std::vector<QString> roots;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const QString point = withoutTrailingSlash(mounts[i].mountPoint);
+        bool hidden = false;
+        for (std::size_t later = i + 1; later < mounts.size(); ++later)
+            hidden = hidden || withoutTrailingSlash(mounts[later].mountPoint) == point;
+        if (!hidden && mounts[i].fsRoot == QLatin1String("/"))
+            roots.push_back(point);
+    }
+    return roots;
+}
+
 FolderIdentity FolderIdentifier::identify(const QString& folder) const
 {
     FolderIdentity result;

@@ -52,6 +52,10 @@ public:
 
     FolderIdentity identify(const QString& folder) const;
 
+    // The mount points of every whole file system mounted (each point once,
+    // as the last mount there shows it), in mount-table order.
+    std::vector<QString> mountedRoots() const;
+
 private:
     QString m_systemRoot;
     LinuxBlockDevices m_devices;
