@@ -1,10 +1,11 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [rescan] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
 #include "ImageBench.h"
+#include "RescanBench.h"
 #include "StartupBench.h"
 #include "WalkBench.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("image"), orvandel::bench::runImageBench},
         {QStringLiteral("catalogue"), orvandel::bench::runCatalogueBench},
         {QStringLiteral("udf"), orvandel::bench::runFlatUdfBench},
+        {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
     };
 
     QStringList wanted;
