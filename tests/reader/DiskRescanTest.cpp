@@ -13,6 +13,9 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orvandel;
 using namespace orvandel::testing;
 
@@ -320,6 +323,31 @@ TEST(Rescan, FolderRemovedMidWalkGivesTheListingTheWalkSaw)
         paths.insert(row.fullPath);
     EXPECT_EQ(paths, (std::set<QString>{QStringLiteral("\\gone"), QStringLiteral("\\kept"),
                                         QStringLiteral("\\kept\\found.txt"), QStringLiteral("\\top.txt")}));
+}
+
+// A subfolder the walk cannot read loses its entries, as on a first
+// reading, and the status says so; the rest is the new listing.
+TEST(Rescan, UnreadableSubfolderIsCountedInTheStatus)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    QTemporaryDir volume;
+    QDir root(volume.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("locked")));
+    QFile secret(root.filePath(QStringLiteral("locked/secret")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.close();
+    TempCatalogue temp;
+    const auto cdid = storeDisk(temp.catalogue(), 12, QStringLiteral("STICK"), {});
+    ASSERT_TRUE(cdid);
+    scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'), [](const QString&) {});
+    ::chmod(QFile::encodeName(root.filePath(QStringLiteral("locked"))).constData(), 0);
+    const RescanResult result = rescanIntoCatalogue(temp.catalogue(), *cdid,
+                                                    directoryWalkSource(volume.path() + QLatin1Char('/')), {}, {},
+                                                    [](const QString&) { return true; });
+    ::chmod(QFile::encodeName(root.filePath(QStringLiteral("locked"))).constData(), 0755);
+    ASSERT_TRUE(result.committed) << result.error.toStdString();
+    EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 1 removed, 0 changed; 1 directory could not be read"));
 }
 
 } // namespace
