@@ -134,14 +134,18 @@ void runRescanBench(const QString& workDirectory)
     }
 
     // A folder: its identity, then the same walk and store as a volume.
-    int run = 0;
-    const double folderAdd = medianSeconds(3, [&] {
+    std::vector<double> folderAdds;
+    for (int run = 0; run < 3; ++run) {
         auto catalogue = freshCatalogue(workDirectory + QStringLiteral("/folder%1").arg(run));
+        if (!catalogue)
+            return;
+        const auto start = Clock::now();
         const FolderIdentity identity = FolderIdentifier().identify(volume);
         QString cdid;
         timeAdd(*catalogue, identity.found ? identity.serial : 3000 + run, root, &cdid);
-        ++run;
-    });
+        folderAdds.push_back(secondsSince(start));
+    }
+    const double folderAdd = median(folderAdds);
     const double identify = medianSeconds(3, [&] { FolderIdentifier().identify(volume); });
     const double find = medianSeconds(3, [&] {
         QProcess process;

@@ -70,7 +70,9 @@ void frmMain::rescanDisk()
         QCoreApplication::processEvents();
         m_statusLine->clear();
         if (escape.pressed()) {
-            m_statusLine->setText(rescanStatusText(RescanResult{.cancelled = true}));
+            RescanResult cancelled;
+            cancelled.cancelled = true;
+            m_statusLine->setText(rescanStatusText(cancelled));
             return;
         }
     }

@@ -29,12 +29,26 @@ std::unique_ptr<RescanTransaction> RescanTransaction::begin(Catalogue& catalogue
         return nullptr;
     }
     rescan->m_open = true;
+    return rescan;
+}
+
+bool RescanTransaction::loadStoredEntries()
+{
+    Database& db = m_catalogue.m_db;
+    Statement count = db.prepare("SELECT COUNT(*) FROM Files WHERE CDID = ?");
+    count.bind(1, m_cdid);
+    if (!count.isValid() || count.step() != SQLITE_ROW) {
+        m_error = db.errorMessage();
+        return false;
+    }
+    m_stored.reserve(static_cast<qsizetype>(count.int64(0)));
+    count = Statement();
     Statement stored = db.prepare("SELECT ID, FullPath, Date, Type, Size FROM Files WHERE CDID = ?");
     if (!stored.isValid()) {
-        *error = db.errorMessage();
-        return nullptr;
+        m_error = db.errorMessage();
+        return false;
     }
-    stored.bind(1, std::int64_t{key});
+    stored.bind(1, m_cdid);
     int rc;
     while ((rc = stored.step()) == SQLITE_ROW) {
         StoredEntry entry;
@@ -42,13 +56,13 @@ std::unique_ptr<RescanTransaction> RescanTransaction::begin(Catalogue& catalogue
         entry.date = stored.text(2);
         entry.type = stored.int64(3) == 0 ? EntryType::Directory : EntryType::File;
         entry.size = stored.int64(4);
-        rescan->m_stored.insert(stored.text(1), std::move(entry));
+        m_stored.insert(stored.text(1), std::move(entry));
     }
     if (rc != SQLITE_DONE) {
-        *error = db.errorMessage();
-        return nullptr;
+        m_error = db.errorMessage();
+        return false;
     }
-    return rescan;
+    return true;
 }
 
 RescanTransaction::RescanTransaction(Catalogue& catalogue, std::int64_t cdid) : m_catalogue(catalogue), m_cdid(cdid) {}

@@ -44,6 +44,12 @@ public:
     // is not there or the catalogue cannot be written now (another program
     // holds it: the reason says so).
     static std::unique_ptr<RescanTransaction> begin(Catalogue& catalogue, const QString& cdid, QString* error);
+
+    // Reads the disk's stored entries for compare(); until it returns,
+    // compare() must not be called. False, with lastError(), when they
+    // cannot be read. Apart from begin() so that the new listing can be
+    // walked meanwhile.
+    bool loadStoredEntries();
     ~RescanTransaction();
     RescanTransaction(const RescanTransaction&) = delete;
     RescanTransaction& operator=(const RescanTransaction&) = delete;

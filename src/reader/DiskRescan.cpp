@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -34,16 +35,62 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
         QString error;
         std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, cdid, &error);
         if (rescan) {
-            result.walk = source([&](WalkBatch&& batch) {
+            // The walk starts at once and its batches wait here while the
+            // stored entries are read: the two overlap, and comparing is
+            // quicker than listing, so the wait stays short.
+            // The queue is bounded so that memory stays flat whatever the
+            // catalogue's speed.
+            constexpr std::size_t kMaxQueuedRows = 20000;
+            std::mutex queueMutex;
+            std::condition_variable queued;
+            std::condition_variable spaceFree;
+            std::deque<WalkBatch> batches;
+            std::size_t queuedRows = 0;
+            bool walked = false;
+            bool abandoned = false;
+            std::thread lister([&] {
+                WalkSummary summary = source([&](WalkBatch&& batch) {
+                    std::unique_lock lock(queueMutex);
+                    spaceFree.wait(lock, [&] { return abandoned || batches.empty() || queuedRows < kMaxQueuedRows; });
+                    queuedRows += batch.rows.size();
+                    batches.push_back(std::move(batch));
+                    queued.notify_one();
+                    return !cancel.load() && !abandoned;
+                });
+                std::lock_guard lock(queueMutex);
+                result.walk = std::move(summary);
+                walked = true;
+                queued.notify_one();
+            });
+            const bool loaded = rescan->loadStoredEntries();
+            if (!loaded) {
+                std::lock_guard lock(queueMutex);
+                abandoned = true;
+                spaceFree.notify_one();
+            }
+            for (;;) {
+                WalkBatch batch;
+                {
+                    std::unique_lock lock(queueMutex);
+                    queued.wait(lock, [&] { return walked || !batches.empty(); });
+                    if (batches.empty())
+                        break;
+                    batch = std::move(batches.front());
+                    batches.pop_front();
+                    queuedRows -= batch.rows.size();
+                    spaceFree.notify_one();
+                }
+                if (!loaded)
+                    continue;
                 for (NewEntry& row : batch.rows)
                     rescan->compare(std::move(row));
-                {
-                    std::lock_guard lock(progressMutex);
-                    lastPath = batch.lastEntryPath;
-                }
-                return !cancel.load();
-            });
-            if (result.walk.stopped) {
+                std::lock_guard lock(progressMutex);
+                lastPath = batch.lastEntryPath;
+            }
+            lister.join();
+            if (!loaded) {
+                error = QStringLiteral("the catalogue could not be read (%1)").arg(rescan->lastError());
+            } else if (result.walk.stopped) {
                 result.cancelled = true;
             } else if (result.walk.directoriesRead == 0 && result.walk.entries == 0 &&
                        (result.walk.directoriesSkipped > 0 || !result.walk.damage.isEmpty())) {
