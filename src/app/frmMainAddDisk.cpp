@@ -179,12 +179,12 @@ void frmMain::readDisk(const QString& cdid, const QString& root)
 void frmMain::readDisk(const QString& cdid, const WalkSource& source)
 {
     const BusyScope busy(m_busyState);
-    m_statusLine->setText(QStringLiteral("Reading Disk..."));
-    QCoreApplication::processEvents();
-
     // Escape stops the walk; the disk stays, marked incomplete, as after any
     // walk that did not finish.
     const EscapeWatch escape;
+    m_statusLine->setText(QStringLiteral("Reading Disk..."));
+    QCoreApplication::processEvents();
+
     const WalkSource stoppable = [&source, &escape](const std::function<bool(WalkBatch&&)>& onBatch) {
         return source([&](WalkBatch&& batch) { return onBatch(std::move(batch)) && !escape.pressed(); });
     };

@@ -169,6 +169,28 @@ TEST_F(Drives, CtrlF2AddsAFolderUnderItsDerivedSerialOnce)
     EXPECT_EQ(disks().size(), 1u);
 }
 
+// Escape while a folder is being read stops the walk: the disk stays,
+// marked incomplete, and the status line says so.
+TEST_F(Drives, EscapeWhileReadingStopsTheWalk)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_stick;
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        // Pressed as the reading begins.
+        QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    pressCtrlF2();
+
+    ASSERT_EQ(disks().size(), 1u);
+    EXPECT_FALSE(disks()[0].complete);
+    EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("Stopped: ")))
+        << m_window->statusLine()->text().toStdString();
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
+
 // A derived serial that another disk carries is said so, and the folder goes
 // in under the fresh serial the user agrees to.
 TEST_F(Drives, SerialOfAnotherDiskIsOfferedAFreshOne)
