@@ -1,12 +1,13 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
 #include "ExportBench.h"
 #include "ImageBench.h"
 #include "QueryBench.h"
+#include "RescanBench.h"
 #include "StartupBench.h"
 #include "WalkBench.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("udf"), orvandel::bench::runFlatUdfBench},
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
+        {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
     };
 
     QStringList wanted;

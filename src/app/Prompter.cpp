@@ -41,6 +41,11 @@ QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption,
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString MessageBoxPrompter::askFolder(QWidget* parent, const QString& caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 QString MessageBoxPrompter::askSaveFile(QWidget* parent, const QString& caption, const QString& filter)
 {
     return askSaveFileAt(parent, caption, filter, QString());

@@ -19,6 +19,14 @@ public:
     // A file the user picks to read or to write; empty when cancelled.
     virtual QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // A folder the user picks (the desktop's own chooser where it has one);
+    // empty when cancelled. A prompter that cannot ask answers empty.
+    virtual QString askFolder(QWidget* parent, const QString& caption)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        return QString();
+    }
     // As askSaveFile, the chooser starting at suggestedPath (a directory and
     // a file name); a prompter that cannot suggest asks as askSaveFile does.
     virtual QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
@@ -35,6 +43,7 @@ public:
     bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
     QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString askFolder(QWidget* parent, const QString& caption) override;
     QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
                           const QString& suggestedPath) override;
 };

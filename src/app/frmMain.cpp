@@ -8,6 +8,7 @@
 #include "archive/IntegrityCheck.h"
 #include "controls/TAVXpButton.h"
 #include "help/HelpCommands.h"
+#include "reader/FolderIdentity.h"
 #include "reader/Module1d.h"
 
 #include <QApplication>
@@ -45,6 +46,12 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
         m_ownDrives = makeSystemModule1d();
         m_drives = m_ownDrives.get();
     }
+    if (options.folders) {
+        m_folders = options.folders;
+    } else {
+        m_ownFolders = std::make_unique<FolderIdentifier>();
+        m_folders = m_ownFolders.get();
+    }
     m_help = std::make_unique<HelpCommands>(options.pageOpener);
     buildControls();
     buildMenus();
@@ -57,6 +64,8 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_addDiskAction, &QAction::triggered, this, &frmMain::addNewDisk);
     connect(m_addImageAction, &QAction::triggered, this, &frmMain::chooseDiskImage);
+    connect(m_addFolderAction, &QAction::triggered, this, &frmMain::chooseDriveOrFolder);
+    connect(m_rescanDiskAction, &QAction::triggered, this, &frmMain::rescanDisk);
     connect(m_findButton, &TAVXpButton::Click, this, &frmMain::find);
     connect(m_editLabelAction, &QAction::triggered, this, &frmMain::editCustomLabel);
     connect(m_removeDiskAction, &QAction::triggered, this, &frmMain::removeDisk);

@@ -30,6 +30,7 @@ class IntegrityCheck;
 
 class DiskTree;
 class DuplicatesWindow;
+class FolderIdentifier;
 class HelpCommands;
 class Module1d;
 class PageOpener;
@@ -48,6 +49,7 @@ public:
         QString templatePath{}; // the empty template a missing catalogue is made from
         Prompter* prompter = nullptr; // message boxes; null means real ones
         Module1d* drives = nullptr;   // the drive layer; null means the system's
+        const FolderIdentifier* folders = nullptr; // who a folder is; null means the system's
         // Starts a new instance after Reset Archive; null means this program
         // again, with the arguments it was started with, minimised.
         std::function<void()> restart{};
@@ -102,6 +104,11 @@ public:
     // label, stores the disk row, walks source into it and rebuilds the disk
     // list. Returns false when nothing was added.
     bool addDisk(std::int32_t serial, const QString& volumeLabel, const WalkSource& source);
+    // The same, remembering where the disk was read from; a derived serial
+    // (see FolderIdentity) met on a disk of another origin is offered a
+    // fresh one instead of being refused.
+    bool addDisk(std::int32_t serial, bool derived, const QString& volumeLabel, const WalkSource& source,
+                 const DiskOrigin& origin);
 
     // File > Add Disk Image...: picks an image file and adds it as a disk
     // without mounting it.
@@ -111,6 +118,17 @@ public:
     // Add Disk Image, the root folder of a mounted volume as a drive's disk
     // is; anything else is refused with a message saying why.
     void addGivenPath(const QString& path);
+    // File > Add Drive or Folder...: picks a folder and adds it as a disk
+    // under the serial of its file system or one derived from its place
+    // (FolderIdentity); a derived serial another disk carries is replaced by
+    // a fresh one when the user agrees.
+    void chooseDriveOrFolder();
+    void addDriveOrFolder(const QString& folder);
+    // The disk pop-up's Rescan Disk...: finds the disk's volume again (or
+    // asks for its folder or image, naming the volume), walks it and
+    // replaces the disk's entries; Escape while it runs cancels and leaves
+    // the disk as it was.
+    void rescanDisk();
     // The tree's public helpers: whether a node has the key (every entry of
     // the loaded disk counts, made yet or not); remove every descendant of a
     // node; the parent part of a path; a size as text.
@@ -183,6 +201,7 @@ public:
     QMenu* fileMenu() const { return m_fileMenu; }
     QAction* addDiskAction() const { return m_addDiskAction; }
     QAction* addImageAction() const { return m_addImageAction; }
+    QAction* addFolderAction() const { return m_addFolderAction; }
     QMenu* printMenu() const { return m_printMenu; }
     QAction* printTreeAction() const { return m_printTreeAction; }
     QAction* printListAction() const { return m_printListAction; }
@@ -204,6 +223,7 @@ public:
     QAction* customLabelAction() const { return m_customLabelAction; }
     QAction* editLabelAction() const { return m_editLabelAction; }
     QAction* removeDiskAction() const { return m_removeDiskAction; }
+    QAction* rescanDiskAction() const { return m_rescanDiskAction; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -260,6 +280,7 @@ private:
     QAction* m_addDiskAction = nullptr;
     QAction* m_addImageAction = nullptr;
     QAction* m_findDuplicatesAction = nullptr;
+    QAction* m_addFolderAction = nullptr;
     QMenu* m_printMenu = nullptr;
     QAction* m_printTreeAction = nullptr;
     QAction* m_printListAction = nullptr;
@@ -283,6 +304,7 @@ private:
     QAction* m_customLabelAction = nullptr;
     QAction* m_editLabelAction = nullptr;
     QAction* m_removeDiskAction = nullptr;
+    QAction* m_rescanDiskAction = nullptr;
 
     // The rows behind the loaded disk's entry nodes: texts are made from
     // them on demand, not kept per node.
@@ -295,6 +317,8 @@ private:
     Prompter* m_prompter = nullptr;
     std::unique_ptr<Module1d> m_ownDrives;
     Module1d* m_drives = nullptr;
+    std::unique_ptr<FolderIdentifier> m_ownFolders;
+    const FolderIdentifier* m_folders = nullptr;
     std::unique_ptr<Catalogue> m_conn;
     QString m_templatePath;
     std::unique_ptr<HelpCommands> m_help;

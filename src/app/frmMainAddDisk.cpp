@@ -1,6 +1,7 @@
 // File > Add New Disk: the drive pop-up, the duplicate check, the custom
 // label, the disk row and the walk that stores the disk's entries.
 
+#include "app/EscapeWatch.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/UserText.h"
@@ -9,9 +10,11 @@
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 #include "reader/DiskScan.h"
+#include "reader/DiskSource.h"
 #include "reader/Module1d.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,35 +88,61 @@ void frmMain::addDiskFromDrive(int index)
                            Prompter::Icon::Exclamation);
         return;
     }
-    addDisk(serial, m_drives->GetVolLabel(root), directoryWalkSource(root));
+    addDisk(serial, false, m_drives->GetVolLabel(root), directoryWalkSource(root),
+            DiskOrigin{QStringLiteral("volume"), QDir::cleanPath(root), QString()});
 }
 
 bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const WalkSource& source)
+{
+    return addDisk(serial, false, volumeLabel, source, DiskOrigin{});
+}
+
+bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLabel, const WalkSource& source,
+                      const DiskOrigin& origin)
 {
     if (!m_conn) {
         m_prompter->inform(this, QStringLiteral("No disk can be added: %1").arg(m_startupError),
                            Prompter::Icon::Exclamation);
         return false;
     }
-    std::optional<DiskRecord> existing;
-    if (!m_conn->diskWithSerial(serial, existing)) {
-        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
+    AddCheck check = checkNewDisk(*m_conn, serial, derived, origin.identity);
+    switch (check.verdict) {
+    case AddCheck::Verdict::Unreadable:
+        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(check.error),
                            Prompter::Icon::Exclamation);
         return false;
-    }
-    if (existing && existing->complete) {
+    case AddCheck::Verdict::AlreadyIncluded:
         m_prompter->inform(this, QStringLiteral("Already included!"), Prompter::Icon::Exclamation);
         return false;
+    case AddCheck::Verdict::SerialTaken:
+        // A serial worked out by a hash can meet another disk's by chance;
+        // the folder is not that disk, so it may take another serial.
+        if (!m_prompter->askYesNo(this,
+                                  QStringLiteral("The serial %1 worked out for %2 already belongs to the disk %3, "
+                                                 "which is another volume or folder. Add %2 under the fresh "
+                                                 "serial %4?")
+                                      .arg(serial)
+                                      .arg(origin.path, diskNodeText(*check.existing))
+                                      .arg(check.freshSerial),
+                                  Prompter::Icon::Exclamation))
+            return false;
+        serial = check.freshSerial;
+        check.existing.reset();
+        break;
+    case AddCheck::Verdict::ReplaceIncomplete:
+        // A disk whose reading never finished holds only part of the disk; it
+        // is replaced by a new reading when the user agrees.
+        if (!m_prompter->askYesNo(this,
+                                  QStringLiteral("The disk %1 is already in the catalogue but incomplete: its "
+                                                 "reading did not finish. Replace it with a new reading?")
+                                      .arg(diskNodeText(*check.existing)),
+                                  Prompter::Icon::Exclamation))
+            return false;
+        break;
+    case AddCheck::Verdict::New:
+        break;
     }
-    // A disk whose reading never finished holds only part of the disk; it is
-    // replaced by a new reading when the user agrees.
-    if (existing &&
-        !m_prompter->askYesNo(this,
-                              QStringLiteral("The disk %1 is already in the catalogue but incomplete: its reading "
-                                             "did not finish. Replace it with a new reading?")
-                                  .arg(diskNodeText(*existing)),
-                              Prompter::Icon::Exclamation))
-        return false;
+    const std::optional<DiskRecord>& existing = check.existing;
 
     frmInput dialog(this);
     dialog.exec();
@@ -133,6 +162,10 @@ bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const Wal
         refreshDisks();
         return false;
     }
+    // Where it was read from only helps a later rescan find it: a disk
+    // without it is still whole.
+    if (!origin.kind.isEmpty())
+        m_conn->setDiskOrigin(*cdid, origin);
     readDisk(*cdid, source);
     refreshDisks();
     return true;
@@ -146,10 +179,16 @@ void frmMain::readDisk(const QString& cdid, const QString& root)
 void frmMain::readDisk(const QString& cdid, const WalkSource& source)
 {
     const BusyScope busy(m_busyState);
+    // Escape stops the walk; the disk stays, marked incomplete, as after any
+    // walk that did not finish.
+    const EscapeWatch escape;
     m_statusLine->setText(QStringLiteral("Reading Disk..."));
     QCoreApplication::processEvents();
 
-    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, source, [this](const QString& lastPath) {
+    const WalkSource stoppable = [&source, &escape](const std::function<bool(WalkBatch&&)>& onBatch) {
+        return source([&](WalkBatch&& batch) { return onBatch(std::move(batch)) && !escape.pressed(); });
+    };
+    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, stoppable, [this](const QString& lastPath) {
         m_statusLine->setText(QStringLiteral("Reading: ") + lastPath);
         m_statusLine->setToolTip(lastPath);
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "reader/PathKind.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <thread>
@@ -49,7 +50,8 @@ void frmMain::addDiskImage(const QString& imagePath)
         m_prompter->inform(this, opening.error, Prompter::Icon::Exclamation);
         return;
     }
-    if (!addDisk(opening.image->identity.serial, opening.image->identity.label, opening.image->source))
+    if (!addDisk(opening.image->identity.serial, false, opening.image->identity.label, opening.image->source,
+                 DiskOrigin{QStringLiteral("image"), QFileInfo(imagePath).absoluteFilePath(), QString()}))
         m_statusLine->setText(statusBefore);
 }
 

@@ -211,6 +211,8 @@ void frmMain::buildMenus()
         menuEntry(m_fileMenu, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
     m_addImageAction = menuEntry(m_fileMenu, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
                                  QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    m_addFolderAction = menuEntry(m_fileMenu, "mnuAddDriveOrFolder", QStringLiteral("Add Drive or Folder..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_F2));
     m_findDuplicatesAction = menuEntry(m_fileMenu, "mnuFindDuplicates", QStringLiteral("Find Duplicates..."));
     separator(m_fileMenu, "mnuLine1");
     m_printMenu = m_fileMenu->addMenu(QStringLiteral("Print"));
@@ -255,6 +257,7 @@ void frmMain::buildMenus()
     separator(m_diskMenu, "fdshg");
     m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
     m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", QStringLiteral("Remove disk info"));
+    m_rescanDiskAction = menuEntry(m_diskMenu, "mnuRescanDisk", QStringLiteral("Rescan Disk..."));
 
     // Opens at the design size (client area plus menu bar), which is also
     // the smallest it can be made.

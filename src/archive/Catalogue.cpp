@@ -295,6 +295,9 @@ bool Catalogue::configure(QString* error, const RepairNotice& notice)
         return fail(QStringLiteral("it was written by a newer version of Orvandel"));
     if (version < 1)
         return fail(QStringLiteral("it is not an Orvandel catalogue (it carries no version)"));
+    // A file whose tables are not ours is refused before any upgrade writes to it.
+    if (!hasBaseTables(m_db))
+        return fail(QStringLiteral("it is not an Orvandel catalogue (its tables lack columns)"));
     if (version < kSchemaVersion) {
         QString why;
         if (!upgradeSchema(m_db, version, &why))
@@ -426,6 +429,71 @@ bool Catalogue::diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& f
     if (rc == SQLITE_ROW)
         found = readDisk(query, 0);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Catalogue::diskWithKey(const QString& cdid, std::optional<DiskRecord>& found)
+{
+    found.reset();
+    const auto key = keyOf(cdid);
+    if (!key)
+        return true;
+    Statement query = m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs WHERE CDID = ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, *key);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        found = readDisk(query, 0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Catalogue::diskWithIdentity(const QString& identity, std::optional<DiskRecord>& found)
+{
+    found.reset();
+    if (identity.isEmpty())
+        return true;
+    Statement query = m_db.prepare("SELECT CDs.CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs "
+                                   "JOIN DiskOrigins ON DiskOrigins.CDID = CDs.CDID WHERE Identity = ? LIMIT 1");
+    if (!query.isValid())
+        return false;
+    query.bind(1, identity);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        found = readDisk(query, 0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Catalogue::diskOrigin(const QString& cdid, std::optional<DiskOrigin>& found)
+{
+    found.reset();
+    const auto key = keyOf(cdid);
+    if (!key)
+        return true;
+    Statement query = m_db.prepare("SELECT Kind, Path, Identity FROM DiskOrigins WHERE CDID = ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, *key);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW)
+        found = DiskOrigin{query.text(0), query.text(1), query.text(2)};
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Catalogue::setDiskOrigin(const QString& cdid, const DiskOrigin& origin)
+{
+    const auto key = keyOf(cdid);
+    if (!key)
+        return false;
+    Statement upsert = m_db.prepare("INSERT INTO DiskOrigins (CDID, Kind, Path, Identity) VALUES (?, ?, ?, ?) "
+                                    "ON CONFLICT (CDID) DO UPDATE SET Kind = excluded.Kind, Path = excluded.Path, "
+                                    "Identity = excluded.Identity");
+    if (!upsert.isValid())
+        return false;
+    upsert.bind(1, *key);
+    upsert.bind(2, origin.kind);
+    upsert.bind(3, origin.path);
+    upsert.bind(4, origin.identity);
+    return upsert.run();
 }
 
 bool Catalogue::touchInfo()

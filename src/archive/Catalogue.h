@@ -17,6 +17,7 @@
 namespace orvandel {
 
 class Catalogue;
+class RescanTransaction;
 
 // Streams one disk's entries ordered by FullPath (letter case ignored), so a
 // directory always arrives before anything inside it. Valid while its
@@ -158,6 +159,14 @@ public:
     // The disk carrying this serial into found (reset when there is none);
     // false when the catalogue cannot be read.
     bool diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& found);
+    // The same for the disk with this CDID, and for the disk whose origin
+    // has this identity (never matched by an empty one).
+    bool diskWithKey(const QString& cdid, std::optional<DiskRecord>& found);
+    bool diskWithIdentity(const QString& identity, std::optional<DiskRecord>& found);
+    // Where a disk was read from; found is reset when that was not recorded
+    // (a disk of an older catalogue). False when the catalogue cannot be read.
+    bool diskOrigin(const QString& cdid, std::optional<DiskOrigin>& found);
+    bool setDiskOrigin(const QString& cdid, const DiskOrigin& origin);
     // Stores a disk and returns the CDID the engine gave it; nullopt when the
     // row was refused (for example a serial already present). A disk stored
     // as not complete becomes complete through its entry writer's last commit.
@@ -211,6 +220,7 @@ public:
     Database& database() { return m_db; }
 
 private:
+    friend class RescanTransaction;
     explicit Catalogue(QString path) : m_path(std::move(path)) {}
     bool configure(QString* error, const RepairNotice& notice = {});
 

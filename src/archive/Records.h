@@ -18,6 +18,13 @@ struct DiskRecord {
     bool complete = true;
 };
 
+// Where a disk was read from, for finding it again (table DiskOrigins).
+struct DiskOrigin {
+    QString kind;     // "volume", "folder" or "image"
+    QString path;     // the mount point, folder or image file as the system named it
+    QString identity; // the file system and folder the disk stands for; empty for a disc or an image
+};
+
 enum class EntryType : int { Directory = 0, File = 1 };
 
 // What the walk knows of one file or directory before it is stored.

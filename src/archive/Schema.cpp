@@ -34,6 +34,22 @@ CREATE TABLE DBinfo (
 );
 )sql";
 
+// Where each disk was read from, so that a rescan can find it again: Kind is
+// 'volume' (a mounted disk or a drive root), 'folder' or 'image'; Path the
+// mount point, folder or image file as the system named it then; Identity
+// the file system and folder the disk stands for (see FolderIdentity), empty
+// for a disc or an image, whose serial alone names them. A disk removed takes
+// its row with it.
+constexpr const char* kCreateOrigins = R"sql(
+CREATE TABLE DiskOrigins (
+    CDID     INTEGER PRIMARY KEY REFERENCES CDs(CDID) ON DELETE CASCADE,
+    Kind     TEXT NOT NULL,
+    Path     TEXT NOT NULL,
+    Identity TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX DiskOriginsByIdentity ON DiskOrigins (Identity);
+)sql";
+
 // Everything below can be made again from the rows of Files. Files is
 // indexed by disk only, which keeps appends during a walk cheap; one disk's
 // rows are ordered when they are read.
@@ -99,7 +115,7 @@ QByteArray versionStamp()
 
 bool createSchema(Database& db)
 {
-    return runInTransaction(db, QByteArray(kCreateTables) + kCreateDerived + versionStamp());
+    return runInTransaction(db, QByteArray(kCreateTables) + kCreateOrigins + kCreateDerived + versionStamp());
 }
 
 int storedSchemaVersion(Database& db)
@@ -115,14 +131,29 @@ bool upgradeSchema(Database& db, int fromVersion, QString* error)
     QByteArray steps;
     if (fromVersion < 2)
         steps += kUpgradeFrom1;
+    // Disks of an older catalogue have no origin: a rescan looks for them by serial.
+    if (fromVersion < 3)
+        steps += kCreateOrigins;
     return runInTransaction(db, steps + versionStamp(), error);
+}
+
+bool hasBaseTables(Database& db)
+{
+    for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable FROM CDs LIMIT 0",
+                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files LIMIT 0",
+                                "SELECT Name, Value FROM DBinfo LIMIT 0"}) {
+        if (!db.prepare(columns).isValid())
+            return false;
+    }
+    return true;
 }
 
 bool hasMainTables(Database& db)
 {
     for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
                                 "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files LIMIT 0",
-                                "SELECT Name, Value FROM DBinfo LIMIT 0"}) {
+                                "SELECT Name, Value FROM DBinfo LIMIT 0",
+                                "SELECT CDID, Kind, Path, Identity FROM DiskOrigins LIMIT 0"}) {
         if (!db.prepare(columns).isValid())
             return false;
     }

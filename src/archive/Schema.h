@@ -8,8 +8,9 @@ namespace orvandel {
 
 // Version of the catalogue layout this program writes. Stored both in DBinfo
 // (row "SchemaVersion") and in SQLite's user_version so a newer file is refused
-// instead of being misread. Version 2 added CDs.Complete.
-inline constexpr int kSchemaVersion = 2;
+// instead of being misread. Version 2 added CDs.Complete, version 3 the table
+// DiskOrigins.
+inline constexpr int kSchemaVersion = 3;
 
 // Creates the three tables, their indexes and the DBinfo row in an empty
 // database. Returns false, leaving the error in db, when any statement fails.
@@ -24,7 +25,11 @@ int storedSchemaVersion(Database& db);
 // *error.
 bool upgradeSchema(Database& db, int fromVersion, QString* error);
 
-// True when the three tables carry every column the program reads and writes.
+// True when CDs, Files and DBinfo carry the columns every version has had:
+// only then is a file of an older version one of ours to upgrade.
+bool hasBaseTables(Database& db);
+
+// True when the four tables carry every column the program reads and writes.
 bool hasMainTables(Database& db);
 
 // The derived objects the program relies on: the name index with its two

@@ -3,6 +3,8 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "reader/DiskScan.h"
+#include "reader/DiskSource.h"
+#include "reader/FolderIdentity.h"
 #include "reader/ImageFile.h"
 #include "reader/Module1d.h"
 #include "reader/PathKind.h"
@@ -22,14 +24,17 @@ namespace {
 
 struct DiskToAdd {
     std::int32_t serial = 0;
+    bool derived = false;
     QString volumeLabel;
     WalkSource source;
+    DiskOrigin origin;
 };
 
 // Works out what PATH is and where its serial comes from; on refusal sets
 // exit and returns nothing. Messages name the path as shownPath.
 std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, Module1d& drives,
-                                const CliArguments& arguments, CliOutput& output, CliExit& exit)
+                                const FolderIdentifier& folders, const CliArguments& arguments, CliOutput& output,
+                                CliExit& exit)
 {
     const QFileInfo info(path);
     if (!info.isDir()) {
@@ -44,22 +49,20 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
             exit = CliExit::BadInput;
             return std::nullopt;
         }
-        return DiskToAdd{opening.image->identity.serial, opening.image->identity.label,
-                         std::move(opening.image->source)};
+        return DiskToAdd{opening.image->identity.serial, false, opening.image->identity.label,
+                         std::move(opening.image->source),
+                         DiskOrigin{QStringLiteral("image"), info.absoluteFilePath(), QString()}};
     }
 
     // The drive layer names a volume by its mount point followed by "/".
     const QString root = QDir::cleanPath(info.absoluteFilePath()) + QLatin1Char('/');
     const std::int32_t volumeSerial = drives.GetVolSerial(root);
-    if (volumeSerial != 0) {
-        if (arguments.serial) {
-            output.message(
-                QStringLiteral("--serial is for a folder; %1 is a disk with its own serial").arg(shownPath));
-            exit = CliExit::BadInput;
-            return std::nullopt;
-        }
-        return DiskToAdd{volumeSerial, drives.GetVolLabel(root), directoryWalkSource(root)};
+    if (volumeSerial != 0 && arguments.serial) {
+        output.message(QStringLiteral("--serial is for a folder; %1 is a disk with its own serial").arg(shownPath));
+        exit = CliExit::BadInput;
+        return std::nullopt;
     }
+    DiskAtPath at = diskAtPath(path, drives, folders);
     // A disk that cannot be read must not be stored under a serial that is
     // not its own, not even one given with --serial.
     if (const QString reason = drives.unreadableReason(root); !reason.isEmpty()) {
@@ -67,14 +70,20 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
         exit = CliExit::Refused;
         return std::nullopt;
     }
-    if (!arguments.serial) {
-        output.message(QStringLiteral("%1 is a folder, not a mounted disk: a folder has no volume serial. "
-                                      "Give it one with --serial N.")
-                           .arg(shownPath));
+    if (arguments.serial) {
+        // The user names the disk: its serial is theirs, and the folder's
+        // identity (when it has one) still lets a rescan find it.
+        return DiskToAdd{*arguments.serial, false, at.found ? at.volumeLabel : QString(), directoryWalkSource(root),
+                         DiskOrigin{QStringLiteral("folder"), QDir::cleanPath(info.absoluteFilePath()),
+                                    at.found ? at.origin.identity : QString()}};
+    }
+    if (!at.found) {
+        output.message(QStringLiteral("%1 has no volume serial of its own: %2. Give it one with --serial N.")
+                           .arg(shownPath, at.reason.replace(path, shownPath)));
         exit = CliExit::Refused;
         return std::nullopt;
     }
-    return DiskToAdd{*arguments.serial, QString(), directoryWalkSource(root)};
+    return DiskToAdd{at.serial, at.derived, at.volumeLabel, std::move(at.source), at.origin};
 }
 
 // A path whose bytes are not UTF-8 cannot be carried in a QString: it is
@@ -104,7 +113,8 @@ private:
 
 } // namespace
 
-CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& arguments, CliOutput& output)
+CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders, const CliArguments& arguments,
+               CliOutput& output)
 {
     const QByteArray nativePath = arguments.nativeOperands.value(0);
     const QString shownPath = shownNativeText(nativePath);
@@ -129,29 +139,41 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& argum
         path = descriptor->path();
     }
     CliExit exit = CliExit::Done;
-    const std::optional<DiskToAdd> disk = diskAt(*path, shownPath, drives, arguments, output, exit);
+    std::optional<DiskToAdd> disk = diskAt(*path, shownPath, drives, folders, arguments, output, exit);
     if (!disk)
         return exit;
 
-    std::optional<DiskRecord> existing;
-    if (!catalogue.diskWithSerial(disk->serial, existing)) {
-        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+    // With --serial the user has said which disk this is: only its serial counts.
+    const AddCheck check = checkNewDisk(catalogue, disk->serial, disk->derived,
+                                        arguments.serial ? QString() : disk->origin.identity);
+    switch (check.verdict) {
+    case AddCheck::Verdict::Unreadable:
+        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(check.error));
         return CliExit::BadInput;
-    }
-    if (existing && existing->complete) {
+    case AddCheck::Verdict::AlreadyIncluded:
         output.message(QStringLiteral("Already included!"));
         return CliExit::Refused;
-    }
-    if (existing) {
+    case AddCheck::Verdict::SerialTaken:
+        output.message(QStringLiteral("The serial %1 worked out for %2 already belongs to disk %3 (%4), which is "
+                                      "another volume or folder. To add %2 under the fresh serial %5, run the "
+                                      "command again with --serial %5.")
+                           .arg(disk->serial)
+                           .arg(shownPath, check.existing->cdid, check.existing->label)
+                           .arg(check.freshSerial));
+        return CliExit::Refused;
+    case AddCheck::Verdict::ReplaceIncomplete:
         // A disk whose walk never finished holds only part of the disk:
         // adding it again is the way to complete it.
         output.message(QStringLiteral("Replacing disk %1 (serial %2), which is incomplete: its reading did not finish.")
-                           .arg(existing->cdid)
-                           .arg(existing->serial));
-        if (!catalogue.removeDisk(existing->cdid)) {
+                           .arg(check.existing->cdid)
+                           .arg(check.existing->serial));
+        if (!catalogue.removeDisk(check.existing->cdid)) {
             output.message(QStringLiteral("The incomplete disk could not be removed: %1").arg(catalogue.lastError()));
             return CliExit::BadInput;
         }
+        break;
+    case AddCheck::Verdict::New:
+        break;
     }
 
     const QString customLabel = arguments.label.trimmed();
@@ -160,6 +182,11 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& argum
         output.message(QStringLiteral("The disk could not be stored: %1").arg(catalogue.lastError()));
         return CliExit::BadInput;
     }
+    // A path reached through its descriptor is no place to find the disk again.
+    if (descriptor)
+        disk->origin.path = shownPath;
+    if (!catalogue.setDiskOrigin(*cdid, disk->origin))
+        output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(catalogue.lastError()));
     output.progress(QStringLiteral("Reading Disk..."));
     const ScanResult result = scanIntoCatalogue(catalogue, *cdid, disk->source, [&output](const QString& lastPath) {
         output.progress(QStringLiteral("Reading: ") + lastPath);

@@ -6,19 +6,35 @@
 namespace orvandel {
 
 class Catalogue;
+class FolderIdentifier;
 class Module1d;
 
-// add PATH: catalogues a mounted disk (PATH is a volume root the drive layer
+// add PATH: catalogues a mounted disc (PATH is a volume root the drive layer
 // knows: its serial and label), a disk image file (read without mounting,
-// serial and label of the volume inside), or any other folder when --serial
-// gives its serial (a folder has none of its own and is refused without
-// one). The rules are the Add New Disk command's: a serial already
-// catalogued is refused with "Already included!" unless that disk is
-// incomplete, which is then replaced (and a message says so); the custom label
+// serial and label of the volume inside), or any other folder: a file
+// system's root under the file system's serial, a folder below one under a
+// serial derived from where it lies (see FolderIdentity); --serial gives a
+// folder the serial the user chooses instead, and is the way to add one
+// whose file system has no lasting identity. The rules are the Add New Disk
+// command's: the same disk already catalogued is refused with "Already
+// included!" unless it is incomplete, which is then replaced (and a message
+// says so); a derived serial that another disk carries is refused with a
+// fresh serial offered for --serial. Where the disk was read from is stored
+// with it, for rescan. The custom label
 // (--label) is trimmed, and the rows are the walk's, stored as the window
 // stores them. Reports the new disk and the status line text. PATH is used
 // with the bytes it was given, UTF-8 or not; a named pipe, socket or device
 // is refused at once, without being opened.
-CliExit runAdd(Catalogue& catalogue, Module1d& drives, const CliArguments& arguments, CliOutput& output);
+CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders, const CliArguments& arguments,
+               CliOutput& output);
+
+// rescan CDID [PATH]: reads the disk again from PATH, or from where it is
+// found (see findDiskVolume), and replaces its entries in one transaction;
+// lists every change ("+", "-" or "~" and the path) and ends with "N added,
+// M removed, K changed". Refused, with the disk untouched, when the disk is
+// not there, PATH holds another volume, the volume is not found (the message
+// names it by label and serial), or another program is changing the catalogue.
+CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
+                  const CliArguments& arguments, CliOutput& output);
 
 } // namespace orvandel

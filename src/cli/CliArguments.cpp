@@ -17,7 +17,7 @@ const std::map<QString, int>& operandCounts()
         {QStringLiteral("duplicates"), 0},
         {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
         {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0}, {QStringLiteral("export"), 1},
-        {QStringLiteral("merge"), 1},  {QStringLiteral("overview"), 1},
+        {QStringLiteral("merge"), 1},  {QStringLiteral("overview"), 1}, {QStringLiteral("rescan"), 1},
     };
     return counts;
 }
@@ -124,6 +124,10 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
     } else if (exporting && parsed.exportAll && parsed.exportSearch) {
         parsed.error = QStringLiteral("export takes a CDID, --all or --search, only one of them");
+    } else if (parsed.command == QLatin1String("rescan") && (parsed.operands.size() == 1 || parsed.operands.size() == 2)) {
+        // CDID, and where to read the disk from when it is not found by itself.
+        if (parsed.serial || !parsed.label.isNull())
+            parsed.error = QStringLiteral("--serial and --label belong to add");
     } else if (parsed.operands.size() != wanted) {
         parsed.error = exporting ? QStringLiteral("export takes a CDID, --all or --search QUERY")
                                  : QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(wanted).arg(
@@ -149,7 +153,12 @@ QString cliUsage()
         "Commands:\n"
         "  add PATH [--label TEXT] [--serial N]\n"
         "                   catalogue a mounted disk (PATH is its root), a disk image\n"
-        "                   file, or any other folder when --serial N gives its serial\n"
+        "                   file, or any other folder (its serial comes from its file\n"
+        "                   system; --serial N gives it one of your choice)\n"
+        "  rescan CDID [PATH]\n"
+        "                   read a disk again and replace its entries, listing what was\n"
+        "                   added, removed and changed; PATH is its folder, mount point or\n"
+        "                   image when it is not found where it was read from before\n"
         "  list             the catalogued disks: CDID, serial, label, custom label, entries\n"
         "  search TERM      every entry whose name contains TERM: disk, path, size, date;\n"
         "                   a TERM holding * ? or : is a query (see the README):\n"

@@ -12,7 +12,7 @@ namespace orvandel {
 
 // What one run of orvandel-cli was asked to do.
 struct CliArguments {
-    QString command;         // add, list, search, tree, label, remove, clear, compact, export or merge
+    QString command;         // add, rescan, list, search, tree, label, remove, clear, compact, export, merge, overview or duplicates
     QStringList operands;    // the command's own arguments, checked for number, as text
     QList<QByteArray> nativeOperands; // the same as the system passed them: a path is used byte for byte
     QByteArray archive;      // --archive PATH as passed; empty means the catalogue the GUI uses

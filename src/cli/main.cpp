@@ -9,6 +9,7 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "archive/IntegrityCheck.h"
+#include "reader/FolderIdentity.h"
 #include "reader/Module1d.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,11 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
 {
     const QString& command = arguments.command;
     const QStringList& operands = arguments.operands;
-    if (command == QLatin1String("add")) {
+    if (command == QLatin1String("add") || command == QLatin1String("rescan")) {
         const auto drives = makeSystemModule1d();
-        return runAdd(catalogue, *drives, arguments, output);
+        const FolderIdentifier folders;
+        return command == QLatin1String("add") ? runAdd(catalogue, *drives, folders, arguments, output)
+                                               : runRescan(catalogue, *drives, folders, arguments, output);
     }
     if (command == QLatin1String("list"))
         return runList(catalogue, output);

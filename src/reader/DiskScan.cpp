@@ -206,6 +206,11 @@ QString scanStatusWithoutRenames(const ScanResult& result)
             .arg(result.writeError)
             .arg(result.rowsStored);
     }
+    if (result.walk.stopped) {
+        return QStringLiteral("Stopped: %1 entries were stored; the disk is marked incomplete, and adding it again "
+                              "completes it.")
+            .arg(result.rowsStored);
+    }
     if (!result.walk.damage.isEmpty())
         return QStringLiteral("Done, but %1; %2 entries were stored.").arg(result.walk.damage).arg(result.rowsStored);
     if (result.walk.directoriesSkipped > 0) {

@@ -45,7 +45,8 @@ inline ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, c
 }
 
 // The status line after a scan: "Done!" only when every directory was read
-// and nothing of the volume was found damaged.
+// and nothing of the volume was found damaged; "Stopped: ..." when the walk
+// was stopped before its end.
 QString scanStatusText(const ScanResult& result);
 
 } // namespace orvandel

@@ -148,7 +148,8 @@ FilesystemSerial readFilesystemSerial(const QString& path)
         result.reason = QStringLiteral("the %1 volume on %2 is not handled here").arg(result.type, path);
         return result;
     }
-    const std::optional<std::int32_t> serial = filesystemSerialFromUuid(type, lookup(probe.get(), "UUID"));
+    result.uuid = lookup(probe.get(), "UUID");
+    const std::optional<std::int32_t> serial = filesystemSerialFromUuid(type, result.uuid);
     if (!serial) {
         result.outcome = SerialOutcome::NoSerial;
         result.reason = QStringLiteral("the %1 volume on %2 has no serial").arg(result.type, path);

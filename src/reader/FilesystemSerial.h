@@ -28,6 +28,7 @@ struct FilesystemSerial {
     std::int32_t serial = 0;
     QString type;
     QString label;
+    QByteArray uuid; // libblkid's UUID text ("1234-ABCD" for FAT), empty when it has none
     QString reason;
 };
 

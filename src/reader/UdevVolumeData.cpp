@@ -42,6 +42,8 @@ UdevVolumeData parseUdevData(QByteArrayView text)
     for (const QByteArray& line : text.toByteArray().split('\n')) {
         if (line.startsWith("E:ID_FS_UUID=")) {
             data.uuid = QString::fromUtf8(line.sliced(13)).trimmed();
+        } else if (line.startsWith("E:ID_FS_TYPE=")) {
+            data.type = QString::fromUtf8(line.sliced(13)).trimmed();
         } else if (line.startsWith("E:ID_FS_LABEL_ENC=")) {
             data.label = decodeHexEscapes(line.sliced(18));
             haveEncodedLabel = true;

@@ -10,6 +10,7 @@ namespace orvandel {
 // What the device manager's database (/run/udev/data/b<major>:<minor>)
 // records about a block device's file system.
 struct UdevVolumeData {
+    QString type;  // ID_FS_TYPE, libblkid's name of the file system
     QString uuid;  // ID_FS_UUID
     QString label; // ID_FS_LABEL_ENC decoded, else ID_FS_LABEL
 };

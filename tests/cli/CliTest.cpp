@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/time.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -330,7 +331,13 @@ TEST_F(Cli, BadInputIsRefusedAndLeavesTheCatalogueUnchanged)
          m_dir.filePath(QStringLiteral("notes.txt")) + QStringLiteral(" is not a disk image")},
         {"a missing path", {QStringLiteral("add"), m_dir.filePath(QStringLiteral("gone.iso"))}, 2,
          QStringLiteral("does not exist")},
-        {"a folder without --serial", {QStringLiteral("add"), m_tree}, 1, QStringLiteral("no volume serial")},
+        {"rescan of a disk that is not there", {QStringLiteral("rescan"), QStringLiteral("999")}, 1,
+         QStringLiteral("There is no disk 999.")},
+        {"rescan from a path that is not there",
+         {QStringLiteral("rescan"), QStringLiteral("1"), m_dir.filePath(QStringLiteral("gone"))}, 2,
+         QStringLiteral("does not exist")},
+        {"rescan with --label", {QStringLiteral("rescan"), QStringLiteral("1"), QStringLiteral("--label"), QStringLiteral("x")},
+         2, QStringLiteral("--serial and --label belong to add")},
         {"the same serial again", {QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("5")}, 1,
          QStringLiteral("Already included!")},
         {"serial 0", {QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("0")}, 2,
@@ -351,6 +358,88 @@ TEST_F(Cli, BadInputIsRefusedAndLeavesTheCatalogueUnchanged)
         EXPECT_TRUE(run.err.contains(truncated + QStringLiteral(" is truncated"))) << run.err.toStdString();
     }
     EXPECT_EQ(cli({QStringLiteral("list"), QStringLiteral("--json")}).out, before);
+}
+
+// A folder's serial comes from the file system it lies on: the same folder
+// is the same disk the next time, and a folder on a file system with nothing
+// lasting to know it by is refused with the reason and the way out.
+TEST_F(Cli, FolderWithoutSerialTakesOneFromItsFileSystemOrSaysWhyNot)
+{
+    const CliRun added = cli({QStringLiteral("add"), m_tree, QStringLiteral("--json")});
+    if (added.exit != 0) {
+        EXPECT_EQ(added.exit, 1);
+        EXPECT_TRUE(added.err.contains(QStringLiteral("has no volume serial of its own")) &&
+                    added.err.contains(QStringLiteral("--serial N")))
+            << added.err.toStdString();
+        EXPECT_TRUE(disks().isEmpty());
+        return;
+    }
+    const QJsonObject disk = added.json().toObject();
+    EXPECT_NE(disk[QStringLiteral("serial")].toInt(), 0);
+    EXPECT_EQ(disk[QStringLiteral("label")].toString(), QStringLiteral("tree")) << "a folder is labelled by its name";
+    const CliRun again = cli({QStringLiteral("add"), m_tree});
+    EXPECT_EQ(again.exit, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Already included!"))) << again.err.toStdString();
+    // Another folder of the same file system is another disk.
+    EXPECT_EQ(cli({QStringLiteral("add"), m_tree + QStringLiteral("/Fotos Ålesund")}).exit, 0);
+    EXPECT_EQ(disks().size(), 2);
+}
+
+// A rescan lists what changed, keeps the disk's CDID, serial and custom
+// label, and the disk then holds exactly what a fresh reading would.
+TEST_F(Cli, RescanListsTheChangesAndKeepsTheDisk)
+{
+    const CliRun added = cli({QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("5"),
+                              QStringLiteral("--label"), QStringLiteral("mine"), QStringLiteral("--json")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    const QString cdid = added.json().toObject()[QStringLiteral("cdid")].toString();
+
+    writeFile(m_tree + QStringLiteral("/readme.txt"), "a longer text for the same disk\n");
+    QFile::remove(m_tree + QStringLiteral("/empty.dat"));
+    writeFile(m_tree + QStringLiteral("/Fotos Ålesund/new.txt"), "new\n");
+    // Directory dates change with their contents; they are put back so the
+    // changes are the files'.
+    const QDateTime fixed = QDateTime::fromSecsSinceEpoch(1700000000);
+    for (const QString& folder : {m_tree, m_tree + QStringLiteral("/Fotos Ålesund")}) {
+        const timeval times[2] = {{fixed.toSecsSinceEpoch(), 0}, {fixed.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), times), 0);
+    }
+    // The first reading's directory dates are not those; read once more so
+    // that only the files' changes remain to be found.
+    ASSERT_EQ(cli({QStringLiteral("rescan"), cdid}).exit, 0);
+    writeFile(m_tree + QStringLiteral("/Fotos Ålesund/harbour.txt"), "more boats\n");
+    writeFile(m_tree + QStringLiteral("/late.txt"), "late\n");
+    for (const QString& folder : {m_tree, m_tree + QStringLiteral("/Fotos Ålesund")}) {
+        const timeval times[2] = {{fixed.toSecsSinceEpoch(), 0}, {fixed.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), times), 0);
+    }
+
+    const CliRun text = cli({QStringLiteral("rescan"), cdid});
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, QStringLiteral("~\t\\Fotos Ålesund\\harbour.txt\n+\t\\late.txt\n1 added, 0 removed, 1 changed\n"));
+
+    const CliRun json = cli({QStringLiteral("rescan"), cdid, m_tree, QStringLiteral("--json")});
+    ASSERT_EQ(json.exit, 0) << json.err.toStdString();
+    const QJsonObject result = json.json().toObject();
+    EXPECT_EQ(result[QStringLiteral("added")].toInt(), 0);
+    EXPECT_EQ(result[QStringLiteral("status")].toString(), QStringLiteral("0 added, 0 removed, 0 changed"));
+
+    const QJsonArray listed = disks();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("cdid")].toString(), cdid);
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("serial")].toInt(), 5);
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("customLabel")].toString(), QStringLiteral("mine"));
+    const QString tree = cli({QStringLiteral("tree"), cdid}).out;
+    EXPECT_TRUE(tree.contains(QStringLiteral("late.txt")));
+    EXPECT_FALSE(tree.contains(QStringLiteral("empty.dat")));
+
+    // Moved away: the disk is not found, the message names it, nothing changes.
+    ASSERT_TRUE(QDir().rename(m_tree, m_tree + QStringLiteral(" moved")));
+    const CliRun lost = cli({QStringLiteral("rescan"), cdid});
+    EXPECT_EQ(lost.exit, 1);
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("(serial 5)")) && lost.err.contains(QStringLiteral("rescan %1 PATH").arg(cdid)))
+        << lost.err.toStdString();
+    EXPECT_EQ(cli({QStringLiteral("tree"), cdid}).out, tree);
 }
 
 TEST_F(Cli, TreeListsEntriesInTheDiskTreesOrder)

@@ -38,6 +38,11 @@ public:
         shown.push_back({caption, Icon::Information, true});
         return fileAnswer;
     }
+    QString askFolder(QWidget*, const QString& caption) override
+    {
+        shown.push_back({caption, Icon::Information, true});
+        return folderAnswer;
+    }
     QString askSaveFileAt(QWidget* parent, const QString& caption, const QString& filter,
                           const QString& suggestedPath) override
     {
@@ -47,6 +52,7 @@ public:
 
     std::vector<Shown> shown;
     QString fileAnswer; // what the file choosers answer; empty means Cancel
+    QString folderAnswer; // what the folder chooser answers; empty means Cancel
     QString suggestedSavePath; // where the last save chooser was asked to start
     std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
 };

@@ -1,0 +1,140 @@
+// File > Add Drive or Folder... and the disk pop-up's Rescan Disk...: any
+// folder as a disk, and a disk read again.
+
+#include "app/EscapeWatch.h"
+#include "app/NodeTexts.h"
+#include "app/Prompter.h"
+#include "app/frmMain.h"
+#include "reader/DiskRescan.h"
+#include "reader/DiskSource.h"
+#include "reader/PathKind.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace orvandel {
+
+void frmMain::chooseDriveOrFolder()
+{
+    if (isBusy())
+        return;
+    const QString folder = m_prompter->askFolder(this, QStringLiteral("Add Drive or Folder"));
+    if (folder.isEmpty())
+        return;
+    addDriveOrFolder(folder);
+}
+
+void frmMain::addDriveOrFolder(const QString& folder)
+{
+    if (isBusy())
+        return;
+    const BusyScope busy(m_busyState);
+    const DiskAtPath at = diskAtPath(folder, *m_drives, *m_folders);
+    if (!at.found) {
+        m_prompter->inform(this, QStringLiteral("%1 cannot be added: %2.").arg(folder, at.reason),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    addDisk(at.serial, at.derived, at.volumeLabel, at.source, at.origin);
+}
+
+void frmMain::rescanDisk()
+{
+    if (!m_conn || isBusy())
+        return;
+    const BusyScope busy(m_busyState);
+    const QString cdid = m_customLabelAction->data().toString();
+    std::optional<DiskRecord> disk;
+    std::optional<DiskOrigin> origin;
+    if (!m_conn->diskWithKey(cdid, disk) || (disk && !m_conn->diskOrigin(cdid, origin))) {
+        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    if (!disk) {
+        m_prompter->inform(this, QStringLiteral("This disk is no longer in the catalogue."),
+                           Prompter::Icon::Exclamation);
+        refreshDisks();
+        return;
+    }
+
+    DiskAtPath at;
+    {
+        // Escape while the drives and mounts are searched cancels too; the
+        // watch ends before any dialog, which takes Escape for itself.
+        const EscapeWatch escape;
+        m_statusLine->setText(QStringLiteral("Looking for the disk..."));
+        QCoreApplication::processEvents();
+        at = findDiskVolume(*disk, origin, *m_drives, *m_folders);
+        QCoreApplication::processEvents();
+        m_statusLine->clear();
+        if (escape.pressed()) {
+            RescanResult cancelled;
+            cancelled.cancelled = true;
+            m_statusLine->setText(rescanStatusText(cancelled));
+            return;
+        }
+    }
+    if (!at.found) {
+        // The user knows where the disk is when the program does not.
+        const bool pickFolder = m_prompter->askYesNo(
+            this,
+            QStringLiteral("The volume \"%1\" (serial %2) of the disk %3 is not in any drive nor among the mounted "
+                           "file systems. Insert or mount it, then pick the folder it is in: Yes picks a folder, "
+                           "No a disk image file.")
+                .arg(disk->label)
+                .arg(disk->serial)
+                .arg(diskNodeText(*disk)),
+            Prompter::Icon::Exclamation);
+        const QString caption = QStringLiteral("Rescan Disk: \"%1\" (serial %2)").arg(disk->label).arg(disk->serial);
+        const QString path =
+            pickFolder ? m_prompter->askFolder(this, caption)
+                       : m_prompter->askOpenFile(
+                             this, caption,
+                             QStringLiteral("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
+        if (path.isEmpty())
+            return;
+        at = diskAtPath(path, *m_drives, *m_folders);
+        if (!at.found && pathKind(path) == PathKind::Directory && origin &&
+            origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
+            at = folderTakenAsDisk(path, *disk, *origin);
+        if (!at.found) {
+            m_prompter->inform(this, QStringLiteral("%1 cannot be read as a disk: %2.").arg(path, at.reason),
+                               Prompter::Icon::Exclamation);
+            return;
+        }
+        if (!holdsDisk(at, *disk, origin)) {
+            m_prompter->inform(this,
+                               QStringLiteral("%1 holds the volume of serial %2, not the disk %3 (\"%4\", serial "
+                                              "%5); the disk was left as it was.")
+                                   .arg(path)
+                                   .arg(at.serial)
+                                   .arg(diskNodeText(*disk), disk->label)
+                                   .arg(disk->serial),
+                               Prompter::Icon::Exclamation);
+            return;
+        }
+    }
+
+    m_statusLine->setText(QStringLiteral("Reading Disk..."));
+    QCoreApplication::processEvents();
+    const EscapeWatch escape;
+    const RescanResult result =
+        rescanIntoCatalogue(*m_conn, cdid, at.source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
+            m_statusLine->setText(QStringLiteral("Reading: ") + lastPath + QStringLiteral("   (Esc cancels)"));
+            m_statusLine->setToolTip(lastPath);
+            QCoreApplication::processEvents();
+            return !escape.pressed();
+        });
+    const QString status = rescanStatusText(result);
+    if (result.committed) {
+        refreshDisks();
+        refreshResultsAfterChange();
+    }
+    m_statusLine->setText(status);
+    if (!result.committed && !result.cancelled)
+        m_prompter->inform(this, status, Prompter::Icon::Exclamation);
+}
+
+} // namespace orvandel

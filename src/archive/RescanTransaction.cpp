@@ -1,0 +1,196 @@
+#include "archive/RescanTransaction.h"
+
+#include "archive/Catalogue.h"
+
+#include <algorithm>
+
+namespace orvandel {
+
+std::unique_ptr<RescanTransaction> RescanTransaction::begin(Catalogue& catalogue, const QString& cdid, QString* error)
+{
+    bool ok = false;
+    const qlonglong key = cdid.toLongLong(&ok);
+    std::optional<DiskRecord> disk;
+    if (!ok || !catalogue.diskWithKey(cdid, disk) || !disk) {
+        *error = QStringLiteral("there is no disk %1 in the catalogue").arg(cdid);
+        return nullptr;
+    }
+    std::unique_ptr<RescanTransaction> rescan(new RescanTransaction(catalogue, key));
+    Database& db = catalogue.m_db;
+    // IMMEDIATE takes the write lock now, not at the first write: a second
+    // rescan (or any other change) from another program is told at once,
+    // before its walk, instead of failing at its end.
+    if (!db.exec("BEGIN IMMEDIATE")) {
+        const int code = db.errorCode() & 0xff;
+        *error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                     ? QStringLiteral("another program is changing the catalogue (perhaps rescanning a disk); "
+                                      "try again when it has finished")
+                     : db.errorMessage();
+        return nullptr;
+    }
+    rescan->m_open = true;
+    return rescan;
+}
+
+bool RescanTransaction::loadStoredEntries()
+{
+    Database& db = m_catalogue.m_db;
+    Statement count = db.prepare("SELECT COUNT(*) FROM Files WHERE CDID = ?");
+    count.bind(1, m_cdid);
+    if (!count.isValid() || count.step() != SQLITE_ROW) {
+        m_error = db.errorMessage();
+        return false;
+    }
+    m_stored.reserve(static_cast<qsizetype>(count.int64(0)));
+    count = Statement();
+    Statement stored = db.prepare("SELECT ID, FullPath, Date, Type, Size FROM Files WHERE CDID = ?");
+    if (!stored.isValid()) {
+        m_error = db.errorMessage();
+        return false;
+    }
+    stored.bind(1, m_cdid);
+    int rc;
+    while ((rc = stored.step()) == SQLITE_ROW) {
+        StoredEntry entry;
+        entry.id = stored.int64(0);
+        entry.date = stored.text(2);
+        entry.type = stored.int64(3) == 0 ? EntryType::Directory : EntryType::File;
+        entry.size = stored.int64(4);
+        m_stored.insert(stored.text(1), std::move(entry));
+    }
+    if (rc != SQLITE_DONE) {
+        m_error = db.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+RescanTransaction::RescanTransaction(Catalogue& catalogue, std::int64_t cdid) : m_catalogue(catalogue), m_cdid(cdid) {}
+
+RescanTransaction::~RescanTransaction()
+{
+    if (m_open)
+        m_catalogue.m_db.exec("ROLLBACK");
+}
+
+void RescanTransaction::compare(NewEntry&& row)
+{
+    if (row.type == EntryType::Directory)
+        row.size = 0;
+    const auto found = m_stored.find(row.fullPath);
+    if (found == m_stored.end()) {
+        m_added.push_back(std::move(row));
+        return;
+    }
+    StoredEntry& stored = found.value();
+    stored.listed = true;
+    if (stored.date != row.date || stored.size != row.size || stored.type != row.type)
+        m_changed.emplace_back(stored.id, std::move(row));
+}
+
+bool RescanTransaction::fail()
+{
+    m_error = m_catalogue.m_db.errorMessage();
+    m_catalogue.m_db.exec("ROLLBACK");
+    m_open = false;
+    return false;
+}
+
+bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& origin)
+{
+    if (!m_open) {
+        m_error = QStringLiteral("the rescan has already ended");
+        return false;
+    }
+    Database& db = m_catalogue.m_db;
+    // Each delete takes its name out of the name index through the trigger.
+    Statement remove = db.prepare("DELETE FROM Files WHERE ID = ?");
+    for (auto stored = m_stored.cbegin(); stored != m_stored.cend(); ++stored) {
+        if (stored->listed)
+            continue;
+        remove.bind(1, stored->id);
+        if (!remove.run())
+            return fail();
+        remove.reset();
+    }
+    // The name is part of the path, so it never changes here and the name
+    // index needs nothing.
+    Statement update = db.prepare("UPDATE Files SET Date = ?, Type = ?, Size = ? WHERE ID = ?");
+    for (const auto& [id, row] : m_changed) {
+        update.bind(1, row.date);
+        update.bind(2, static_cast<std::int64_t>(row.type));
+        update.bind(3, row.size);
+        update.bind(4, id);
+        if (!update.run())
+            return fail();
+        update.reset();
+    }
+    if (!m_added.empty()) {
+        Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files");
+        if (!last.isValid() || last.step() != SQLITE_ROW)
+            return fail();
+        const std::int64_t before = last.int64(0);
+        last = Statement();
+        Statement insert =
+            db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)");
+        for (const NewEntry& row : m_added) {
+            insert.bind(1, m_cdid);
+            insert.bind(2, row.name);
+            insert.bind(3, row.date);
+            insert.bind(4, row.fullPath);
+            insert.bind(5, static_cast<std::int64_t>(row.type));
+            insert.bind(6, row.size);
+            if (!insert.run())
+                return fail();
+            insert.reset();
+        }
+        // Keys only grow (AUTOINCREMENT), so the new rows are those above before.
+        Statement index =
+            db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID > ? AND CDID = ?");
+        index.bind(1, before);
+        index.bind(2, m_cdid);
+        if (!index.run())
+            return fail();
+    }
+    Statement disk = db.prepare(
+        "UPDATE CDs SET Complete = 1, CDLabel = CASE WHEN ? = '' THEN CDLabel ELSE ? END WHERE CDID = ?");
+    disk.bind(1, volumeLabel);
+    disk.bind(2, volumeLabel);
+    disk.bind(3, m_cdid);
+    if (!disk.run())
+        return fail();
+    if (!m_catalogue.setDiskOrigin(QString::number(m_cdid), origin))
+        return fail();
+    if (!db.exec("COMMIT"))
+        return fail();
+    m_open = false;
+    return true;
+}
+
+RescanCounts RescanTransaction::counts() const
+{
+    RescanCounts counts;
+    counts.added = static_cast<std::int64_t>(m_added.size());
+    counts.changed = static_cast<std::int64_t>(m_changed.size());
+    counts.removed = static_cast<std::int64_t>(
+        std::count_if(m_stored.cbegin(), m_stored.cend(), [](const StoredEntry& stored) { return !stored.listed; }));
+    return counts;
+}
+
+std::vector<EntryChange> RescanTransaction::changes() const
+{
+    std::vector<EntryChange> changes;
+    for (auto stored = m_stored.cbegin(); stored != m_stored.cend(); ++stored) {
+        if (!stored->listed)
+            changes.push_back({EntryChange::Kind::Removed, stored.key()});
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const EntryChange& a, const EntryChange& b) { return a.fullPath < b.fullPath; });
+    for (const auto& [id, row] : m_changed)
+        changes.push_back({EntryChange::Kind::Changed, row.fullPath});
+    for (const NewEntry& row : m_added)
+        changes.push_back({EntryChange::Kind::Added, row.fullPath});
+    return changes;
+}
+
+} // namespace orvandel

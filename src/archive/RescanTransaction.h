@@ -1,0 +1,91 @@
+#pragma once
+
+#include "archive/Records.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvandel {
+
+class Catalogue;
+class Statement;
+
+// One difference between a disk's stored entries and a new listing of it.
+struct EntryChange {
+    enum class Kind { Added, Removed, Changed };
+    Kind kind = Kind::Added;
+    QString fullPath;
+};
+
+struct RescanCounts {
+    std::int64_t added = 0;
+    std::int64_t removed = 0;
+    std::int64_t changed = 0; // the same path with another size, date or type
+};
+
+// Replaces one disk's entries with a new listing in one write transaction of
+// its own connection. The transaction begins when the object is made, so
+// from then on no other program can change the catalogue; until commit()
+// every other connection keeps seeing the old entries (they stay
+// searchable), and an object destroyed without a successful commit() leaves
+// every row exactly as it was. Entries whose path and values stay keep their
+// rows (and their IDs); only the differences are written, so a rescan costs
+// what changed plus one pass over the old rows.
+//
+// Memory: the old rows' paths, dates and sizes, and the added rows.
+class RescanTransaction {
+public:
+    // Begins the transaction on catalogue, waiting a moment for another
+    // program's write to end. nullopt, with *error saying why, when the disk
+    // is not there or the catalogue cannot be written now (another program
+    // holds it: the reason says so).
+    static std::unique_ptr<RescanTransaction> begin(Catalogue& catalogue, const QString& cdid, QString* error);
+
+    // Reads the disk's stored entries for compare(); until it returns,
+    // compare() must not be called. False, with lastError(), when they
+    // cannot be read. Apart from begin() so that the new listing can be
+    // walked meanwhile.
+    bool loadStoredEntries();
+    ~RescanTransaction();
+    RescanTransaction(const RescanTransaction&) = delete;
+    RescanTransaction& operator=(const RescanTransaction&) = delete;
+
+    // Compares one row of the new listing with the stored entries.
+    void compare(NewEntry&& row);
+
+    // Writes the differences, the volume label (when not empty), the origin
+    // and the disk's completeness, and commits. False, with lastError(), when
+    // anything fails: then nothing of it stays.
+    bool commit(const QString& volumeLabel, const DiskOrigin& origin);
+
+    // What commit() writes (or wrote): the counts, and every change with its
+    // path, removed entries first, then changed, then added in listing order.
+    RescanCounts counts() const;
+    std::vector<EntryChange> changes() const;
+    QString lastError() const { return m_error; }
+
+private:
+    struct StoredEntry {
+        std::int64_t id = 0;
+        QString date;
+        std::int64_t size = 0;
+        EntryType type = EntryType::File;
+        bool listed = false;
+    };
+    RescanTransaction(Catalogue& catalogue, std::int64_t cdid);
+    bool fail();
+
+    Catalogue& m_catalogue;
+    std::int64_t m_cdid = 0;
+    bool m_open = false;
+    QHash<QString, StoredEntry> m_stored;
+    std::vector<NewEntry> m_added;
+    std::vector<std::pair<std::int64_t, NewEntry>> m_changed;
+    QString m_error;
+};
+
+} // namespace orvandel

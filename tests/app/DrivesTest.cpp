@@ -1,0 +1,295 @@
+// File > Add Drive or Folder... and the disk pop-up's Rescan Disk..., driven
+// with the keys and clicks a user gives them, on folders of a file system
+// described by a fixture system (its mount table and the device manager's
+// record of a FAT stick).
+
+#include "app/DiskTree.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
+#include "labels/InputText.h"
+#include "labels/frmInput.h"
+#include "reader/FolderIdentity.h"
+#include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
+#include "support/RecordingPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/time.h>
+
+using namespace orvandel;
+using namespace orvandel::testing;
+
+namespace {
+
+const QString kStickIdentity = QStringLiteral("vfat 9A3F-0C21 ");
+
+// Presses Enter in the custom-label dialog once it shows, however long the
+// image takes to open before it.
+void acceptLabelDialogWhenShown()
+{
+    QTimer::singleShot(10, [] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            acceptLabelDialogWhenShown();
+            return;
+        }
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+    });
+}
+
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InputText.clear();
+        m_stick = m_dir.filePath(QStringLiteral("media/STICK"));
+        ASSERT_TRUE(QDir().mkpath(m_stick + QStringLiteral("/Photos")));
+        write(m_stick + QStringLiteral("/Photos/beach.jpg"), "sand");
+        write(m_stick + QStringLiteral("/notes.txt"), "notes");
+        write(m_stick + QStringLiteral("/old.txt"), "old");
+        const QString system = m_dir.filePath(QStringLiteral("system"));
+        ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/proc/self")));
+        ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/run/udev/data")));
+        write(system + QStringLiteral("/proc/self/mountinfo"),
+              "22 1 0:30 / / rw - tmpfs tmpfs rw\n40 22 8:17 / " + QFile::encodeName(m_stick) +
+                  " rw - vfat /dev/sdb1 rw\n");
+        write(system + QStringLiteral("/run/udev/data/b8:17"),
+              "E:ID_FS_TYPE=vfat\nE:ID_FS_UUID=9A3F-0C21\nE:ID_FS_LABEL=STICK\n");
+        m_folders = std::make_unique<FolderIdentifier>(system);
+    }
+
+    void openWindow()
+    {
+        m_window = std::make_unique<frmMain>(frmMain::Options{.archivePath = archivePathFor(m_catalogue.path()),
+                                                              .prompter = &m_prompter,
+                                                              .drives = &m_drives,
+                                                              .folders = m_folders.get()});
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Directory dates follow their contents; they are pinned so that only
+    // the files' own changes count.
+    void pinFolderDates()
+    {
+        for (const QString& folder : {m_stick, m_stick + QStringLiteral("/Photos")}) {
+            const timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
+            ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), times), 0);
+        }
+    }
+
+    void pressCtrlF2() { QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ControlModifier); }
+
+    std::vector<DiskRecord> disks()
+    {
+        std::vector<DiskRecord> all;
+        EXPECT_TRUE(m_window->conn()->disks(all));
+        return all;
+    }
+
+    // Right click on the disk's row, then a click on Rescan Disk... in the pop-up.
+    void rescanFromThePopUp(const QString& cdid)
+    {
+        QTreeWidgetItem* node = m_window->diskTree()->node(cdid);
+        ASSERT_NE(node, nullptr);
+        QTreeWidget* tree = m_window->diskTree();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
+        QMenu* popUp = m_window->diskMenu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(m_window->rescanDiskAction()).center());
+    }
+
+    std::set<QString> pathsOf(const QString& cdid)
+    {
+        std::set<QString> paths;
+        auto cursor = m_window->conn()->diskEntries(cdid);
+        EntryRecord row;
+        while (cursor && cursor->next(row))
+            paths.insert(row.fullPath);
+        return paths;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_catalogue;
+    QString m_stick;
+    std::unique_ptr<FolderIdentifier> m_folders;
+    FakeDrives m_drives;
+    RecordingPrompter m_prompter;
+    std::unique_ptr<frmMain> m_window;
+};
+
+} // namespace
+
+// Ctrl+F2 adds a folder as Add New Disk adds a disc: the label dialog, the
+// walk, the status line, and "Already included!" the second time.
+TEST_F(Drives, CtrlF2AddsAFolderUnderItsDerivedSerialOnce)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_stick + QStringLiteral("/Photos");
+    answerLabelDialog(QStringLiteral("trip"));
+    pressCtrlF2();
+
+    ASSERT_EQ(disks().size(), 1u);
+    const DiskRecord disk = disks()[0];
+    EXPECT_EQ(disk.serial, derivedSerial(kStickIdentity + QStringLiteral("/Photos")));
+    EXPECT_EQ(disk.label, QStringLiteral("Photos"));
+    EXPECT_EQ(disk.customLabel, QStringLiteral("trip"));
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
+    EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\beach.jpg")});
+
+    m_prompter.shown.clear();
+    // The label dialog has closed; the window is the active one again.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    pressCtrlF2();
+    ASSERT_EQ(m_prompter.shown.size(), 2u);
+    EXPECT_EQ(m_prompter.shown[1].text, QStringLiteral("Already included!"));
+    EXPECT_EQ(disks().size(), 1u);
+}
+
+// Escape while a folder is being read stops the walk: the disk stays,
+// marked incomplete, and the status line says so.
+TEST_F(Drives, EscapeWhileReadingStopsTheWalk)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_stick;
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        // Pressed as the reading begins.
+        QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    pressCtrlF2();
+
+    ASSERT_EQ(disks().size(), 1u);
+    EXPECT_FALSE(disks()[0].complete);
+    EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("Stopped: ")))
+        << m_window->statusLine()->text().toStdString();
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
+
+// A derived serial that another disk carries is said so, and the folder goes
+// in under the fresh serial the user agrees to.
+TEST_F(Drives, SerialOfAnotherDiskIsOfferedAFreshOne)
+{
+    const std::int32_t taken = derivedSerial(kStickIdentity + QStringLiteral("/Photos"));
+    openWindow();
+    ASSERT_TRUE(m_window->conn()->addDisk(taken, QStringLiteral("SOMETHING ELSE"), {}));
+    m_window->refreshDisks();
+    m_prompter.folderAnswer = m_stick + QStringLiteral("/Photos");
+    m_prompter.answers = {true};
+    answerLabelDialog(QString(""));
+    pressCtrlF2();
+
+    ASSERT_EQ(m_prompter.shown.size(), 2u);
+    const std::int32_t fresh = derivedSerial(kStickIdentity + QStringLiteral("/Photos"), 1);
+    EXPECT_TRUE(m_prompter.shown[1].question);
+    EXPECT_TRUE(m_prompter.shown[1].text.contains(QStringLiteral("already belongs to the disk SOMETHING ELSE")) &&
+                m_prompter.shown[1].text.contains(QStringLiteral("fresh serial %1?").arg(fresh)))
+        << m_prompter.shown[1].text.toStdString();
+    const std::vector<DiskRecord> all = disks();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_TRUE(all[0].serial == fresh || all[1].serial == fresh);
+}
+
+// Rescan Disk... reads the disk again where it was read from and says what
+// changed; Escape while it looks for the disk leaves the disk as it was.
+TEST_F(Drives, RescanFromThePopUpReportsTheChangesAndEscapeCancels)
+{
+    pinFolderDates();
+    openWindow();
+    m_prompter.folderAnswer = m_stick;
+    answerLabelDialog(QStringLiteral("mine"));
+    pressCtrlF2();
+    ASSERT_EQ(disks().size(), 1u);
+    const DiskRecord before = disks()[0];
+    EXPECT_EQ(before.label, QStringLiteral("STICK"));
+    EXPECT_EQ(before.serial, -1707144159); // 0x9A3F0C21, the stick's own serial
+
+    write(m_stick + QStringLiteral("/notes.txt"), "longer notes");
+    QFile::remove(m_stick + QStringLiteral("/old.txt"));
+    write(m_stick + QStringLiteral("/Photos/dune.jpg"), "more sand");
+    pinFolderDates();
+    const std::set<QString> old = pathsOf(before.cdid);
+
+    // Escape pressed as the rescan starts: queued as the pop-up closes on
+    // the click, so that it arrives while the rescan runs.
+    const QMetaObject::Connection escapeOnce = QObject::connect(m_window->diskMenu(), &QMenu::aboutToHide, [this] {
+        QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    rescanFromThePopUp(before.cdid);
+    QObject::disconnect(escapeOnce);
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Rescan cancelled; the disk was left as it was."));
+    EXPECT_EQ(pathsOf(before.cdid), old);
+
+    rescanFromThePopUp(before.cdid);
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("1 added, 1 removed, 1 changed"));
+    const DiskRecord after = disks()[0];
+    EXPECT_EQ(after.cdid, before.cdid);
+    EXPECT_EQ(after.serial, before.serial);
+    EXPECT_EQ(after.customLabel, QStringLiteral("mine"));
+    EXPECT_EQ(pathsOf(after.cdid),
+              (std::set<QString>{QStringLiteral("\\Photos"), QStringLiteral("\\notes.txt"),
+                                 QStringLiteral("\\Photos\\beach.jpg"), QStringLiteral("\\Photos\\dune.jpg")}));
+    EXPECT_TRUE(m_window->centralWidget()->isEnabled());
+}
+
+// An image disk whose image was moved: the message names the volume by
+// label and serial, and the image picked instead is read.
+TEST_F(Drives, MissingVolumeIsNamedAndTheUserPicksItsImage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    const QString image = m_dir.filePath(QStringLiteral("stick.iso"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xorriso"),
+                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                 QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("HOLIDAY"),
+                                 QStringLiteral("-o"), image, m_stick + QStringLiteral("/Photos")}),
+              0);
+    openWindow();
+    m_prompter.fileAnswer = image;
+    acceptLabelDialogWhenShown();
+    QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_EQ(disks().size(), 1u);
+    const DiskRecord disk = disks()[0];
+
+    const QString moved = m_dir.filePath(QStringLiteral("moved.iso"));
+    ASSERT_TRUE(QFile::rename(image, moved));
+    m_prompter.shown.clear();
+    m_prompter.answers = {false}; // No: an image file
+    m_prompter.fileAnswer = moved;
+    rescanFromThePopUp(disk.cdid);
+
+    ASSERT_GE(m_prompter.shown.size(), 2u);
+    EXPECT_TRUE(m_prompter.shown[0].text.contains(
+        QStringLiteral("The volume \"HOLIDAY\" (serial %1)").arg(disk.serial)))
+        << m_prompter.shown[0].text.toStdString();
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("0 added, 0 removed, 0 changed"));
+    std::optional<DiskOrigin> origin;
+    ASSERT_TRUE(m_window->conn()->diskOrigin(disk.cdid, origin));
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->path, moved);
+}
