@@ -307,7 +307,7 @@ bool Catalogue::configure(QString* error, const RepairNotice& notice)
     if (!hasMainTables(m_db))
         return fail(QStringLiteral("it is not an Orvandel catalogue (its tables lack columns)"));
 
-    // The name index, its triggers and FilesByDisk hold nothing of their own:
+    // The name index, its triggers and the two indexes on Files hold nothing of their own:
     // without them searches miss names and stored rows are not indexed, so
     // they are made again from the rows rather than refusing the catalogue.
     const QString missing = missingDerivedObjects(m_db);

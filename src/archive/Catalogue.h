@@ -114,7 +114,7 @@ public:
     // version or read-only is refused with a reason in *error and left byte
     // for byte as it was. A catalogue of an older version is upgraded in one
     // transaction (refused, unchanged, when that fails). When only the name
-    // index, its triggers or FilesByDisk are missing or broken they are made
+    // index, its triggers or the FilesByDisk and FilesBySize indexes are missing or broken they are made
     // anew from the rows after notice() was told (refused when that fails).
     // Returns null on refusal.
     static std::unique_ptr<Catalogue> open(const QString& path, QString* error, const RepairNotice& notice = {});

@@ -67,6 +67,7 @@ CREATE INDEX DiskOriginsByIdentity ON DiskOrigins (Identity);
 // written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateDerived = R"sql(
 CREATE INDEX FilesByDisk ON Files (CDID);
+CREATE INDEX FilesBySize ON Files (Size);
 CREATE VIRTUAL TABLE FileNames USING fts5 (
     Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0',
     detail = none, columnsize = 0
@@ -84,7 +85,13 @@ constexpr const char* kDropDerived = R"sql(
 DROP TRIGGER IF EXISTS FileNamesDelete;
 DROP TRIGGER IF EXISTS FileNamesUpdate;
 DROP INDEX IF EXISTS FilesByDisk;
+DROP INDEX IF EXISTS FilesBySize;
 DROP TABLE IF EXISTS FileNames;
+)sql";
+
+// A search by size alone (size:>700mb) reads this index instead of every row.
+constexpr const char* kCreateSizeIndex = R"sql(
+CREATE INDEX IF NOT EXISTS FilesBySize ON Files (Size);
 )sql";
 
 // A version 1 catalogue has every disk read to its end as far as it can
@@ -132,8 +139,10 @@ bool upgradeSchema(Database& db, int fromVersion, QString* error)
     if (fromVersion < 2)
         steps += kUpgradeFrom1;
     // Disks of an older catalogue have no origin: a rescan looks for them by serial.
-    if (fromVersion < 3)
+    if (fromVersion < 3) {
         steps += kCreateOrigins;
+        steps += kCreateSizeIndex;
+    }
     return runInTransaction(db, steps + versionStamp(), error);
 }
 
@@ -163,7 +172,8 @@ bool hasMainTables(Database& db)
 QString missingDerivedObjects(Database& db)
 {
     QStringList missing;
-    for (const auto& [type, name] : {std::pair{"index", "FilesByDisk"}, std::pair{"table", "FileNames"},
+    for (const auto& [type, name] : {std::pair{"index", "FilesByDisk"}, std::pair{"index", "FilesBySize"},
+                                     std::pair{"table", "FileNames"},
                                      std::pair{"trigger", "FileNamesDelete"},
                                      std::pair{"trigger", "FileNamesUpdate"}}) {
         Statement query = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?");

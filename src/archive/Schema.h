@@ -33,11 +33,11 @@ bool hasBaseTables(Database& db);
 bool hasMainTables(Database& db);
 
 // The derived objects the program relies on: the name index with its two
-// triggers and the FilesByDisk index. Empty when all are present and the name
+// triggers and the FilesByDisk and FilesBySize indexes. Empty when all are present and the name
 // index answers a query; otherwise names what is missing or damaged.
 QString missingDerivedObjects(Database& db);
 
-// Makes the name index, its triggers and FilesByDisk anew from the rows, in
+// Makes the name index, its triggers and the FilesByDisk and FilesBySize indexes anew from the rows, in
 // one transaction; nothing changes when it fails (the reason goes to *error).
 bool rebuildDerivedObjects(Database& db, QString* error);
 
