@@ -164,29 +164,18 @@ void runQueryBench(const QString& workDirectory)
                  [](Statement& q) { q.bind(1, QLatin1Char('%') + kSomeWord + QStringLiteral("%.dat")); },
                  QStringLiteral("< 50 ms"));
     const auto bindHundredMb = [](Statement& q) { q.bind(1, std::int64_t{100 * kMb}); };
-    measureQuery(*catalogue, path, QStringLiteral("size:>100mb, no index on Size"), QStringLiteral("size:>100mb"),
+    measureQuery(*catalogue, path, QStringLiteral("size:>100mb (index on Size)"), QStringLiteral("size:>100mb"),
                  "f.Type = 1 AND f.Size > ?", bindHundredMb, QStringLiteral("< 150 ms"));
-
-    // Only this bench's catalogue gets the index: the catalogue's layout is not changed here.
-    const double before = static_cast<double>(QFileInfo(path).size());
-    catalogue->close();
     {
-        Database db;
-        if (!db.open(path, SQLITE_OPEN_READWRITE) || !db.exec("CREATE INDEX FilesBySize ON Files (Size)") ||
-            !db.exec("PRAGMA wal_checkpoint(TRUNCATE)")) {
-            std::fprintf(stderr, "could not index Size\n");
-            return;
+        // What the index costs: its own pages against the rest of the file.
+        Statement pages = catalogue->database().prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = 'FilesBySize'");
+        const double fileBytes = static_cast<double>(QFileInfo(path).size());
+        if (pages.isValid() && pages.step() == SQLITE_ROW) {
+            const double indexBytes = static_cast<double>(pages.int64(0));
+            report(QStringLiteral("catalogue growth from the Size index"), 100.0 * indexBytes / (fileBytes - indexBytes),
+                   QStringLiteral("%"), QStringLiteral("< 10 %"));
         }
     }
-    const double after = static_cast<double>(QFileInfo(path).size());
-    if (!catalogue->reopen(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return;
-    }
-    measureQuery(*catalogue, path, QStringLiteral("size:>100mb, index on Size"), QStringLiteral("size:>100mb"),
-                 "f.Type = 1 AND f.Size > ?", bindHundredMb, QStringLiteral("< 150 ms"));
-    report(QStringLiteral("catalogue growth from the Size index"), 100.0 * (after - before) / before,
-           QStringLiteral("%"), QStringLiteral("< 10 %"));
 
     // Peak memory from here on: the kernel's high-water mark is reset first.
     const long long idleKb = statusKb("VmRSS:");
