@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -133,6 +136,34 @@ void runBrowseBench(const QString& workDirectory)
     report(QStringLiteral("sort %1 results by name").arg(hits), sortBy(ResultListModel::NameColumn), QStringLiteral("s"));
     report(QStringLiteral("sort %1 results by date").arg(hits), sortBy(ResultListModel::DateColumn), QStringLiteral("s"));
     window.resultModel()->sort(-1);
+
+    // Search as you type with a term of 100,000 hits: the keys go in one by
+    // one as typed, and the window must keep turning its event loop while the
+    // search runs on its worker and while the rows are taken over.
+    window.searchAsYouTypeAction()->setChecked(true);
+    window.resultModel()->clear();
+    window.searchBox()->clear();
+    window.searchBox()->setFocus();
+    double longestGap = 0;
+    const auto typed = Clock::now();
+    auto lastTurn = Clock::now();
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, secondsSince(lastTurn));
+        lastTurn = Clock::now();
+    });
+    turns.start(1);
+    for (const QChar c : kBroadWord)
+        QTest::keyClick(window.searchBox(), c.toLatin1());
+    while (window.resultModel()->count() < hits && secondsSince(typed) < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double shown = secondsSince(typed);
+    turns.stop();
+    window.searchAsYouTypeAction()->setChecked(false);
+    report(QStringLiteral("typed search, %1 hits shown after the last key").arg(window.resultModel()->count()), shown,
+           QStringLiteral("s"));
+    report(QStringLiteral("typed search, longest gap between event-loop turns"), longestGap * 1000,
+           QStringLiteral("ms"), QStringLiteral("< 50 ms"));
 }
 
 } // namespace orvandel::bench
