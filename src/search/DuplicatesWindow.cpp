@@ -37,8 +37,9 @@ DuplicatesWindow::DuplicatesWindow(QWidget* parent) : QDialog(parent)
     m_list->setHeaderLabels({QStringLiteral("Name / Disk"), QStringLiteral("Folder"), QStringLiteral("Size"),
                              QStringLiteral("Copies"), QStringLiteral("Wasted")});
     m_list->setUniformRowHeights(true);
-    m_list->header()->resizeSection(0, 200);
-    m_list->header()->resizeSection(1, 200);
+    // Name and folder get the room; the three figures stay in sight.
+    for (const auto& [column, width] : {std::pair{0, 180}, std::pair{1, 170}, std::pair{2, 85}, std::pair{3, 55}})
+        m_list->header()->resizeSection(column, width);
     m_list->setAccessibleName(QStringLiteral("Duplicate files"));
     layout->addWidget(m_list);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
