@@ -67,7 +67,7 @@ CREATE INDEX DiskOriginsByIdentity ON DiskOrigins (Identity);
 // written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateDerived = R"sql(
 CREATE INDEX FilesByDisk ON Files (CDID);
-CREATE INDEX FilesBySize ON Files (Size);
+CREATE INDEX FilesBySize ON Files (Size) WHERE Size >= 1048576;
 CREATE VIRTUAL TABLE FileNames USING fts5 (
     Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0',
     detail = none, columnsize = 0
@@ -89,10 +89,14 @@ DROP INDEX IF EXISTS FilesBySize;
 DROP TABLE IF EXISTS FileNames;
 )sql";
 
-// A search by size alone (size:>700mb) reads this index instead of every row.
+// A search by size alone (size:>700mb) reads this index instead of every
+// row. It holds only files of kSizeIndexFrom bytes and more: most files on a
+// disk are small, and indexing them would make every walk's inserts a third
+// slower for searches that rarely ask about them.
 constexpr const char* kCreateSizeIndex = R"sql(
-CREATE INDEX IF NOT EXISTS FilesBySize ON Files (Size);
+CREATE INDEX IF NOT EXISTS FilesBySize ON Files (Size) WHERE Size >= 1048576;
 )sql";
+static_assert(kSizeIndexFrom == 1048576, "the index statements above carry the same bound");
 
 // A version 1 catalogue has every disk read to its end as far as it can
 // tell, so its disks keep the default: complete.

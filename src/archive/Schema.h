@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace orvandel {
 
 // Version of the catalogue layout this program writes. Stored both in DBinfo
@@ -11,6 +13,9 @@ namespace orvandel {
 // instead of being misread. Version 2 added CDs.Complete, version 3 the table
 // DiskOrigins.
 inline constexpr int kSchemaVersion = 3;
+// The index on Size holds the files of this size and more; a statement that
+// wants it must carry the term "Size >= 1048576" word for word.
+inline constexpr std::int64_t kSizeIndexFrom = 1048576;
 
 // Creates the three tables, their indexes and the DBinfo row in an empty
 // database. Returns false, leaving the error in db, when any statement fails.

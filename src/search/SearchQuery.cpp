@@ -1,5 +1,6 @@
 #include "search/SearchQuery.h"
 
+#include "archive/Schema.h"
 #include "search/SearchTerm.h"
 
 #include <QDate>
@@ -437,6 +438,10 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
         }
         if (bounds.isEmpty())
             continue;
+        // The index on Size holds large files only; SQLite uses it when the
+        // statement carries its bound word for word.
+        if (byIdList && range.low >= kSizeIndexFrom)
+            bounds.prepend("Size >= " + QByteArray::number(kSizeIndexFrom));
         if (byIdList)
             conditions << "f.ID IN (SELECT ID FROM Files WHERE " + bounds.join(" AND ") + ')';
         else
