@@ -2,6 +2,7 @@
 
 #include "search/SearchTerm.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -296,7 +297,7 @@ ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder)
     SearchQuery query;
     if (!isQueryText(cleaned)) {
         if (!isSearchableTerm(cleaned)) {
-            parsed.error = {QString::fromLatin1(kTermTooShort), 0};
+            parsed.error = {QCoreApplication::translate("SearchTerm", kTermTooShort), 0};
             return parsed;
         }
         if (wordsInAnyOrder)
