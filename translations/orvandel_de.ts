@@ -77,10 +77,111 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     </message>
 </context>
 <context>
+    <name>Exporter</name>
+    <message>
+        <source>No disk has the CDID %1.</source>
+        <translation>Kein Datenträger hat die CDID %1.</translation>
+    </message>
+    <message>
+        <source>The catalogue cannot be read: %1</source>
+        <translation>Der Katalog kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The export could not be written: %1</source>
+        <translation>Der Export konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>NodeTexts</name>
+    <message>
+        <source> (incomplete)</source>
+        <translation> (unvollständig)</translation>
+    </message>
+</context>
+<context>
     <name>PrintCommandSettings</name>
     <message>
         <source>Analysis of </source>
         <translation>Analyse von </translation>
+    </message>
+</context>
+<context>
+    <name>SearchQuery</name>
+    <message>
+        <source>At character %1 of the search term: %2</source>
+        <translation>Bei Zeichen %1 des Suchbegriffs: %2</translation>
+    </message>
+    <message>
+        <source>write sizes as 700mb, &gt;700mb, &lt;=2gb or 1gb..4gb</source>
+        <translation>Größen schreibt man als 700mb, &gt;700mb, &lt;=2gb oder 1gb..4gb</translation>
+    </message>
+    <message>
+        <source>write dates as 2014, 2014-06, 2014-06-15, &gt;2014-06 or 2014-06..2014-08</source>
+        <translation>Daten schreibt man als 2014, 2014-06, 2014-06-15, &gt;2014-06 oder 2014-06..2014-08</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a size; %2</source>
+        <translation>„%1“ ist keine Größe; %2</translation>
+    </message>
+    <message>
+        <source>the range %1 ends before it begins</source>
+        <translation>der Bereich %1 endet, bevor er beginnt</translation>
+    </message>
+    <message>
+        <source>no file is smaller than 0 bytes</source>
+        <translation>keine Datei ist kleiner als 0 Bytes</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a date; %2</source>
+        <translation>„%1“ ist kein Datum; %2</translation>
+    </message>
+    <message>
+        <source>the filter &quot;%1&quot; has no value after the colon</source>
+        <translation>der Filter „%1“ hat keinen Wert nach dem Doppelpunkt</translation>
+    </message>
+    <message>
+        <source>an extension cannot hold * or ? (&quot;%1&quot;)</source>
+        <translation>eine Endung kann weder * noch ? enthalten („%1“)</translation>
+    </message>
+    <message>
+        <source>the filter &quot;%1&quot; names no extension; write for example ext:mp3;flac</source>
+        <translation>der Filter „%1“ nennt keine Endung; schreiben Sie zum Beispiel ext:mp3;flac</translation>
+    </message>
+    <message>
+        <source>in &quot;%1&quot;, %2</source>
+        <translation>in „%1“: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a type; write type:file or type:folder</source>
+        <translation>„%1“ ist kein Typ; schreiben Sie type:file oder type:folder</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; contradicts the type asked for before it</source>
+        <translation>„%1“ widerspricht dem davor verlangten Typ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot hold * or ?: it matches any label or folder containing its text</source>
+        <translation>„%1“ kann weder * noch ? enthalten: Es passt auf jede Beschriftung und jeden Ordner, die seinen Text enthalten</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a filter; the filters are ext:, size:, date:, type:, disk: and path:</source>
+        <translation>„%1“ ist kein Filter; die Filter sind ext:, size:, date:, type:, disk: und path:</translation>
+    </message>
+    <message>
+        <source>a filter cannot be excluded; leave out the &quot;-&quot; before &quot;%1&quot;</source>
+        <translation>ein Filter kann nicht ausgeschlossen werden; lassen Sie das „-“ vor „%1“ weg</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no filter name before the colon; the filters are ext:, size:, date:, type:, disk: and path:</source>
+        <translation>„%1“ hat keinen Filternamen vor dem Doppelpunkt; die Filter sind ext:, size:, date:, type:, disk: und path:</translation>
+    </message>
+    <message>
+        <source>the query has nothing to look for; add a part of a name or a filter</source>
+        <translation>die Anfrage sucht nach nichts; fügen Sie einen Teil eines Namens oder einen Filter hinzu</translation>
     </message>
 </context>
 <context>

@@ -88,7 +88,8 @@ QString searchInformationText(const SearchHit& hit, const QLocale& locale)
     return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
            QCoreApplication::translate("EntryTexts", "Custom Label [Serial]: ") +
            serialText(hit.disk.serial) +
-           (hit.disk.complete ? QLatin1String() : QLatin1String(kIncompleteMark)) + kLineEnd;
+           (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +
+           kLineEnd;
 }
 
 QString pathTextOf(const QString& informationText)

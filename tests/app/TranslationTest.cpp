@@ -131,3 +131,16 @@ TEST_F(GermanWindow, MessageBoxesSpeakGerman) {
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_EQ(prompter.shown[1].text, QStringLiteral("Das Archiv wurde erfolgreich komprimiert."));
 }
+
+// A query the search cannot read is refused in the user's language, its
+// filter words (size:, ext:) left as they must be typed.
+TEST_F(GermanWindow, AQueryThatCannotBeReadIsRefusedInGerman)
+{
+    QTest::mouseClick(window->searchBox(), Qt::LeftButton);
+    QTest::keyClicks(window->searchBox(), QStringLiteral("song size:huge"));
+    QTest::keyClick(window->searchBox(), Qt::Key_Return);
+    const QString status = window->statusLine()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Bei Zeichen 6 des Suchbegriffs: in „size:huge“: „huge“ ist keine "
+                                                 "Größe; Größen schreibt man als 700mb")))
+        << status.toStdString();
+}
