@@ -45,16 +45,16 @@ CatalogueCommands::CatalogueCommands(frmMain& window) : QObject(&window), m_wind
     QAction* before = menu->findChild<QAction*>(QStringLiteral("mnuLine1"));
     if (!before || !menu->actions().contains(before))
         before = nullptr;
-    m_export = new QAction(QStringLiteral("Export..."), menu);
+    m_export = new QAction(tr("Export..."), menu);
     m_export->setObjectName(QStringLiteral("mnuExport"));
-    m_import = new QAction(QStringLiteral("Import Catalogue..."), menu);
+    m_import = new QAction(tr("Import Catalogue..."), menu);
     m_import->setObjectName(QStringLiteral("mnuImportCatalogue"));
     menu->insertAction(before, m_export);
     menu->insertAction(before, m_import);
-    m_catalogueOverview = new QAction(QStringLiteral("Catalogue Overview..."), menu);
+    m_catalogueOverview = new QAction(tr("Catalogue Overview..."), menu);
     m_catalogueOverview->setObjectName(QStringLiteral("mnuCatalogueOverview"));
     menu->insertAction(before, m_catalogueOverview);
-    m_diskOverview = window.diskMenu()->addAction(QStringLiteral("Disk Overview..."));
+    m_diskOverview = window.diskMenu()->addAction(tr("Disk Overview..."));
     m_diskOverview->setObjectName(QStringLiteral("mnuDiskOverview"));
     connect(m_catalogueOverview, &QAction::triggered, this, &CatalogueCommands::showCatalogueOverview);
     connect(m_diskOverview, &QAction::triggered, this, &CatalogueCommands::showDiskOverview);
@@ -81,15 +81,14 @@ void CatalogueCommands::exportCatalogue()
     const QString suffix = exportSuffix(options.format);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = m_window.prompter().askSaveFileAt(
-        &m_window, QStringLiteral("Export"),
-        QStringLiteral("%1 files (*.%2);;All files (*)").arg(suffix.toUpper(), suffix),
+        &m_window, tr("Export"), tr("%1 files (*.%2);;All files (*)").arg(suffix.toUpper(), suffix),
         QDir(folder).filePath(QStringLiteral("catalogue.") + suffix));
     if (path.isEmpty())
         return;
 
     const ExportScope scope = dialog.scope();
     readInBackground(
-        QStringLiteral("Exporting..."),
+        tr("Exporting..."),
         [scope, options, path](Catalogue& own, QString* error) {
             const ExportResult result = exportToFile(own, scope, options, path);
             if (!result.ok)
@@ -97,7 +96,7 @@ void CatalogueCommands::exportCatalogue()
             return result.ok;
         },
         [this, path] {
-            m_window.statusLine()->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+            m_window.statusLine()->setText(tr("Exported to %1").arg(QDir::toNativeSeparators(path)));
         });
 }
 
@@ -106,8 +105,8 @@ void CatalogueCommands::importCatalogue()
     Catalogue* catalogue = m_window.conn();
     if (!catalogue || m_window.isBusy())
         return;
-    const QString path = m_window.prompter().askOpenFile(
-        &m_window, QStringLiteral("Import Catalogue"), QStringLiteral("Catalogues (*.mdb);;All files (*)"));
+    const QString path = m_window.prompter().askOpenFile(&m_window, tr("Import Catalogue"),
+                                                         tr("Catalogues (*.mdb);;All files (*)"));
     if (path.isEmpty())
         return;
 
@@ -125,9 +124,9 @@ void CatalogueCommands::importCatalogue()
 
     QStringList lines;
     if (!result.added.empty() || result.ok)
-        lines << QStringLiteral("%1 disk(s) imported from %2.").arg(result.added.size()).arg(QFileInfo(path).fileName());
+        lines << tr("%1 disk(s) imported from %2.").arg(result.added.size()).arg(QFileInfo(path).fileName());
     for (const MergedDisk& skipped : result.skipped)
-        lines << QStringLiteral("%1 (serial %2): %3")
+        lines << tr("%1 (serial %2): %3")
                      .arg(skipped.disk.label)
                      .arg(skipped.disk.serial)
                      .arg(QString::fromLatin1(kAlreadyIncluded));
@@ -160,7 +159,7 @@ void CatalogueCommands::readInBackground(const QString& status,
         if (const auto own = Catalogue::open(path, &error))
             done = read(*own, &error);
         else
-            error = QStringLiteral("The catalogue cannot be read: %1").arg(error);
+            error = tr("The catalogue cannot be read: %1").arg(error);
         // Queued to this object: windows are made on the window's thread,
         // and the call is dropped if this object is gone by then.
         QMetaObject::invokeMethod(
@@ -183,13 +182,13 @@ void CatalogueCommands::showDiskOverview()
     const QString cdid = m_window.customLabelAction()->data().toString();
     auto overview = std::make_shared<DiskOverview>();
     readInBackground(
-        QStringLiteral("Reading the disk's overview..."),
+        tr("Reading the disk's overview..."),
         [cdid, overview](Catalogue& catalogue, QString* error) {
             if (readDiskOverview(catalogue, cdid, *overview))
                 return true;
             *error = catalogue.labels(cdid)
-                         ? QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError())
-                         : QStringLiteral("No disk has the CDID %1.").arg(cdid);
+                         ? tr("The catalogue cannot be read: %1").arg(catalogue.lastError())
+                         : tr("No disk has the CDID %1.").arg(cdid);
             return false;
         },
         [this, overview] {
@@ -203,11 +202,11 @@ void CatalogueCommands::showCatalogueOverview()
 {
     auto totals = std::make_shared<OverviewTotals>();
     readInBackground(
-        QStringLiteral("Reading the catalogue's overview..."),
+        tr("Reading the catalogue's overview..."),
         [totals](Catalogue& catalogue, QString* error) {
             if (readCatalogueOverview(catalogue, *totals))
                 return true;
-            *error = QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError());
+            *error = tr("The catalogue cannot be read: %1").arg(catalogue.lastError());
             return false;
         },
         [this, totals] { (new OverviewWindow(*totals, &m_window))->show(); });

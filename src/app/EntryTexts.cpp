@@ -2,6 +2,7 @@
 
 #include "app/NodeTexts.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace orvandel {
@@ -17,15 +18,19 @@ QString commonLines(const EntryRecord& entry, const QString& diskKey, const QStr
     const bool isFile = entry.type == EntryType::File;
     QString text;
     text.reserve(160 + entry.name.size() + entry.fullPath.size());
-    text += QLatin1String("File Name: ") + entry.name + kLineEnd;
-    text += QLatin1String("Date: ") + entry.date + kLineEnd;
+    text += QCoreApplication::translate("EntryTexts", "File Name: ") + entry.name + kLineEnd;
+    text += QCoreApplication::translate("EntryTexts", "Date: ") + entry.date + kLineEnd;
     if (isFile)
-        text += QLatin1String("File Size: ") + sizeText(static_cast<double>(entry.size), locale) + kLineEnd;
-    text += (isFile ? QLatin1String("Type: File") : QLatin1String("Type: Directory")) + kLineEnd;
-    text += QLatin1String("Address: ") + entry.fullPath + kLineEnd;
-    text += QLatin1String("Archive Serial: ") + QString::number(entry.id) + kLineEnd;
-    text += QLatin1String("Disk ID: ") + diskKey + kLineEnd;
-    text += QLatin1String("Disk Name: ") + diskLabel + kLineEnd;
+        text += QCoreApplication::translate("EntryTexts", "File Size: ") +
+                sizeText(static_cast<double>(entry.size), locale) + kLineEnd;
+    text += (isFile ? QCoreApplication::translate("EntryTexts", "Type: File")
+                    : QCoreApplication::translate("EntryTexts", "Type: Directory")) +
+            kLineEnd;
+    text += QCoreApplication::translate("EntryTexts", "Address: ") + entry.fullPath + kLineEnd;
+    text +=
+        QCoreApplication::translate("EntryTexts", "Archive Serial: ") + QString::number(entry.id) + kLineEnd;
+    text += QCoreApplication::translate("EntryTexts", "Disk ID: ") + diskKey + kLineEnd;
+    text += QCoreApplication::translate("EntryTexts", "Disk Name: ") + diskLabel + kLineEnd;
     return text;
 }
 
@@ -74,21 +79,23 @@ QString parentPath(const QString& path)
 QString entryInformationText(const EntryRecord& entry, const QString& diskKey, const QString& diskTag,
                              const QString& diskText, const QLocale& locale)
 {
-    return commonLines(entry, diskKey, diskTag, locale) + QLatin1String("Custom Label [Serial]: ") + diskText +
-           kLineEnd;
+    return commonLines(entry, diskKey, diskTag, locale) +
+           QCoreApplication::translate("EntryTexts", "Custom Label [Serial]: ") + diskText + kLineEnd;
 }
 
 QString searchInformationText(const SearchHit& hit, const QLocale& locale)
 {
     return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
-           QLatin1String("Custom Label [Serial]: ") + serialText(hit.disk.serial) +
-           (hit.disk.complete ? QLatin1String() : QLatin1String(kIncompleteMark)) + kLineEnd;
+           QCoreApplication::translate("EntryTexts", "Custom Label [Serial]: ") +
+           serialText(hit.disk.serial) +
+           (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +
+           kLineEnd;
 }
 
 QString pathTextOf(const QString& informationText)
 {
-    static const QString kAddress = QStringLiteral("Address: ");
-    static const QString kSerial = QStringLiteral("Archive Serial: ");
+    const QString kAddress = QCoreApplication::translate("EntryTexts", "Address: ");
+    const QString kSerial = QCoreApplication::translate("EntryTexts", "Archive Serial: ");
     const qsizetype start = informationText.indexOf(kAddress);
     if (start < 0)
         return QStringLiteral("X:");

@@ -16,17 +16,17 @@ ExportDialog::ExportDialog(const QString& diskCdid, const QString& diskName, con
     : QDialog(parent), m_cdid(diskCdid), m_term(searchTerm)
 {
     setObjectName(QStringLiteral("frmExport"));
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(tr("Export"));
 
-    auto* what = new QGroupBox(QStringLiteral("Export"), this);
-    m_disk = new QRadioButton(diskCdid.isEmpty() ? QStringLiteral("The selected disk (none is selected)")
-                                                 : QStringLiteral("The disk %1").arg(diskName),
+    auto* what = new QGroupBox(tr("Export"), this);
+    m_disk = new QRadioButton(diskCdid.isEmpty() ? tr("The selected disk (none is selected)")
+                                                 : tr("The disk %1").arg(diskName),
                               what);
     m_disk->setObjectName(QStringLiteral("optDisk"));
-    m_all = new QRadioButton(QStringLiteral("Every disk"), what);
+    m_all = new QRadioButton(tr("Every disk"), what);
     m_all->setObjectName(QStringLiteral("optAll"));
-    m_search = new QRadioButton(searchTerm.isEmpty() ? QStringLiteral("The search results (no search term)")
-                                                     : QStringLiteral("The search results for \"%1\"").arg(searchTerm),
+    m_search = new QRadioButton(searchTerm.isEmpty() ? tr("The search results (no search term)")
+                                                     : tr("The search results for \"%1\"").arg(searchTerm),
                                 what);
     m_search->setObjectName(QStringLiteral("optSearch"));
     m_disk->setEnabled(!diskCdid.isEmpty());
@@ -39,20 +39,20 @@ ExportDialog::ExportDialog(const QString& diskCdid, const QString& diskName, con
 
     m_format = new QComboBox(this);
     m_format->setObjectName(QStringLiteral("cboFormat"));
-    m_format->addItem(QStringLiteral("CSV (spreadsheets)"), static_cast<int>(ExportFormat::Csv));
-    m_format->addItem(QStringLiteral("JSON (scripts)"), static_cast<int>(ExportFormat::Json));
-    m_format->addItem(QStringLiteral("HTML (one page for a web browser)"), static_cast<int>(ExportFormat::Html));
-    m_byteOrderMark = new QCheckBox(QStringLiteral("Start with a byte order mark (for spreadsheet programs)"), this);
+    m_format->addItem(tr("CSV (spreadsheets)"), static_cast<int>(ExportFormat::Csv));
+    m_format->addItem(tr("JSON (scripts)"), static_cast<int>(ExportFormat::Json));
+    m_format->addItem(tr("HTML (one page for a web browser)"), static_cast<int>(ExportFormat::Html));
+    m_byteOrderMark = new QCheckBox(tr("Start with a byte order mark (for spreadsheet programs)"), this);
     m_byteOrderMark->setObjectName(QStringLiteral("chkBom"));
     connect(m_format, &QComboBox::currentIndexChanged, this,
             [this] { m_byteOrderMark->setEnabled(options().format == ExportFormat::Csv); });
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Format:"), m_format);
+    form->addRow(tr("Format:"), m_format);
     form->addRow(QString(), m_byteOrderMark);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export..."));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Export..."));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

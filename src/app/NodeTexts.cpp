@@ -1,5 +1,7 @@
 #include "app/NodeTexts.h"
 
+#include <QCoreApplication>
+
 namespace orvandel {
 
 QString serialText(std::int32_t serial)
@@ -11,7 +13,7 @@ QString diskNodeText(const DiskRecord& disk)
 {
     const QString& shown = disk.customLabel.isEmpty() ? disk.label : disk.customLabel;
     return shown + QLatin1String(" [") + serialText(disk.serial) + QLatin1Char(']') +
-           (disk.complete ? QLatin1String() : QLatin1String(kIncompleteMark));
+           (disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark));
 }
 
 } // namespace orvandel

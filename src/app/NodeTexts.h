@@ -13,7 +13,7 @@ namespace orvandel {
 QString serialText(std::int32_t serial);
 
 // Follows the serial of a disk whose reading did not run to its end.
-inline constexpr const char* kIncompleteMark = " (incomplete)";
+inline constexpr const char* kIncompleteMark = QT_TRANSLATE_NOOP("NodeTexts", " (incomplete)");
 
 // The text of a disk's root node: the custom label when there is one, else the
 // volume label, then the serial in square brackets ("BACKUP01 [-1234]"), and

@@ -52,7 +52,7 @@ void KindBars::paintEvent(QPaintEvent*)
     for (int k = 0; k < kFileKindCount; ++k)
         nameWidth = std::max(nameWidth, metrics.horizontalAdvance(fileKindName(static_cast<FileKind>(k))));
     nameWidth += 8;
-    const int textWidth = metrics.horizontalAdvance(QStringLiteral("1,023.99 MB in 999,999 files")) + 8;
+    const int textWidth = metrics.horizontalAdvance(tr("1,023.99 MB in 999,999 files")) + 8;
     const int barSpace = std::max(20, width() - nameWidth - textWidth);
     std::int64_t largest = 1;
     for (const KindTotal& kind : m_kinds)
@@ -66,9 +66,10 @@ void KindBars::paintEvent(QPaintEvent*)
         const double share = static_cast<double>(kind.bytes) / static_cast<double>(largest);
         const QRectF bar(nameWidth, top + 2, std::max(kind.bytes > 0 ? 1.0 : 0.0, share * barSpace), line - 4);
         painter.fillRect(bar, kindColour(static_cast<FileKind>(k)));
-        const QString text = QStringLiteral("%1 in %2 %3")
-                                 .arg(sizeText(static_cast<double>(kind.bytes)), QLocale().toString(kind.files),
-                                      kind.files == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+        const QString text =
+            tr("%1 in %2 %3")
+                .arg(sizeText(static_cast<double>(kind.bytes)), QLocale().toString(kind.files),
+                     kind.files == 1 ? tr("file") : tr("files"));
         painter.drawText(QRect(static_cast<int>(bar.right()) + 6, top, textWidth + barSpace, line),
                          Qt::AlignVCenter | Qt::AlignLeft, text);
     }

@@ -3,6 +3,7 @@
 #include "app/EntryTexts.h"
 #include "app/OverviewWidgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,15 +18,19 @@ QString totalsText(const OverviewTotals& totals, bool oneDisk)
     const QLocale locale;
     QStringList lines;
     if (!oneDisk)
-        lines << QStringLiteral("Disks: %1").arg(locale.toString(totals.disks));
-    lines << QStringLiteral("Files: %1").arg(locale.toString(totals.files))
-          << QStringLiteral("Folders: %1").arg(locale.toString(totals.folders))
-          << QStringLiteral("Size: %1 (%2 bytes)")
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "Disks: %1")
+                     .arg(locale.toString(totals.disks));
+    lines << QCoreApplication::translate("orvandel::OverviewWindow", "Files: %1")
+                 .arg(locale.toString(totals.files))
+          << QCoreApplication::translate("orvandel::OverviewWindow", "Folders: %1")
+                 .arg(locale.toString(totals.folders))
+          << QCoreApplication::translate("orvandel::OverviewWindow", "Size: %1 (%2 bytes)")
                  .arg(sizeText(static_cast<double>(totals.bytes)), locale.toString(totals.bytes));
     if (!totals.newest.isEmpty())
-        lines << QStringLiteral("Newest: %1").arg(totals.newest) << QStringLiteral("Oldest: %1").arg(totals.oldest);
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "Newest: %1").arg(totals.newest)
+              << QCoreApplication::translate("orvandel::OverviewWindow", "Oldest: %1").arg(totals.oldest);
     if (!totals.largest.empty()) {
-        lines << QStringLiteral("Largest files:");
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "Largest files:");
         for (const OverviewTotals::Largest& largest : totals.largest) {
             QString line = QStringLiteral("    %1  %2").arg(sizeText(static_cast<double>(largest.entry.size)),
                                                           largest.entry.fullPath);
@@ -46,7 +51,7 @@ OverviewWindow::OverviewWindow(DiskOverview overview, QWidget* parent)
     QString name = m_overview.disk.label;
     if (!m_overview.disk.customLabel.isEmpty())
         name = QStringLiteral("%1 (%2)").arg(m_overview.disk.customLabel, name);
-    setWindowTitle(QStringLiteral("Disk Overview: %1").arg(name));
+    setWindowTitle(tr("Disk Overview: %1").arg(name));
     m_tree = m_overview.tree ? m_overview.tree : std::make_shared<const OverviewTree>(name, m_overview.rows);
     build(m_overview.totals, true);
 }
@@ -54,7 +59,7 @@ OverviewWindow::OverviewWindow(DiskOverview overview, QWidget* parent)
 OverviewWindow::OverviewWindow(const OverviewTotals& totals, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCatalogueOverview"));
-    setWindowTitle(QStringLiteral("Catalogue Overview"));
+    setWindowTitle(tr("Catalogue Overview"));
     build(totals, false);
 }
 
@@ -78,7 +83,7 @@ void OverviewWindow::build(const OverviewTotals& totals, bool withTreemap)
     if (!withTreemap)
         return;
     auto* bar = new QHBoxLayout;
-    m_up = new QPushButton(QStringLiteral("Up"), this);
+    m_up = new QPushButton(tr("Up"), this);
     m_up->setObjectName(QStringLiteral("cmdUp"));
     m_place = new QLabel(this);
     m_place->setObjectName(QStringLiteral("lblPlace"));

@@ -3,6 +3,7 @@
 #include "archive/CatalogueLocation.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -59,16 +60,22 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
                                  const QString& userDataDirectory)
 {
     QCommandLineParser parser;
-    const QCommandLineOption archive(QStringLiteral("archive"), QStringLiteral("Open the catalogue at PATH."),
-                                     QStringLiteral("PATH"));
+    const QCommandLineOption archive(
+        QStringLiteral("archive"), QCoreApplication::translate("StartupPaths", "Open the catalogue at PATH."),
+        QStringLiteral("PATH"));
     parser.addOption(archive);
-    const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Start with the window minimised."));
+    const QCommandLineOption minimized(
+        QStringLiteral("minimized"),
+        QCoreApplication::translate("StartupPaths", "Start with the window minimised."));
     parser.addOption(minimized);
     // "Open with" from a file manager passes the image as the one argument.
-    const QCommandLineOption add(QStringLiteral("add"), QStringLiteral("Add the disk image or folder at PATH."),
-                                 QStringLiteral("PATH"));
+    const QCommandLineOption add(
+        QStringLiteral("add"),
+        QCoreApplication::translate("StartupPaths", "Add the disk image or folder at PATH."),
+        QStringLiteral("PATH"));
     parser.addOption(add);
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A disk image to add."));
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QCoreApplication::translate("StartupPaths", "A disk image to add."));
 
     StartupPaths paths;
     paths.templatePath =
@@ -80,8 +87,10 @@ StartupPaths resolveStartupPaths(const QStringList& arguments, const QString& ap
     paths.minimized = parser.isSet(minimized);
     QStringList toAdd = parser.values(add) + parser.positionalArguments();
     if (toAdd.size() > 1) {
-        paths.error = QStringLiteral("Only one disk image or folder can be added at a time; %1 were given.")
-                          .arg(toAdd.size());
+        paths.error =
+            QCoreApplication::translate(
+                "StartupPaths", "Only one disk image or folder can be added at a time; %1 were given.")
+                .arg(toAdd.size());
         return paths;
     }
     if (!toAdd.isEmpty())
@@ -102,9 +111,11 @@ StartupPaths resolveStartupPaths(const QList<QByteArray>& nativeArguments, const
         const std::optional<QString> text = exactPathText(argument);
         if (!text) {
             StartupPaths refused;
-            refused.error = QStringLiteral("The argument %1 is not valid UTF-8, so no file can be opened by that "
-                                           "name; give the catalogue a path that is.")
-                                .arg(shownNativeText(argument));
+            refused.error =
+                QCoreApplication::translate(
+                    "StartupPaths", "The argument %1 is not valid UTF-8, so no file can be opened by that "
+                                    "name; give the catalogue a path that is.")
+                    .arg(shownNativeText(argument));
             return refused;
         }
         arguments << *text;

@@ -78,8 +78,8 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
         // The status line invites F1, so a help page that cannot be shown
         // must at least say where it lies.
         if (!m_help->openHelpPage())
-            m_statusLine->setText(QStringLiteral("No web browser could be started. The help is in %1")
-                                      .arg(m_help->helpPageLocation()));
+            m_statusLine->setText(
+                tr("No web browser could be started. The help is in %1").arg(m_help->helpPageLocation()));
     });
     connect(m_aboutAction, &QAction::triggered, this, [this] { m_help->showAbout(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, &frmMain::find);

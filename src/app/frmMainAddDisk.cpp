@@ -56,7 +56,7 @@ void frmMain::buildDriveEntries()
         const bool unreadable = !root.isEmpty() && serial == 0 && !m_drives->unreadableReason(root).isEmpty();
         QAction* entry = m_driveActions[i];
         entry->setText(menuCaptionOf(root + QLatin1Char(':') +
-                                     (unreadable ? QStringLiteral(" cannot be read") : serialText(serial))));
+                                     (unreadable ? tr(" cannot be read") : serialText(serial))));
         entry->setData(root);
         entry->setVisible(!root.isEmpty() && (serial != 0 || unreadable));
     }
@@ -82,9 +82,8 @@ void frmMain::addDiskFromDrive(int index)
     if (serial == 0) {
         const QString reason = m_drives->unreadableReason(root);
         m_prompter->inform(this,
-                           reason.isEmpty()
-                               ? QStringLiteral("The disk in %1 cannot be read.").arg(root)
-                               : QStringLiteral("The disk in %1 cannot be added: %2.").arg(root, reason),
+                           reason.isEmpty() ? tr("The disk in %1 cannot be read.").arg(root)
+                                            : tr("The disk in %1 cannot be added: %2.").arg(root, reason),
                            Prompter::Icon::Exclamation);
         return;
     }
@@ -101,26 +100,26 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
                       const DiskOrigin& origin)
 {
     if (!m_conn) {
-        m_prompter->inform(this, QStringLiteral("No disk can be added: %1").arg(m_startupError),
+        m_prompter->inform(this, tr("No disk can be added: %1").arg(m_startupError),
                            Prompter::Icon::Exclamation);
         return false;
     }
     AddCheck check = checkNewDisk(*m_conn, serial, derived, origin.identity);
     switch (check.verdict) {
     case AddCheck::Verdict::Unreadable:
-        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(check.error),
+        m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(check.error),
                            Prompter::Icon::Exclamation);
         return false;
     case AddCheck::Verdict::AlreadyIncluded:
-        m_prompter->inform(this, QStringLiteral("Already included!"), Prompter::Icon::Exclamation);
+        m_prompter->inform(this, tr("Already included!"), Prompter::Icon::Exclamation);
         return false;
     case AddCheck::Verdict::SerialTaken:
         // A serial worked out by a hash can meet another disk's by chance;
         // the folder is not that disk, so it may take another serial.
         if (!m_prompter->askYesNo(this,
-                                  QStringLiteral("The serial %1 worked out for %2 already belongs to the disk %3, "
-                                                 "which is another volume or folder. Add %2 under the fresh "
-                                                 "serial %4?")
+                                  tr("The serial %1 worked out for %2 already belongs to the disk %3, "
+                                     "which is another volume or folder. Add %2 under the fresh "
+                                     "serial %4?")
                                       .arg(serial)
                                       .arg(origin.path, diskNodeText(*check.existing))
                                       .arg(check.freshSerial),
@@ -133,8 +132,8 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
         // A disk whose reading never finished holds only part of the disk; it
         // is replaced by a new reading when the user agrees.
         if (!m_prompter->askYesNo(this,
-                                  QStringLiteral("The disk %1 is already in the catalogue but incomplete: its "
-                                                 "reading did not finish. Replace it with a new reading?")
+                                  tr("The disk %1 is already in the catalogue but incomplete: its "
+                                     "reading did not finish. Replace it with a new reading?")
                                       .arg(diskNodeText(*check.existing)),
                                   Prompter::Icon::Exclamation))
             return false;
@@ -150,14 +149,13 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
         return false;
 
     if (existing && !m_conn->removeDisk(existing->cdid)) {
-        m_prompter->inform(this,
-                           QStringLiteral("The incomplete disk could not be removed: %1").arg(m_conn->lastError()),
+        m_prompter->inform(this, tr("The incomplete disk could not be removed: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         return false;
     }
     const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, InputText);
     if (!cdid) {
-        m_prompter->inform(this, QStringLiteral("The disk could not be stored: %1").arg(m_conn->lastError()),
+        m_prompter->inform(this, tr("The disk could not be stored: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         refreshDisks();
         return false;
@@ -182,14 +180,14 @@ void frmMain::readDisk(const QString& cdid, const WalkSource& source)
     // Escape stops the walk; the disk stays, marked incomplete, as after any
     // walk that did not finish.
     const EscapeWatch escape;
-    m_statusLine->setText(QStringLiteral("Reading Disk..."));
+    m_statusLine->setText(tr("Reading Disk..."));
     QCoreApplication::processEvents();
 
     const WalkSource stoppable = [&source, &escape](const std::function<bool(WalkBatch&&)>& onBatch) {
         return source([&](WalkBatch&& batch) { return onBatch(std::move(batch)) && !escape.pressed(); });
     };
     const ScanResult result = scanIntoCatalogue(*m_conn, cdid, stoppable, [this](const QString& lastPath) {
-        m_statusLine->setText(QStringLiteral("Reading: ") + lastPath);
+        m_statusLine->setText(tr("Reading: ") + lastPath);
         m_statusLine->setToolTip(lastPath);
         QCoreApplication::processEvents();
     });

@@ -18,8 +18,8 @@ void frmMain::chooseDiskImage()
     if (isBusy())
         return;
     const QString path = m_prompter->askOpenFile(
-        this, QStringLiteral("Add Disk Image"),
-        QStringLiteral("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
+        this, tr("Add Disk Image"),
+        tr("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
     if (path.isEmpty())
         return;
     addDiskImage(path);
@@ -31,7 +31,7 @@ void frmMain::addDiskImage(const QString& imagePath)
         return;
     const BusyScope busy(m_busyState);
     const QString statusBefore = m_statusLine->text();
-    m_statusLine->setText(QStringLiteral("Reading Disk..."));
+    m_statusLine->setText(tr("Reading Disk..."));
 
     // Opening reads the image's root directory, which can take a while on a
     // large one: it runs on a thread of its own while the window goes on

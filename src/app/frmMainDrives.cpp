@@ -19,7 +19,7 @@ void frmMain::chooseDriveOrFolder()
 {
     if (isBusy())
         return;
-    const QString folder = m_prompter->askFolder(this, QStringLiteral("Add Drive or Folder"));
+    const QString folder = m_prompter->askFolder(this, tr("Add Drive or Folder"));
     if (folder.isEmpty())
         return;
     addDriveOrFolder(folder);
@@ -32,7 +32,7 @@ void frmMain::addDriveOrFolder(const QString& folder)
     const BusyScope busy(m_busyState);
     const DiskAtPath at = diskAtPath(folder, *m_drives, *m_folders);
     if (!at.found) {
-        m_prompter->inform(this, QStringLiteral("%1 cannot be added: %2.").arg(folder, at.reason),
+        m_prompter->inform(this, tr("%1 cannot be added: %2.").arg(folder, at.reason),
                            Prompter::Icon::Exclamation);
         return;
     }
@@ -48,13 +48,12 @@ void frmMain::rescanDisk()
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
     if (!m_conn->diskWithKey(cdid, disk) || (disk && !m_conn->diskOrigin(cdid, origin))) {
-        m_prompter->inform(this, QStringLiteral("The catalogue cannot be read: %1").arg(m_conn->lastError()),
+        m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         return;
     }
     if (!disk) {
-        m_prompter->inform(this, QStringLiteral("This disk is no longer in the catalogue."),
-                           Prompter::Icon::Exclamation);
+        m_prompter->inform(this, tr("This disk is no longer in the catalogue."), Prompter::Icon::Exclamation);
         refreshDisks();
         return;
     }
@@ -64,7 +63,7 @@ void frmMain::rescanDisk()
         // Escape while the drives and mounts are searched cancels too; the
         // watch ends before any dialog, which takes Escape for itself.
         const EscapeWatch escape;
-        m_statusLine->setText(QStringLiteral("Looking for the disk..."));
+        m_statusLine->setText(tr("Looking for the disk..."));
         QCoreApplication::processEvents();
         at = findDiskVolume(*disk, origin, *m_drives, *m_folders);
         QCoreApplication::processEvents();
@@ -80,19 +79,20 @@ void frmMain::rescanDisk()
         // The user knows where the disk is when the program does not.
         const bool pickFolder = m_prompter->askYesNo(
             this,
-            QStringLiteral("The volume \"%1\" (serial %2) of the disk %3 is not in any drive nor among the mounted "
-                           "file systems. Insert or mount it, then pick the folder it is in: Yes picks a folder, "
-                           "No a disk image file.")
+            tr("The volume \"%1\" (serial %2) of the disk %3 is not in any drive nor among the mounted "
+               "file systems. Insert or mount it, then pick the folder it is in: Yes picks a folder, "
+               "No a disk image file.")
                 .arg(disk->label)
                 .arg(disk->serial)
                 .arg(diskNodeText(*disk)),
             Prompter::Icon::Exclamation);
-        const QString caption = QStringLiteral("Rescan Disk: \"%1\" (serial %2)").arg(disk->label).arg(disk->serial);
+        const QString caption = tr("Rescan Disk: \"%1\" (serial %2)").arg(disk->label).arg(disk->serial);
         const QString path =
-            pickFolder ? m_prompter->askFolder(this, caption)
-                       : m_prompter->askOpenFile(
-                             this, caption,
-                             QStringLiteral("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
+            pickFolder
+                ? m_prompter->askFolder(this, caption)
+                : m_prompter->askOpenFile(
+                      this, caption,
+                      tr("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
         if (path.isEmpty())
             return;
         at = diskAtPath(path, *m_drives, *m_folders);
@@ -100,14 +100,14 @@ void frmMain::rescanDisk()
             origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
             at = folderTakenAsDisk(path, *disk, *origin);
         if (!at.found) {
-            m_prompter->inform(this, QStringLiteral("%1 cannot be read as a disk: %2.").arg(path, at.reason),
+            m_prompter->inform(this, tr("%1 cannot be read as a disk: %2.").arg(path, at.reason),
                                Prompter::Icon::Exclamation);
             return;
         }
         if (!holdsDisk(at, *disk, origin)) {
             m_prompter->inform(this,
-                               QStringLiteral("%1 holds the volume of serial %2, not the disk %3 (\"%4\", serial "
-                                              "%5); the disk was left as it was.")
+                               tr("%1 holds the volume of serial %2, not the disk %3 (\"%4\", serial "
+                                  "%5); the disk was left as it was.")
                                    .arg(path)
                                    .arg(at.serial)
                                    .arg(diskNodeText(*disk), disk->label)
@@ -117,12 +117,12 @@ void frmMain::rescanDisk()
         }
     }
 
-    m_statusLine->setText(QStringLiteral("Reading Disk..."));
+    m_statusLine->setText(tr("Reading Disk..."));
     QCoreApplication::processEvents();
     const EscapeWatch escape;
-    const RescanResult result =
-        rescanIntoCatalogue(*m_conn, cdid, at.source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
-            m_statusLine->setText(QStringLiteral("Reading: ") + lastPath + QStringLiteral("   (Esc cancels)"));
+    const RescanResult result = rescanIntoCatalogue(
+        *m_conn, cdid, at.source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
+            m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));
             m_statusLine->setToolTip(lastPath);
             QCoreApplication::processEvents();
             return !escape.pressed();

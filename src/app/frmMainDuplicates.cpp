@@ -20,7 +20,7 @@ void frmMain::findDuplicates()
     DuplicateRun run;
     {
         const BusyScope busy(m_busyState);
-        m_statusLine->setText(QStringLiteral("Finding duplicate files..."));
+        m_statusLine->setText(tr("Finding duplicate files..."));
         // A large catalogue takes seconds: the groups are found over a
         // connection of their own on another thread while the window paints.
         auto groups = std::async(std::launch::async, [path = archivePath] {
@@ -33,10 +33,10 @@ void frmMain::findDuplicates()
         run = groups.get();
     }
     if (!run.searched) {
-        m_statusLine->setText(QString::fromLatin1(kSearchFailed));
+        m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
         return;
     }
-    m_statusLine->setText(QStringLiteral("Found %1 groups of duplicate files").arg(run.groups.size()));
+    m_statusLine->setText(tr("Found %1 groups of duplicate files").arg(run.groups.size()));
     if (!m_duplicatesWindow) {
         m_duplicatesWindow = new DuplicatesWindow(this);
         connect(m_duplicatesWindow, &DuplicatesWindow::copyChosen, this,

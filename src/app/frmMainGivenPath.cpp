@@ -16,7 +16,7 @@ void frmMain::addGivenPath(const QString& path)
         return;
     const QFileInfo given(path);
     if (!given.exists()) {
-        m_prompter->inform(this, QStringLiteral("%1 cannot be found, so nothing was added.").arg(path),
+        m_prompter->inform(this, tr("%1 cannot be found, so nothing was added.").arg(path),
                            Prompter::Icon::Exclamation);
         return;
     }
@@ -33,10 +33,10 @@ void frmMain::addGivenPath(const QString& path)
         const QString reason = m_drives->unreadableReason(root);
         m_prompter->inform(this,
                            reason.isEmpty()
-                               ? QStringLiteral("%1 is not the root of a mounted disk with a serial number, so it "
-                                                "cannot be added.")
+                               ? tr("%1 is not the root of a mounted disk with a serial number, so it "
+                                    "cannot be added.")
                                      .arg(path)
-                               : QStringLiteral("The disk at %1 cannot be added: %2.").arg(path, reason),
+                               : tr("The disk at %1 cannot be added: %2.").arg(path, reason),
                            Prompter::Icon::Exclamation);
         return;
     }

@@ -90,20 +90,19 @@ void frmMain::buildControls()
     setCentralWidget(area);
 
     m_statusLine = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
-                         twipsRect(600, 120, 12135, 255), QStringLiteral("Current Status"));
-    m_statusLine->setText(QStringLiteral("Thanks for using ZUB, press F1 to see help docs..."));
+                         twipsRect(600, 120, 12135, 255), tr("Current Status"));
+    m_statusLine->setText(tr("Thanks for using ZUB, press F1 to see help docs..."));
 
     m_pathBox = place(new SelectAllLineEdit(area), "Text3", twipsRect(5400, 540, 6255, 225),
-                      QStringLiteral("Selected File or Directory path (Editable)"));
+                      tr("Selected File or Directory path (Editable)"));
     m_pathBox->setFrame(false);
     m_pathBox->setFont(uiFont(8.25));
 
-    m_copyButton = place(commandButton(area, QStringLiteral("Copy")), "Command4",
-                         twipsRect(11760, 480, 975, 345), QStringLiteral("Copy path to clipboard"));
+    m_copyButton = place(commandButton(area, tr("Copy")), "Command4", twipsRect(11760, 480, 975, 345),
+                         tr("Copy path to clipboard"));
     m_copyButton->setEnabled(false);
 
-    m_diskTree =
-        place(new DiskTree(area), "cds", twipsRect(120, 600, 4575, 8295), QStringLiteral("Tree View"));
+    m_diskTree = place(new DiskTree(area), "cds", twipsRect(120, 600, 4575, 8295), tr("Tree View"));
 
     // The panel scrolls when an information text with a long path needs
     // more lines than its place holds; it draws nothing of its own.
@@ -120,7 +119,7 @@ void frmMain::buildControls()
     informationColours.setColor(QPalette::WindowText, Qt::white);
     information->setPalette(informationColours);
     information->setObjectName(QStringLiteral("Label1"));
-    information->setToolTip(QStringLiteral("Selected File or Directory Information"));
+    information->setToolTip(tr("Selected File or Directory Information"));
     information->setAccessibleDescription(information->toolTip());
     panel->setAccessibleDescription(information->toolTip());
     panel->setWidget(information);
@@ -129,15 +128,15 @@ void frmMain::buildControls()
     m_infoPanel = information;
 
     m_searchBox = place(new SelectAllLineEdit(area), "Text1", twipsRect(6960, 3235, 4695, 300),
-                        QStringLiteral("Type file or directory name to find it"));
+                        tr("Type file or directory name to find it"));
     m_searchBox->setFrame(false);
     m_searchBox->setFont(uiFont(9, true));
 
-    m_findButton = place(commandButton(area, QStringLiteral("Find")), "Command2",
-                         twipsRect(11760, 3180, 975, 345), QStringLiteral("Find in archive"));
+    m_findButton = place(commandButton(area, tr("Find")), "Command2", twipsRect(11760, 3180, 975, 345),
+                         tr("Find in archive"));
 
-    m_results = place(new QTreeView(area), "ListView1", twipsRect(4845, 3720, 6780, 4935),
-                      QStringLiteral("Search results"));
+    m_results =
+        place(new QTreeView(area), "ListView1", twipsRect(4845, 3720, 6780, 4935), tr("Search results"));
     m_resultModel = new ResultListModel(imageListIcon(kImageDirectory), imageListIcon(kImageFile), this);
     QFont marked = m_results->font();
     marked.setBold(true);
@@ -154,8 +153,7 @@ void frmMain::buildControls()
     m_results->header()->setStretchLastSection(true);
     restoreResultColumns();
 
-    m_progress =
-        place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), QStringLiteral("Progress Bar"));
+    m_progress = place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), tr("Progress Bar"));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -164,19 +162,19 @@ void frmMain::buildControls()
                            twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
-    m_programLabel->setAccessibleDescription(QStringLiteral("Program name"));
+    m_programLabel->setAccessibleDescription(tr("Program name"));
 
     // Short names a screen reader announces; the tool tips describe them.
-    m_statusLine->setAccessibleName(QStringLiteral("Status"));
-    m_pathBox->setAccessibleName(QStringLiteral("Path"));
-    m_copyButton->setAccessibleName(QStringLiteral("Copy"));
-    m_diskTree->setAccessibleName(QStringLiteral("Disks"));
-    panel->setAccessibleName(QStringLiteral("Information"));
-    information->setAccessibleName(QStringLiteral("Information"));
-    m_searchBox->setAccessibleName(QStringLiteral("Search"));
-    m_findButton->setAccessibleName(QStringLiteral("Find"));
-    m_results->setAccessibleName(QStringLiteral("Results"));
-    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_statusLine->setAccessibleName(tr("Status"));
+    m_pathBox->setAccessibleName(tr("Path"));
+    m_copyButton->setAccessibleName(tr("Copy"));
+    m_diskTree->setAccessibleName(tr("Disks"));
+    panel->setAccessibleName(tr("Information"));
+    information->setAccessibleName(tr("Information"));
+    m_searchBox->setAccessibleName(tr("Search"));
+    m_findButton->setAccessibleName(tr("Find"));
+    m_results->setAccessibleName(tr("Results"));
+    m_progress->setAccessibleName(tr("Progress"));
     m_programLabel->setAccessibleName(m_programLabel->text());
 
     // Tab goes down the path row, the tree, the information, the search
@@ -205,48 +203,46 @@ void frmMain::buildMenus()
 {
     QMenuBar* bar = menuBar();
 
-    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
+    m_fileMenu = bar->addMenu(tr("&File"));
     m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
-    m_addDiskAction =
-        menuEntry(m_fileMenu, "mnuAddNewDisk", QStringLiteral("Add New Disk"), QKeySequence(Qt::Key_F2));
-    m_addImageAction = menuEntry(m_fileMenu, "mnuAddDiskImage", QStringLiteral("Add Disk Image..."),
+    m_addDiskAction = menuEntry(m_fileMenu, "mnuAddNewDisk", tr("Add New Disk"), QKeySequence(Qt::Key_F2));
+    m_addImageAction = menuEntry(m_fileMenu, "mnuAddDiskImage", tr("Add Disk Image..."),
                                  QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    m_addFolderAction = menuEntry(m_fileMenu, "mnuAddDriveOrFolder", QStringLiteral("Add Drive or Folder..."),
+    m_addFolderAction = menuEntry(m_fileMenu, "mnuAddDriveOrFolder", tr("Add Drive or Folder..."),
                                   QKeySequence(Qt::CTRL | Qt::Key_F2));
-    m_findDuplicatesAction = menuEntry(m_fileMenu, "mnuFindDuplicates", QStringLiteral("Find Duplicates..."));
+    m_findDuplicatesAction = menuEntry(m_fileMenu, "mnuFindDuplicates", tr("Find Duplicates..."));
     separator(m_fileMenu, "mnuLine1");
-    m_printMenu = m_fileMenu->addMenu(QStringLiteral("Print"));
+    m_printMenu = m_fileMenu->addMenu(tr("Print"));
     m_printMenu->setObjectName(QStringLiteral("mnuPrint"));
-    m_printTreeAction = menuEntry(m_printMenu, "mnuPrintTree", QStringLiteral("Tree View"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_T));
-    m_printListAction = menuEntry(m_printMenu, "mnuPrintList", QStringLiteral("List View"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_printTreeAction =
+        menuEntry(m_printMenu, "mnuPrintTree", tr("Tree View"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_printListAction =
+        menuEntry(m_printMenu, "mnuPrintList", tr("List View"), QKeySequence(Qt::CTRL | Qt::Key_L));
     separator(m_fileMenu, "mnuLine2");
-    m_clearCatalogueAction = menuEntry(m_fileMenu, "mnuClearArchive", QStringLiteral("Clear Archive"));
-    m_resetCatalogueAction = menuEntry(m_fileMenu, "mnuResetArchive", QStringLiteral("Reset Archive"));
-    m_compactAction = menuEntry(m_fileMenu, "mnuCompress", QStringLiteral("Compress DB"));
+    m_clearCatalogueAction = menuEntry(m_fileMenu, "mnuClearArchive", tr("Clear Archive"));
+    m_resetCatalogueAction = menuEntry(m_fileMenu, "mnuResetArchive", tr("Reset Archive"));
+    m_compactAction = menuEntry(m_fileMenu, "mnuCompress", tr("Compress DB"));
     separator(m_fileMenu, "mnuLine3");
-    m_exitAction = menuEntry(m_fileMenu, "mnuExit", QStringLiteral("&Exit"), QKeySequence(Qt::Key_F12));
+    m_exitAction = menuEntry(m_fileMenu, "mnuExit", tr("&Exit"), QKeySequence(Qt::Key_F12));
 
     // Options beyond the classic window; each is remembered and off until chosen.
-    m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
+    m_optionsMenu = bar->addMenu(tr("&Options"));
     m_optionsMenu->setObjectName(QStringLiteral("mnuOptions"));
-    m_searchAsYouTypeAction = menuEntry(m_optionsMenu, "mnuSearchAsYouType", QStringLiteral("Search as you type"));
+    m_searchAsYouTypeAction = menuEntry(m_optionsMenu, "mnuSearchAsYouType", tr("Search as you type"));
     m_searchAsYouTypeAction->setCheckable(true);
-    m_anyOrderAction = menuEntry(m_optionsMenu, "mnuMatchAnyOrder", QStringLiteral("Match words in any order"));
+    m_anyOrderAction = menuEntry(m_optionsMenu, "mnuMatchAnyOrder", tr("Match words in any order"));
     m_anyOrderAction->setCheckable(true);
 
-    m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    m_helpMenu = bar->addMenu(tr("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
-    m_helpContentsAction =
-        menuEntry(m_helpMenu, "mnuHowToUse", QStringLiteral("Contents"), QKeySequence(Qt::Key_F1));
+    m_helpContentsAction = menuEntry(m_helpMenu, "mnuHowToUse", tr("Contents"), QKeySequence(Qt::Key_F1));
     separator(m_helpMenu, "mnuLine4");
-    m_aboutAction = menuEntry(m_helpMenu, "mnuAbout", QStringLiteral("About ZUB"));
+    m_aboutAction = menuEntry(m_helpMenu, "mnuAbout", tr("About ZUB"));
 
     // Pop-ups: owned by the window, never added to the menu bar.
     m_driveMenu = new QMenu(QStringLiteral("mnuAddCD"), this);
     m_driveMenu->setObjectName(QStringLiteral("mnuAddCd"));
-    m_cancelDriveAction = menuEntry(m_driveMenu, "mnuCancel", QStringLiteral("Cancel"));
+    m_cancelDriveAction = menuEntry(m_driveMenu, "mnuCancel", tr("Cancel"));
     separator(m_driveMenu, "sep01");
     m_driveActions.push_back(menuEntry(m_driveMenu, "mnuDrive", QStringLiteral("mnuDrive")));
 
@@ -255,9 +251,9 @@ void frmMain::buildMenus()
     m_volumeNameAction = menuEntry(m_diskMenu, "mnuInfo2", QString());
     m_customLabelAction = menuEntry(m_diskMenu, "mnuInfo", QString());
     separator(m_diskMenu, "fdshg");
-    m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", QStringLiteral("Edit Custom Label"));
-    m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", QStringLiteral("Remove disk info"));
-    m_rescanDiskAction = menuEntry(m_diskMenu, "mnuRescanDisk", QStringLiteral("Rescan Disk..."));
+    m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", tr("Edit Custom Label"));
+    m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", tr("Remove disk info"));
+    m_rescanDiskAction = menuEntry(m_diskMenu, "mnuRescanDisk", tr("Rescan Disk..."));
 
     // Opens at the design size (client area plus menu bar), which is also
     // the smallest it can be made.

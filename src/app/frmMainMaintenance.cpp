@@ -24,11 +24,11 @@ void frmMain::clearCatalogue()
 {
     if (!m_conn || isBusy())
         return;
-    if (!m_prompter->askYesNo(this, QStringLiteral("All data will be erased, are you sure?"), Prompter::Icon::Stop))
+    if (!m_prompter->askYesNo(this, tr("All data will be erased, are you sure?"), Prompter::Icon::Stop))
         return;
     QCoreApplication::processEvents();
     if (!m_conn->clear())
-        m_prompter->inform(this, QStringLiteral("The catalogue could not be cleared: %1").arg(m_conn->lastError()),
+        m_prompter->inform(this, tr("The catalogue could not be cleared: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
     QCoreApplication::processEvents();
     refreshDisks();
@@ -41,8 +41,8 @@ void frmMain::resetCatalogue()
     if (!m_conn || isBusy())
         return;
     if (!m_prompter->askYesNo(this,
-                              QStringLiteral("Entire archive will be erased and all settings return to default mode, "
-                                             "are you sure?"),
+                              tr("Entire archive will be erased and all settings return to default mode, "
+                                 "are you sure?"),
                               Prompter::Icon::Stop))
         return;
     const MaintenanceResult result = [this] {
@@ -55,7 +55,7 @@ void frmMain::resetCatalogue()
         m_prompter->inform(this, result.message, Prompter::Icon::Exclamation);
         return;
     }
-    m_prompter->inform(this, QStringLiteral("All data has been removed, now Orvandel will be reStarted."),
+    m_prompter->inform(this, tr("All data has been removed, now Orvandel will be reStarted."),
                        Prompter::Icon::Information);
     if (m_restart)
         m_restart();
@@ -73,7 +73,7 @@ void frmMain::compactCatalogue()
         return compressCatalogue(*m_conn);
     }();
     if (result.ok)
-        m_prompter->inform(this, QStringLiteral("Archive compression completed successfully."),
+        m_prompter->inform(this, tr("Archive compression completed successfully."),
                            Prompter::Icon::Information);
     else
         m_prompter->inform(this, result.message, Prompter::Icon::Exclamation);

@@ -6,6 +6,7 @@
 #include "search/SearchTerm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,8 @@ void frmMain::showTypedSearch(BackgroundSearch::Result& result)
     }
     const auto count = static_cast<qsizetype>(result.rows.hits.size());
     m_resultModel->setRows(std::move(result.rows), result.sortColumn, result.sortOrder);
-    m_statusLine->setText(result.searched ? foundText(count) : QString::fromLatin1(kSearchFailed));
+    m_statusLine->setText(result.searched ? foundText(count)
+                                          : QCoreApplication::translate("SearchRun", kSearchFailed));
 }
 
 } // namespace orvandel

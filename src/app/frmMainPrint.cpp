@@ -29,12 +29,12 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
 
 void frmMain::printTreeView()
 {
-    printTree(kTreeConnectors, QStringLiteral("Printing Tree View..."));
+    printTree(kTreeConnectors, tr("Printing Tree View..."));
 }
 
 void frmMain::printListView()
 {
-    printTree(kFlatList, QStringLiteral("Printing List View..."));
+    printTree(kFlatList, tr("Printing List View..."));
 }
 
 } // namespace orvandel

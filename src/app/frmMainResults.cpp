@@ -111,7 +111,7 @@ void frmMain::onTreeMouseMove(QPoint position)
     }
     m_diskTree->markNode(node);
     if (!key.contains(QLatin1Char('\\')))
-        m_diskTree->setToolTip(QStringLiteral("Disk Name: ") + DiskTree::tag(node));
+        m_diskTree->setToolTip(tr("Disk Name: ") + DiskTree::tag(node));
     else
         m_infoPanel->setText(nodeTag(node));
 }
@@ -137,7 +137,7 @@ void frmMain::onResultsMouseMove(QPoint position)
     m_resultModel->markRow(row);
     const QString key = resultKey(row);
 
-    m_results->setToolTip(QStringLiteral("Disk ID: ") + resultDisk(row));
+    m_results->setToolTip(tr("Disk ID: ") + resultDisk(row));
     const QString tag = resultTag(row);
     m_infoPanel->setText(tag);
     hoverPath = pathTextOf(tag);

@@ -5,6 +5,7 @@
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +32,7 @@ void frmMain::find()
     const QString term = cleanSearchTerm(m_searchBox->text());
     m_searchBox->setText(term);
     if (!isSearchableTerm(term)) {
-        m_statusLine->setText(QString::fromLatin1(kTermTooShort));
+        m_statusLine->setText(QCoreApplication::translate("SearchTerm", kTermTooShort));
         return;
     }
 
@@ -65,7 +66,7 @@ void frmMain::find()
         }
         m_resultModel->setResults(std::move(run.hits), std::move(keys));
         if (!run.searched)
-            m_statusLine->setText(QString::fromLatin1(kSearchFailed));
+            m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
 
         m_busyState.done();
     }

@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,8 @@ constexpr int kYieldIntervalMs = 30;
 QString rebuildProgressText(std::int64_t position, std::int64_t count)
 {
     const auto percent = count > 0 ? qRound64(100.0 * static_cast<double>(position) / static_cast<double>(count)) : 0;
-    return QStringLiteral("Reloading and Restructuring files tree...%1 from %2, %3%")
+    return QCoreApplication::translate("orvandel::frmMain",
+                                       "Reloading and Restructuring files tree...%1 from %2, %3%")
         .arg(position)
         .arg(count)
         .arg(percent);
@@ -129,8 +131,8 @@ bool frmMain::onTreeMousePress(Qt::MouseButton button, QPoint position)
 
 void frmMain::showDiskOptions(QTreeWidgetItem* disk, QPoint position)
 {
-    m_volumeNameAction->setText(menuCaptionOf(QStringLiteral("Disk Name: ") + DiskTree::tag(disk)));
-    m_customLabelAction->setText(menuCaptionOf(QStringLiteral("Custom Label: ") + disk->text(0)));
+    m_volumeNameAction->setText(menuCaptionOf(tr("Disk Name: ") + DiskTree::tag(disk)));
+    m_customLabelAction->setText(menuCaptionOf(tr("Custom Label: ") + disk->text(0)));
     m_customLabelAction->setData(DiskTree::key(disk));
     m_diskMenu->setDefaultAction(m_removeDiskAction);
     m_diskMenu->popup(m_diskTree->viewport()->mapToGlobal(position));

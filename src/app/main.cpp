@@ -1,4 +1,5 @@
 #include "app/StartupPaths.h"
+#include "app/Translation.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +19,15 @@ int main(int argc, char* argv[])
     // task bar's icon on Wayland comes from the entry).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvandel.Orvandel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.orvandel.Orvandel")));
+
+    // Installed before anything is built or said, so that even a refused
+    // command line speaks the user's language.
+    QTranslator programTranslator;
+    if (orvandel::loadProgramTranslation(programTranslator, QLocale()))
+        QApplication::installTranslator(&programTranslator);
+    QTranslator qtTranslator;
+    if (orvandel::loadQtTranslation(qtTranslator, QLocale()))
+        QApplication::installTranslator(&qtTranslator);
 
     // argv itself, as QApplication left it without its own options: a path
     // must reach the file system with the bytes the user gave.

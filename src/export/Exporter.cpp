@@ -5,6 +5,7 @@
 #include "export/JsonWriter.h"
 #include "search/SearchTerm.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include <memory>
@@ -70,16 +71,20 @@ ExportResult exportTo(Catalogue& catalogue, const ExportScope& scope, const Expo
     QString error;
     switch (readExportRows(catalogue, scope, *writer, &error)) {
     case ExportReadResult::NoSuchDisk:
-        return {false, true, QStringLiteral("No disk has the CDID %1.").arg(scope.cdid)};
+        return {false, true,
+                QCoreApplication::translate("Exporter", "No disk has the CDID %1.").arg(scope.cdid)};
     case ExportReadResult::Refused:
         return {false, true, error};
     case ExportReadResult::Unreadable:
-        return {false, false, QStringLiteral("The catalogue cannot be read: %1").arg(error)};
+        return {false, false,
+                QCoreApplication::translate("Exporter", "The catalogue cannot be read: %1").arg(error)};
     case ExportReadResult::Done:
         break;
     }
     if (!writer->finish())
-        return {false, false, QStringLiteral("The export could not be written: %1").arg(device.errorString())};
+        return {false, false,
+                QCoreApplication::translate("Exporter", "The export could not be written: %1")
+                    .arg(device.errorString())};
     return {true, false, {}};
 }
 
@@ -88,14 +93,18 @@ ExportResult exportToFile(Catalogue& catalogue, const ExportScope& scope, const 
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, false, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
+        return {false, false,
+                QCoreApplication::translate("Exporter", "%1 cannot be written: %2")
+                    .arg(path, file.errorString())};
     ExportResult result = exportTo(catalogue, scope, options, file);
     if (!result.ok) {
         file.cancelWriting();
         return result;
     }
     if (!file.commit())
-        return {false, false, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
+        return {false, false,
+                QCoreApplication::translate("Exporter", "%1 cannot be written: %2")
+                    .arg(path, file.errorString())};
     return result;
 }
 

@@ -125,7 +125,7 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
       m_programDirectory(std::move(programDirectory))
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Orvandel"));
+    setWindowTitle(tr("About Orvandel"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     // The main window's end must end the program even while the box is open.
@@ -156,19 +156,19 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
     setTextColour(m_title, Qt::black);
 
     m_description = boxLabel(this, "lblDescription",
-                             QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of "
-                                            "disks...               [CDs, DVDs, BlueRays, Virtual disks and "
-                                            "even removable disks]"),
+                             tr("ZUB or Orvandel, is a free and easy way to manage any kind of "
+                                "disks...               [CDs, DVDs, BlueRays, Virtual disks and "
+                                "even removable disks]"),
                              twipsRect(1680, 600, 3885, 930), uiFont(9));
     setTextColour(m_description, Qt::black);
 
-    m_okButton = boxButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(4320, 2160, 1260, 345));
+    m_okButton = boxButton(this, "cmdOK", tr("OK"), twipsRect(4320, 2160, 1260, 345));
 
     // Its place reaches under the OK button; its lines wrap short of it.
-    m_welcomeText = new FlowAroundLabel(
-        QStringLiteral("You are most welcome to download and test our programs as well as "
-                       "come back to us with comments, suggestions and new ideas."),
-        this, m_okButton);
+    m_welcomeText =
+        new FlowAroundLabel(tr("You are most welcome to download and test our programs as well as "
+                               "come back to us with comments, suggestions and new ideas."),
+                            this, m_okButton);
     m_welcomeText->setObjectName(QStringLiteral("Label2"));
     m_welcomeText->setGeometry(twipsRect(1680, 1680, 3975, 615));
     m_welcomeText->setFont(font());
@@ -182,14 +182,12 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
     m_separator[1] = separatorLine(this, "Line1", 90, 5654, 2640, QColor(128, 128, 128), 1);
     m_separator[0] = separatorLine(this, "Line1", 105, 5654, 2700, Qt::white, 2);
 
-    m_donateText =
-        boxLabel(this, "Label1",
-                 QStringLiteral("If you found this application useful,please donate us to keep this "
-                                "software always Running and Free."),
-                 twipsRect(120, 2760, 4185, 720), uiFont(9.75, true));
+    m_donateText = boxLabel(this, "Label1",
+                            tr("If you found this application useful,please donate us to keep this "
+                               "software always Running and Free."),
+                            twipsRect(120, 2760, 4185, 720), uiFont(9.75, true));
 
-    m_donateButton =
-        boxButton(this, "cmdSysInfo", QStringLiteral("Donate"), twipsRect(4320, 2970, 1245, 345));
+    m_donateButton = boxButton(this, "cmdSysInfo", tr("Donate"), twipsRect(4320, 2970, 1245, 345));
     connect(m_donateButton, &QPushButton::clicked, this, &frmAbout::openDonatePage);
 
     m_okButton->setFocus();
@@ -201,10 +199,10 @@ void frmAbout::openDonatePage()
     const QString page = donatePagePath(m_programDirectory);
     if (m_opener.openPage(page))
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral(" "),
-                    QStringLiteral("No web browser could be started. The page is in %1")
-                        .arg(QDir::toNativeSeparators(page)),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral(" "),
+        tr("No web browser could be started. The page is in %1").arg(QDir::toNativeSeparators(page)),
+        QMessageBox::Ok, this);
     box.exec();
 }
 

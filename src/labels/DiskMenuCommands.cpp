@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "archive/Catalogue.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <vector>
 
@@ -23,21 +24,27 @@ DiskMenuCommands::Outcome DiskMenuCommands::editCustomLabel(const QString& cdid,
         const QString reason = m_catalogue.lastError();
         if (isGone(cdid))
             return Outcome::Gone;
-        m_prompter.inform(m_parent, QStringLiteral("The label could not be stored: %1").arg(reason),
-                          Prompter::Icon::Exclamation);
+        m_prompter.inform(
+            m_parent,
+            QCoreApplication::translate("DiskMenuCommands", "The label could not be stored: %1").arg(reason),
+            Prompter::Icon::Exclamation);
     }
     return Outcome::Done;
 }
 
 DiskMenuCommands::Outcome DiskMenuCommands::removeDisk(const QString& cdid)
 {
-    if (!m_prompter.askYesNo(m_parent,
-                             QStringLiteral("This operation could not be unrolled!\r\n"
-                                            "Are you sure, Do you realy want to delete selected disk?"),
-                             Prompter::Icon::Information))
+    if (!m_prompter.askYesNo(
+            m_parent,
+            QCoreApplication::translate("DiskMenuCommands",
+                                        "This operation could not be unrolled!\r\n"
+                                        "Are you sure, Do you realy want to delete selected disk?"),
+            Prompter::Icon::Information))
         return Outcome::Cancelled;
     if (!m_catalogue.removeDisk(cdid))
-        m_prompter.inform(m_parent, QStringLiteral("The disk could not be removed: %1").arg(m_catalogue.lastError()),
+        m_prompter.inform(m_parent,
+                          QCoreApplication::translate("DiskMenuCommands", "The disk could not be removed: %1")
+                              .arg(m_catalogue.lastError()),
                           Prompter::Icon::Exclamation);
     return Outcome::Done;
 }
@@ -49,8 +56,9 @@ bool DiskMenuCommands::isGone(const QString& cdid)
         return false;
     if (std::any_of(disks.begin(), disks.end(), [&cdid](const DiskRecord& disk) { return disk.cdid == cdid; }))
         return false;
-    m_prompter.inform(m_parent, QStringLiteral("This disk is no longer in the catalogue."),
-                      Prompter::Icon::Exclamation);
+    m_prompter.inform(
+        m_parent, QCoreApplication::translate("DiskMenuCommands", "This disk is no longer in the catalogue."),
+        Prompter::Icon::Exclamation);
     return true;
 }
 

@@ -41,7 +41,7 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     palette.setColor(QPalette::Window, palette.color(QPalette::Active, QPalette::Highlight));
     setPalette(palette);
 
-    m_prompt = new QLabel(QStringLiteral("Custom Label"), this);
+    m_prompt = new QLabel(tr("Custom Label"), this);
     m_prompt->setObjectName(QStringLiteral("Label1"));
     m_prompt->setGeometry(twipsRect(240, 240, 3735, 255));
     m_prompt->setAlignment(Qt::AlignCenter);
@@ -55,9 +55,8 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     m_labelBox->setAlignment(Qt::AlignCenter);
     m_labelBox->installEventFilter(this);
 
-    m_cancelButton =
-        dialogButton(this, "cmdCancel", QStringLiteral("Cancel"), twipsRect(1080, 1200, 975, 375));
-    m_okButton = dialogButton(this, "cmdOK", QStringLiteral("OK"), twipsRect(2160, 1200, 975, 375));
+    m_cancelButton = dialogButton(this, "cmdCancel", tr("Cancel"), twipsRect(1080, 1200, 975, 375));
+    m_okButton = dialogButton(this, "cmdOK", tr("OK"), twipsRect(2160, 1200, 975, 375));
     m_okButton->installEventFilter(this);
     connect(m_okButton, &TAVXpButton::Click, this, &frmInput::acceptLabel);
     connect(m_cancelButton, &TAVXpButton::Click, this, &frmInput::cancelLabel);

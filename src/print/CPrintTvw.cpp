@@ -2,6 +2,7 @@
 
 #include "print/Printer.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ PrintOutcome CPrintTvw::PrintTvw()
         return PrintOutcome::NoTree;
     if (!tvwToPrint->hasNodes()) {
         if (showMessage)
-            showMessage(QStringLiteral("Nothing to print!"));
+            showMessage(QCoreApplication::translate("CPrintTvw", "Nothing to print!"));
         return PrintOutcome::NothingToPrint;
     }
     // Settled before any output, so that a job without a start node leaves no
@@ -141,7 +142,7 @@ void CPrintTvw::printPageFooter()
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
     const QString time = locale.toString(now.time(), QLocale::ShortFormat);
-    const QString pageText = QStringLiteral("-Page %1-").arg(m_printer.Page());
+    const QString pageText = QCoreApplication::translate("CPrintTvw", "-Page %1-").arg(m_printer.Page());
 
     m_printer.setCurrentX(0);
     m_printer.setCurrentY(m_footerY);

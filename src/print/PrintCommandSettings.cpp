@@ -2,6 +2,8 @@
 
 #include "print/CPrintTvw.h"
 
+#include <QCoreApplication>
+
 namespace orvandel {
 
 void applyPrintCommandSettings(CPrintTvw& job, qint32 connectorStyle)
@@ -13,7 +15,7 @@ void applyPrintCommandSettings(CPrintTvw& job, qint32 connectorStyle)
     job.setSecondTitle(QString());
     job.setSecondTitleFontBold(false);
     job.setSecondTitleFontSize(8);
-    job.setTitle(QStringLiteral("Analysis of "));
+    job.setTitle(QCoreApplication::translate("PrintCommandSettings", "Analysis of "));
     job.setTitleFontBold(true);
     job.setTitleFontSize(14);
     job.setConnectorStyle(connectorStyle);

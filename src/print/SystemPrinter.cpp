@@ -1,5 +1,6 @@
 #include "print/SystemPrinter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -30,7 +31,7 @@ SystemPrinter::SystemPrinter() : m_metrics(m_font)
     m_printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
     setFontSize(defaultPointSize());
     if (defaultPrinter.isNull())
-        fail(QStringLiteral("No printer is available."));
+        fail(QCoreApplication::translate("SystemPrinter", "No printer is available."));
 }
 
 SystemPrinter::SystemPrinter(PdfFile file)
@@ -113,7 +114,7 @@ void SystemPrinter::printLine(const QString& text)
     const double height = TextHeight(text);
     if (m_y > 0 && m_y + height > printableHeight()) {
         if (!m_printer->newPage()) {
-            fail(QStringLiteral("The printer could not begin a new page."));
+            fail(QCoreApplication::translate("SystemPrinter", "The printer could not begin a new page."));
             return;
         }
         ++m_page;
@@ -152,7 +153,7 @@ void SystemPrinter::EndDoc()
     if (m_failed)
         return;
     if (m_painter && !m_painter->end())
-        fail(QStringLiteral("The printer could not finish the document."));
+        fail(QCoreApplication::translate("SystemPrinter", "The printer could not finish the document."));
     m_painter.reset();
     m_page = 1;
     m_x = 0;
@@ -168,9 +169,12 @@ bool SystemPrinter::document()
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
-        fail(m_pdfPath.isEmpty() ? QStringLiteral("The printer %1 could not begin the document.")
-                                       .arg(m_printer->printerName())
-                                 : QStringLiteral("The PDF file %1 cannot be written.").arg(m_pdfPath));
+        fail(
+            m_pdfPath.isEmpty()
+                ? QCoreApplication::translate("SystemPrinter", "The printer %1 could not begin the document.")
+                      .arg(m_printer->printerName())
+                : QCoreApplication::translate("SystemPrinter", "The PDF file %1 cannot be written.")
+                      .arg(m_pdfPath));
         return false;
     }
     m_painter->setFont(m_font);

@@ -5,6 +5,7 @@
 #include "print/PrintCommandSettings.h"
 #include "print/SystemPrinter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -57,28 +58,37 @@ QString TreePrintCommand::print(TreeSource& tree, int connectorStyle, const QStr
     }
 
     // Ending quietly here would let the user believe the tree was printed.
-    const QString notPrinted = QStringLiteral("Not printed: %1").arg(problem);
-    if (!m_prompter.askYesNo(m_parent, QStringLiteral("%1\r\nSave the document as a PDF file instead?").arg(problem),
-                             Prompter::Icon::Exclamation))
+    const QString notPrinted =
+        QCoreApplication::translate("TreePrintCommand", "Not printed: %1").arg(problem);
+    if (!m_prompter.askYesNo(
+            m_parent,
+            QCoreApplication::translate("TreePrintCommand", "%1\r\nSave the document as a PDF file instead?")
+                .arg(problem),
+            Prompter::Icon::Exclamation))
         return notPrinted;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = m_prompter.askSaveFileAt(m_parent, QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),
-                                            QDir(documents).filePath(pdfFileNameFor(diskLabel)));
+    QString path =
+        m_prompter.askSaveFileAt(m_parent, QCoreApplication::translate("TreePrintCommand", "Save as PDF"),
+                                 QCoreApplication::translate("TreePrintCommand", "PDF (*.pdf)"),
+                                 QDir(documents).filePath(pdfFileNameFor(diskLabel)));
     if (path.isEmpty())
         return notPrinted;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
         // The chooser only asked about the name as typed.
         if (QFileInfo::exists(path) &&
-            !m_prompter.askYesNo(m_parent, QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
-                                               .arg(QDir::toNativeSeparators(path)),
+            !m_prompter.askYesNo(m_parent,
+                                 QCoreApplication::translate(
+                                     "TreePrintCommand", "%1 already exists.\r\nDo you want to replace it?")
+                                     .arg(QDir::toNativeSeparators(path)),
                                  Prompter::Icon::Exclamation))
             return notPrinted;
     }
     const std::unique_ptr<Printer> pdf = m_makePrinter(path);
     if (printOn(*pdf, tree, connectorStyle) == PrintOutcome::Printed)
-        return QStringLiteral("Saved as PDF: %1").arg(QDir::toNativeSeparators(path));
-    return QStringLiteral("Not saved: %1").arg(pdf->errorString());
+        return QCoreApplication::translate("TreePrintCommand", "Saved as PDF: %1")
+            .arg(QDir::toNativeSeparators(path));
+    return QCoreApplication::translate("TreePrintCommand", "Not saved: %1").arg(pdf->errorString());
 }
 
 } // namespace orvandel

@@ -26,7 +26,7 @@ QString folderOf(const QString& fullPath)
 DuplicatesWindow::DuplicatesWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDuplicates"));
-    setWindowTitle(QStringLiteral("Find Duplicates"));
+    setWindowTitle(tr("Find Duplicates"));
     resize(640, 420);
     auto* layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
@@ -34,13 +34,12 @@ DuplicatesWindow::DuplicatesWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_summary);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("DuplicateGroups"));
-    m_list->setHeaderLabels({QStringLiteral("Name / Disk"), QStringLiteral("Folder"), QStringLiteral("Size"),
-                             QStringLiteral("Copies"), QStringLiteral("Wasted")});
+    m_list->setHeaderLabels({tr("Name / Disk"), tr("Folder"), tr("Size"), tr("Copies"), tr("Wasted")});
     m_list->setUniformRowHeights(true);
     // Name and folder get the room; the three figures stay in sight.
     for (const auto& [column, width] : {std::pair{0, 180}, std::pair{1, 170}, std::pair{2, 85}, std::pair{3, 55}})
         m_list->header()->resizeSection(column, width);
-    m_list->setAccessibleName(QStringLiteral("Duplicate files"));
+    m_list->setAccessibleName(tr("Duplicate files"));
     layout->addWidget(m_list);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { choose(item); });
@@ -71,8 +70,8 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
     }
     m_list->addTopLevelItems(lines);
     m_summary->setText(m_groups.empty()
-                           ? QStringLiteral("No duplicate files.")
-                           : QStringLiteral("%1 groups of duplicate files; the copies beyond the first take %2.")
+                           ? tr("No duplicate files.")
+                           : tr("%1 groups of duplicate files; the copies beyond the first take %2.")
                                  .arg(m_groups.size())
                                  .arg(sizeText(static_cast<double>(wasted))));
 }

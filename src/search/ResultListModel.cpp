@@ -260,15 +260,15 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     switch (section) {
     case NameColumn:
-        return QStringLiteral("Results");
+        return tr("Results");
     case FolderColumn:
-        return QStringLiteral("Folder");
+        return tr("Folder");
     case DiskColumn:
-        return QStringLiteral("Disk");
+        return tr("Disk");
     case SizeColumn:
-        return QStringLiteral("Size");
+        return tr("Size");
     case DateColumn:
-        return QStringLiteral("Date");
+        return tr("Date");
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include "archive/Schema.h"
 #include "search/SearchTerm.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -31,11 +32,22 @@ std::u32string foldedCodePoints(QStringView text)
 
 QueryError errorAt(qsizetype position, const QString& what)
 {
-    return {QStringLiteral("At character %1 of the search term: %2").arg(position).arg(what), position};
+    return {QCoreApplication::translate("SearchQuery", "At character %1 of the search term: %2")
+                .arg(position)
+                .arg(what),
+            position};
 }
 
-const QString kSizeHelp = QStringLiteral("write sizes as 700mb, >700mb, <=2gb or 1gb..4gb");
-const QString kDateHelp = QStringLiteral("write dates as 2014, 2014-06, 2014-06-15, >2014-06 or 2014-06..2014-08");
+// Functions, not constants: the text must follow the translator installed at
+// start-up, after static initialisation.
+QString sizeHelp() {
+    return QCoreApplication::translate("SearchQuery", "write sizes as 700mb, >700mb, <=2gb or 1gb..4gb");
+}
+
+QString dateHelp() {
+    return QCoreApplication::translate(
+        "SearchQuery", "write dates as 2014, 2014-06, 2014-06-15, >2014-06 or 2014-06..2014-08");
+}
 
 } // namespace
 
@@ -69,7 +81,7 @@ namespace {
 std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& range)
 {
     const auto bad = [&](const QString& part) {
-        return QStringLiteral("\"%1\" is not a size; %2").arg(part, kSizeHelp);
+        return QCoreApplication::translate("SearchQuery", "\"%1\" is not a size; %2").arg(part, sizeHelp());
     };
     if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
         const QString from = value.left(dots);
@@ -89,7 +101,8 @@ std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& ra
             range.high = *high;
         }
         if (range.low > range.high)
-            return QStringLiteral("the range %1 ends before it begins").arg(value);
+            return QCoreApplication::translate("SearchQuery", "the range %1 ends before it begins")
+                .arg(value);
         return std::nullopt;
     }
     QString operation;
@@ -114,7 +127,7 @@ std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& ra
     else
         range.low = range.high = *amount;
     if (range.high < 0)
-        return QStringLiteral("no file is smaller than 0 bytes");
+        return QCoreApplication::translate("SearchQuery", "no file is smaller than 0 bytes");
     return std::nullopt;
 }
 
@@ -149,7 +162,7 @@ int dayNumber(const QDate& date)
 std::optional<QString> readDate(const QString& value, SearchQuery::DayRange& range)
 {
     const auto bad = [&](const QString& part) {
-        return QStringLiteral("\"%1\" is not a date; %2").arg(part, kDateHelp);
+        return QCoreApplication::translate("SearchQuery", "\"%1\" is not a date; %2").arg(part, dateHelp());
     };
     if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
         const QString from = value.left(dots);
@@ -169,7 +182,8 @@ std::optional<QString> readDate(const QString& value, SearchQuery::DayRange& ran
             range.high = dayNumber(high->second);
         }
         if (range.low > range.high)
-            return QStringLiteral("the range %1 ends before it begins").arg(value);
+            return QCoreApplication::translate("SearchQuery", "the range %1 ends before it begins")
+                .arg(value);
         return std::nullopt;
     }
     QString operation;
@@ -202,33 +216,37 @@ std::optional<QString> readDate(const QString& value, SearchQuery::DayRange& ran
 std::optional<QString> readFilter(const QString& name, const QString& value, const QString& token, SearchQuery& query)
 {
     if (value.isEmpty())
-        return QStringLiteral("the filter \"%1\" has no value after the colon").arg(token);
+        return QCoreApplication::translate("SearchQuery", "the filter \"%1\" has no value after the colon")
+            .arg(token);
     if (name == QLatin1String("ext")) {
         QStringList extensions;
         for (QString extension : value.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
             while (extension.startsWith(QLatin1Char('.')))
                 extension.remove(0, 1);
             if (hasWildcard(extension))
-                return QStringLiteral("an extension cannot hold * or ? (\"%1\")").arg(token);
+                return QCoreApplication::translate("SearchQuery", "an extension cannot hold * or ? (\"%1\")")
+                    .arg(token);
             if (!extension.isEmpty())
                 extensions << extension;
         }
         if (extensions.isEmpty())
-            return QStringLiteral("the filter \"%1\" names no extension; write for example ext:mp3;flac").arg(token);
+            return QCoreApplication::translate(
+                       "SearchQuery", "the filter \"%1\" names no extension; write for example ext:mp3;flac")
+                .arg(token);
         query.extensions.push_back(extensions);
         return std::nullopt;
     }
     if (name == QLatin1String("size")) {
         SearchQuery::SizeRange range;
         if (auto problem = readSize(value, range))
-            return QStringLiteral("in \"%1\", %2").arg(token, *problem);
+            return QCoreApplication::translate("SearchQuery", "in \"%1\", %2").arg(token, *problem);
         query.sizes.push_back(range);
         return std::nullopt;
     }
     if (name == QLatin1String("date")) {
         SearchQuery::DayRange range;
         if (auto problem = readDate(value, range))
-            return QStringLiteral("in \"%1\", %2").arg(token, *problem);
+            return QCoreApplication::translate("SearchQuery", "in \"%1\", %2").arg(token, *problem);
         query.days.push_back(range);
         return std::nullopt;
     }
@@ -241,14 +259,21 @@ std::optional<QString> readFilter(const QString& name, const QString& value, con
                  kind == QLatin1String("directory") || kind == QLatin1String("dir"))
             type = EntryType::Directory;
         else
-            return QStringLiteral("\"%1\" is not a type; write type:file or type:folder").arg(token);
+            return QCoreApplication::translate("SearchQuery",
+                                               "\"%1\" is not a type; write type:file or type:folder")
+                .arg(token);
         if (query.type && *query.type != type)
-            return QStringLiteral("\"%1\" contradicts the type asked for before it").arg(token);
+            return QCoreApplication::translate("SearchQuery",
+                                               "\"%1\" contradicts the type asked for before it")
+                .arg(token);
         query.type = type;
         return std::nullopt;
     }
     if (hasWildcard(value))
-        return QStringLiteral("\"%1\" cannot hold * or ?: it matches any label or folder containing its text").arg(token);
+        return QCoreApplication::translate(
+                   "SearchQuery",
+                   "\"%1\" cannot hold * or ?: it matches any label or folder containing its text")
+            .arg(token);
     if (name == QLatin1String("disk")) {
         query.disks << value;
         return std::nullopt;
@@ -259,7 +284,9 @@ std::optional<QString> readFilter(const QString& name, const QString& value, con
         query.folders << folder;
         return std::nullopt;
     }
-    return QStringLiteral("\"%1\" is not a filter; the filters are ext:, size:, date:, type:, disk: and path:")
+    return QCoreApplication::translate(
+               "SearchQuery",
+               "\"%1\" is not a filter; the filters are ext:, size:, date:, type:, disk: and path:")
         .arg(name + QLatin1Char(':'));
 }
 
@@ -297,7 +324,7 @@ ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder)
     SearchQuery query;
     if (!isQueryText(cleaned)) {
         if (!isSearchableTerm(cleaned)) {
-            parsed.error = {QString::fromLatin1(kTermTooShort), 0};
+            parsed.error = {QCoreApplication::translate("SearchTerm", kTermTooShort), 0};
             return parsed;
         }
         if (wordsInAnyOrder)
@@ -323,16 +350,21 @@ ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder)
         const qsizetype colon = token.indexOf(QLatin1Char(':'));
         if (token.size() > 1 && token.startsWith(QLatin1Char('-'))) {
             if (colon >= 0) {
-                parsed.error = errorAt(position, QStringLiteral("a filter cannot be excluded; leave out the \"-\" "
-                                                                "before \"%1\"").arg(token.mid(1)));
+                parsed.error =
+                    errorAt(position, QCoreApplication::translate(
+                                          "SearchQuery", "a filter cannot be excluded; leave out the \"-\" "
+                                                         "before \"%1\"")
+                                          .arg(token.mid(1)));
                 return parsed;
             }
             query.excluded << token.mid(1);
         } else if (colon >= 0) {
             const QString name = token.left(colon).toLower();
             if (name.isEmpty()) {
-                parsed.error = errorAt(position, QStringLiteral("\"%1\" has no filter name before the colon; the "
-                                                                "filters are ext:, size:, date:, type:, disk: and path:")
+                parsed.error = errorAt(position, QCoreApplication::translate(
+                                                     "SearchQuery",
+                                                     "\"%1\" has no filter name before the colon; the "
+                                                     "filters are ext:, size:, date:, type:, disk: and path:")
                                                      .arg(token));
                 return parsed;
             }
@@ -351,7 +383,9 @@ ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder)
         }
     }
     if (!looksForSomething) {
-        parsed.error = errorAt(1, QStringLiteral("the query has nothing to look for; add a part of a name or a filter"));
+        parsed.error = errorAt(
+            1, QCoreApplication::translate(
+                   "SearchQuery", "the query has nothing to look for; add a part of a name or a filter"));
         return parsed;
     }
     parsed.query = std::move(query);

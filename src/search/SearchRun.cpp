@@ -3,6 +3,7 @@
 #include "app/EntryTexts.h"
 #include "search/SearchQuery.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace orvandel {
@@ -63,12 +64,12 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
 
 QString foundText(qsizetype count)
 {
-    return QStringLiteral("Found %1 Items").arg(count);
+    return QCoreApplication::translate("SearchRun", "Found %1 Items").arg(count);
 }
 
 QString collectingText(qsizetype position, qsizetype count, std::int64_t totalBytes)
 {
-    return QStringLiteral("Collecting Search results... %1 from %2, %3%, %4")
+    return QCoreApplication::translate("SearchRun", "Collecting Search results... %1 from %2, %3%, %4")
         .arg(position)
         .arg(count)
         .arg(qRound64(100.0 * static_cast<double>(position) / static_cast<double>(count)))

@@ -45,6 +45,7 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits);
 QString foundText(qsizetype count);
 // position of count rows made so far, totalBytes the size of those before position.
 QString collectingText(qsizetype position, qsizetype count, std::int64_t totalBytes);
-inline constexpr const char* kSearchFailed = "The catalogue could not be searched.";
+inline constexpr const char* kSearchFailed =
+    QT_TRANSLATE_NOOP("SearchRun", "The catalogue could not be searched.");
 
 } // namespace orvandel
