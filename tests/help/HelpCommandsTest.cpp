@@ -86,6 +86,8 @@ TEST(HelpPages, HelpDescribesEveryCommandShortcutAndOption)
         "label CDID TEXT", "remove CDID", "clear", "compact", "--json",
         "duplicates [--min-size N]", "ext:mp3;flac", "size:&gt;700mb", "date:2014-06..2014-08",
         "type:folder", "disk:holiday", "path:music", "is not a size",
+        "Search as you type", "Match words in any order", "Find Duplicates...", "Add Drive or Folder...",
+        "<kbd>Ctrl</kbd>+<kbd>F2</kbd>", "Rescan Disk...", "Export...", "Import Catalogue...", "Disk Overview...",
     };
     for (const char* text : required)
         EXPECT_TRUE(page.contains(QLatin1String(text))) << "help.htm does not mention " << text;
