@@ -1,20 +1,12 @@
 #include "export/HtmlWriter.h"
 
 #include "app/EntryTexts.h"
+#include "archive/VisibleText.h"
 #include "export/ExportTree.h"
 
 namespace orvandel {
 
 namespace {
-
-bool actsInsteadOfShown(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F)          // C0, DEL, C1
-           || c == 0x061C || c == 0x200E || c == 0x200F // directional marks
-           || (c >= 0x202A && c <= 0x202E)               // embeddings and overrides
-           || (c >= 0x2066 && c <= 0x2069)               // isolates
-           || c == 0x2028 || c == 0x2029;                // line and paragraph separators
-}
 
 constexpr const char* kHead = R"html(<!DOCTYPE html>
 <html lang="en">
@@ -82,19 +74,7 @@ window.addEventListener('afterprint',function(){while(opened.length)opened.pop()
 
 QString HtmlWriter::shownText(const QString& text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (!actsInsteadOfShown(c.unicode())) {
-            shown += c;
-            continue;
-        }
-        for (const char byte : QString(c).toUtf8()) {
-            const QString hex = QString::number(static_cast<unsigned char>(byte), 16).toUpper();
-            shown += QLatin1Char('/') + hex.rightJustified(2, QLatin1Char('0'));
-        }
-    }
-    return shown;
+    return visibleText(text);
 }
 
 HtmlWriter::HtmlWriter(QIODevice& device, const QString& title, const QLocale& locale)

@@ -1,5 +1,7 @@
 #include "export/IsoDate.h"
 
+#include "reader/EntryDate.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -10,27 +12,11 @@ namespace {
 // Bounds the memory of texts that are not dates, which do not repeat.
 constexpr qsizetype kKept = 100000;
 
-// The walk's time format leaves out the time zone ("t") that Qt's long
-// formats carry; reading must use the same format.
-QString withoutTimeZone(const QString& format)
-{
-    QString result;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        result += c;
-    }
-    return result.trimmed();
-}
-
 } // namespace
 
 IsoDate::IsoDate(const QLocale& locale)
     : m_locale(locale), m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
-      m_timeFormat(withoutTimeZone(locale.timeFormat(QLocale::LongFormat)))
+      m_timeFormat(entryTimeFormat(locale))
 {
     m_spacesInDate = m_dateFormat.count(QLatin1Char(' '));
     m_twoDigitYear = !m_dateFormat.contains(QLatin1String("yyyy")) && m_dateFormat.contains(QLatin1String("yy"));

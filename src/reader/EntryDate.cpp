@@ -11,7 +11,7 @@ namespace {
 
 // Qt's long time formats carry the time zone ("t"), which the catalogue's
 // date text never shows; drop it and the separator before it.
-QString withoutTimeZone(QString format)
+QString withoutTimeZone(const QString& format)
 {
     QString result;
     bool quoted = false;
@@ -27,9 +27,14 @@ QString withoutTimeZone(QString format)
 
 } // namespace
 
+QString entryTimeFormat(const QLocale& locale)
+{
+    return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+}
+
 EntryDateFormatter::EntryDateFormatter(const QLocale& locale)
     : m_locale(locale), m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
-      m_timeFormat(withoutTimeZone(locale.timeFormat(QLocale::LongFormat)))
+      m_timeFormat(entryTimeFormat(locale))
 {
 }
 
@@ -63,7 +68,7 @@ QString EntryDateFormatter::formatAnew(std::int64_t secondsSinceEpoch)
 
 EntryDateReader::EntryDateReader(const QLocale& locale)
     : m_locale(locale), m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
-      m_timeFormat(withoutTimeZone(locale.timeFormat(QLocale::LongFormat)))
+      m_timeFormat(entryTimeFormat(locale))
 {
     // The date part ends where its own spaces end: a long time format may
     // hold spaces too ("h:mm:ss AP"), so the text cannot simply be split at

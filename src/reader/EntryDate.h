@@ -9,6 +9,10 @@
 
 namespace orvandel {
 
+// The time format of the catalogue's date texts: the locale's long time
+// format without the time zone, which the texts never show.
+QString entryTimeFormat(const QLocale& locale);
+
 // Turns a modification time into the catalogue's date text: the locale's
 // short date, a space and its long time, or the date alone at exactly
 // midnight. Not thread-safe; each thread keeps its own.
