@@ -3,6 +3,7 @@
 #include "TreeOrder.h"
 
 #include "archive/Catalogue.h"
+#include "archive/ChecksumTables.h"
 #include "archive/Maintenance.h"
 #include "search/Duplicates.h"
 #include "search/SearchRun.h"
@@ -61,15 +62,38 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
                            QString::number(entries->count())};
         if (!disk.complete)
             fields << QStringLiteral("incomplete");
+        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue.database(), disk.cdid.toLongLong());
+        if (!sums)
+            return unreadable(catalogue, output);
+        // Checksums and the last verification follow only where there are any.
+        if (sums->summed)
+            fields << (sums->allSummed ? QStringLiteral("checksums") : QStringLiteral("checksums incomplete"));
+        if (sums->verifiedOn)
+            fields << verificationLine(*sums);
         output.record(fields);
-        array.append(QJsonObject{
+        QJsonObject object{
             {QStringLiteral("cdid"), disk.cdid},
             {QStringLiteral("serial"), disk.serial},
             {QStringLiteral("label"), disk.label},
             {QStringLiteral("customLabel"), disk.customLabel},
             {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
             {QStringLiteral("complete"), disk.complete},
-        });
+            {QStringLiteral("checksums"), sums->allSummed ? QStringLiteral("all")
+                                          : sums->summed  ? QStringLiteral("partial")
+                                                          : QStringLiteral("none")},
+        };
+        if (sums->verifiedOn) {
+            object.insert(QStringLiteral("verified"),
+                          QJsonObject{{QStringLiteral("date"), *sums->verifiedOn},
+                                      {QStringLiteral("intact"), static_cast<qint64>(sums->counts.intact)},
+                                      {QStringLiteral("changed"), static_cast<qint64>(sums->counts.changed)},
+                                      {QStringLiteral("missing"), static_cast<qint64>(sums->counts.missing)},
+                                      {QStringLiteral("new"), static_cast<qint64>(sums->counts.added)},
+                                      {QStringLiteral("unreadable"), static_cast<qint64>(sums->counts.unreadable)},
+                                      {QStringLiteral("unchecked"), static_cast<qint64>(sums->counts.unchecked)},
+                                      {QStringLiteral("text"), verificationLine(*sums)}});
+        }
+        array.append(object);
     }
     output.document(array);
     return CliExit::Done;
