@@ -130,7 +130,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
     for (const DuplicateGroup& group : run.groups) {
         output.record({group.name, QString::number(group.size),
                        QStringLiteral("%1 copies").arg(group.copies.size()),
-                       QStringLiteral("%1 wasted").arg(group.wastedBytes())});
+                       QStringLiteral("%1 wasted").arg(group.wastedBytes()), duplicateMatchText(group.match)});
         QJsonArray copies;
         for (const SearchHit& copy : group.copies) {
             const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
@@ -150,6 +150,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
             {QStringLiteral("name"), group.name},
             {QStringLiteral("size"), static_cast<qint64>(group.size)},
             {QStringLiteral("wasted"), static_cast<qint64>(group.wastedBytes())},
+            {QStringLiteral("match"), duplicateMatchText(group.match)},
             {QStringLiteral("copies"), copies},
         });
     }
