@@ -78,10 +78,9 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
             {QStringLiteral("customLabel"), disk.customLabel},
             {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
             {QStringLiteral("complete"), disk.complete},
-            {QStringLiteral("checksums"), sums->allSummed ? QStringLiteral("all")
-                                          : sums->summed  ? QStringLiteral("partial")
-                                                          : QStringLiteral("none")},
         };
+        if (sums->summed)
+            object.insert(QStringLiteral("checksums"), sums->allSummed ? QStringLiteral("all") : QStringLiteral("partial"));
         if (sums->verifiedOn) {
             object.insert(QStringLiteral("verified"),
                           QJsonObject{{QStringLiteral("date"), *sums->verifiedOn},
