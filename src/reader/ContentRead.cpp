@@ -18,10 +18,13 @@ namespace orvandel {
 
 namespace {
 
-// Large reads keep a disc's drive streaming; after a failure the same range
-// is read again in sectors, so that the failing byte is known to a sector
-// and the sectors around it still count as read.
-constexpr std::int64_t kBlockBytes = 1 << 20;
+// A quarter of a MiB per read: the system reads far ahead of it (it is told
+// the reading is sequential), so a drive keeps streaming, and each block is
+// still in the processor's cache when it is checksummed, which a block of a
+// whole MiB is not (that read half as fast from a warm cache). After a
+// failure the same range is read again in sectors, so that the failing byte
+// is known to a sector and the sectors around it still count as read.
+constexpr std::int64_t kBlockBytes = 256 << 10;
 constexpr std::int64_t kSectorBytes = 2048;
 
 class LocalFile final : public ContentFile {
