@@ -467,6 +467,15 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
         result.cancelled = cancel.load() || result.walk.stopped;
         if (result.cancelled)
             return;
+        // Nothing at all could be read: the volume is gone or unreadable,
+        // which says nothing of its files.
+        if (result.walk.directoriesRead == 0 && result.walk.entries == 0 &&
+            (result.walk.directoriesSkipped > 0 || !result.walk.damage.isEmpty())) {
+            result.error = result.walk.damage.isEmpty() ? QStringLiteral("the volume could not be read")
+                                                        : QStringLiteral("the volume could not be read (%1)")
+                                                              .arg(result.walk.damage);
+            return;
+        }
         for (const QString& path : stored.order) {
             const StoredFile& file = stored.byPath[path];
             if (!file.seen) {
@@ -495,7 +504,8 @@ QString verifyStatusText(const VerifyResult& result, const QLocale& locale)
     if (result.cancelled)
         return QStringLiteral("Verification cancelled; the disk's last verification was left as it was.");
     if (!result.stored)
-        return QStringLiteral("Verification failed: %1").arg(result.error);
+        return QStringLiteral("Verification failed: %1; the disk's last verification was left as it was.")
+            .arg(result.error);
     DiskChecksumInfo info;
     info.verifiedOn = result.date;
     info.counts = result.counts;

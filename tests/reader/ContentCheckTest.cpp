@@ -259,6 +259,32 @@ TEST(VerifyDisk, FolderFindsChangedMissingNewAndUnreadableFiles)
                   .arg(english.toString(QDate::fromString(result.date, Qt::ISODate), QLocale::ShortFormat)));
 }
 
+// A volume that cannot be read at all (a stick pulled out) must not turn
+// every file into a missing one in the disk's last verification.
+TEST(VerifyDisk, UnreadableVolumeKeepsTheLastVerification)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("disk"));
+    makeFolder(root);
+    TempCatalogue temp;
+    const Added added = addWithChecksums(temp, 16, directoryWalkSource(root + QLatin1Char('/')),
+                                         folderContentWalk(root + QLatin1Char('/')));
+    ASSERT_TRUE(verifyDisk(temp.catalogue(), added.cdid, folderContentWalk(root + QLatin1Char('/')),
+                           [](const ContentProgress&) { return true; })
+                    .stored);
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    const VerifyResult gone = verifyDisk(temp.catalogue(), added.cdid, folderContentWalk(root + QLatin1Char('/')),
+                                         [](const ContentProgress&) { return true; });
+    EXPECT_FALSE(gone.stored);
+    EXPECT_EQ(verifyStatusText(gone),
+              QStringLiteral("Verification failed: the volume could not be read; the disk's last verification was "
+                             "left as it was."));
+    const auto info = diskChecksumInfo(temp.catalogue().database(), added.cdid.toLongLong());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->counts.intact, 6);
+    EXPECT_EQ(info->counts.missing, 0);
+}
+
 // An image is checksummed from the image itself, with the same sums as the
 // files it was made from, and a verification of it finds them intact.
 TEST(VerifyDisk, IsoImageIsChecksummedFromTheImage)
