@@ -380,11 +380,12 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
                 return visit(fullPath, size, open);
             });
     };
-    int ticks = 0;
     ContentPassSettings settings;
     settings.tickInterval = std::chrono::milliseconds(5);
+    // Cancelled as soon as the first file has been read.
     const ChecksumResult result = checksumIntoCatalogue(
-        temp.catalogue(), cdid, slow, [&](const ContentProgress&) { return ++ticks < 12; }, settings);
+        temp.catalogue(), cdid, slow, [&](const ContentProgress& progress) { return progress.bytesDone == 0; },
+        settings);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.allSummed);
     EXPECT_GT(result.filesSummed, 0);
