@@ -39,8 +39,9 @@ struct ListedSumProblem {
 };
 
 struct ContentPassSettings {
-    // How long one file may take to read: a failing disc spends seconds on
-    // each damaged block, and one damaged file must not hold up the rest.
+    // How long the rest of a file may take to read after its first read
+    // error: a failing disc spends seconds on each damaged block, and one
+    // damaged file must not hold up the rest.
     std::chrono::milliseconds fileBudget = std::chrono::minutes(2);
     std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100);
 };

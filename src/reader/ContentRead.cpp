@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvandel {
@@ -134,7 +135,11 @@ ContentSum sumContent(ContentFile& file, std::chrono::milliseconds budget, const
                       const std::function<void(const char*, std::int64_t)>& alsoFeed)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + budget;
+    // A file that reads without a failure is read to its end, however long
+    // a large file on a slow drive takes; from its first failure on, each
+    // damaged sector may cost the drive seconds, and the rest of the file
+    // gets the budget.
+    std::optional<Clock::time_point> deadline;
     ContentSum result;
     XXH3_state_t* state = XXH3_createState();
     if (!state) {
@@ -150,7 +155,7 @@ ContentSum sumContent(ContentFile& file, std::chrono::milliseconds budget, const
     // is no longer fed.
     bool inFailure = false;
     for (;;) {
-        if (Clock::now() >= deadline) {
+        if (deadline && Clock::now() >= *deadline) {
             result.timedOut = true;
             break;
         }
@@ -159,6 +164,8 @@ ContentSum sumContent(ContentFile& file, std::chrono::milliseconds budget, const
         if (got == 0)
             break;
         if (got < 0) {
+            if (!deadline)
+                deadline = Clock::now() + budget;
             if (!inFailure) {
                 // Which sector of the block failed: those before it read.
                 inFailure = true;

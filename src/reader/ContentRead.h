@@ -56,9 +56,10 @@ struct ContentSum {
 // Reads file from its start to its end and checksums it. A read error is
 // noted at the offset of the first block that fails, and reading goes on
 // at the next block, so the rest of a damaged file is still read (its
-// checksum is then empty). Reading stops after budget, which a damaged
-// disc (each failing block costing the drive seconds) would otherwise
-// exceed many times. onBytes(n) is called after each block read, with the
+// checksum is then empty). From the first read error on, the rest of the
+// file gets budget, which a damaged disc (each failing block costing the
+// drive seconds) would otherwise exceed many times; a file that reads
+// without error is read to its end. onBytes(n) is called after each block read, with the
 // number of bytes; it returns false to stop (the sum is then empty too).
 // Other digests (MD5, SHA-256) can ride along: alsoFeed gets every block
 // in order.

@@ -181,6 +181,13 @@ TEST(SumContent, TimeBudgetEndsAHopelessFile)
     EXPECT_TRUE(sum.timedOut);
     EXPECT_TRUE(sum.unreadable());
     EXPECT_EQ(sum.errorOffset, 0);
+
+    // A healthy file on a slow drive is read to its end, whatever the budget.
+    FailingFile slow(pattern(2 << 20, 4), 4 << 20, 1, std::chrono::milliseconds(5));
+    const ContentSum whole = sumContent(slow, std::chrono::milliseconds(1));
+    EXPECT_FALSE(whole.unreadable());
+    EXPECT_EQ(whole.bytesRead, 2 << 20);
+    EXPECT_EQ(whole.sum.size(), 16);
 }
 
 // The checksum must be the 128-bit XXH3 other tools show, in their byte order.
