@@ -1,9 +1,10 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums] [--dir DIR]
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
+#include "ChecksumBench.h"
 #include "ExportBench.h"
 #include "ImageBench.h"
 #include "QueryBench.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("checksums"), orvandel::bench::runChecksumBench},
     };
 
     QStringList wanted;

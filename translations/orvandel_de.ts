@@ -396,6 +396,18 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>%1 groups of duplicate files; the copies beyond the first take %2.</source>
         <translation>%1 Gruppen doppelter Dateien; die Kopien über die erste hinaus belegen %2.</translation>
     </message>
+    <message>
+        <source>Match</source>
+        <translation>Übereinstimmung</translation>
+    </message>
+    <message>
+        <source>same content</source>
+        <translation>gleicher Inhalt</translation>
+    </message>
+    <message>
+        <source>name and size only</source>
+        <translation>nur Name und Größe</translation>
+    </message>
 </context>
 <context>
     <name>orvandel::ExportDialog</name>
@@ -531,6 +543,37 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Date</source>
         <translation>Datum</translation>
+    </message>
+</context>
+<context>
+    <name>orvandel::VerificationWindow</name>
+    <message>
+        <source>Damaged Files</source>
+        <translation>Beschädigte Dateien</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Byte Offset</source>
+        <translation>Byte-Position</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Damaged files</source>
+        <translation>Beschädigte Dateien</translation>
+    </message>
+    <message>
+        <source>%1 was never verified.</source>
+        <translation>%1 wurde nie geprüft.</translation>
+    </message>
+    <message>
+        <source>Every file was found intact.</source>
+        <translation>Alle Dateien sind unversehrt.</translation>
     </message>
 </context>
 <context>
@@ -904,6 +947,34 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Custom Label: </source>
         <translation>Eigene Beschriftung: </translation>
+    </message>
+    <message>
+        <source>Verify Disk: &quot;%1&quot; (serial %2)</source>
+        <translation>Datenträger prüfen: „%1“ (Seriennummer %2)</translation>
+    </message>
+    <message>
+        <source>Read file contents (checksums)</source>
+        <translation>Dateiinhalte lesen (Prüfsummen)</translation>
+    </message>
+    <message>
+        <source>Verify Disk...</source>
+        <translation>Datenträger prüfen...</translation>
+    </message>
+    <message>
+        <source>Damaged Files...</source>
+        <translation>Beschädigte Dateien...</translation>
+    </message>
+    <message>
+        <source>Checksums of every file, never verified</source>
+        <translation>Prüfsummen aller Dateien, nie geprüft</translation>
+    </message>
+    <message>
+        <source>Checksums of some files, never verified</source>
+        <translation>Prüfsummen einiger Dateien, nie geprüft</translation>
+    </message>
+    <message>
+        <source>Reading contents...</source>
+        <translation>Inhalte werden gelesen...</translation>
     </message>
 </context>
 </TS>

@@ -66,6 +66,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     connect(m_addImageAction, &QAction::triggered, this, &frmMain::chooseDiskImage);
     connect(m_addFolderAction, &QAction::triggered, this, &frmMain::chooseDriveOrFolder);
     connect(m_rescanDiskAction, &QAction::triggered, this, &frmMain::rescanDisk);
+    wireChecksums();
     connect(m_findButton, &TAVXpButton::Click, this, &frmMain::find);
     connect(m_editLabelAction, &QAction::triggered, this, &frmMain::editCustomLabel);
     connect(m_removeDiskAction, &QAction::triggered, this, &frmMain::removeDisk);

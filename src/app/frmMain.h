@@ -37,6 +37,8 @@ class PageOpener;
 class Prompter;
 class ResultListModel;
 class TAVXpButton;
+class VerificationWindow;
+struct DiskAtPath;
 
 // The main window: the disk tree, the information panel, the path box, the
 // search box, the result list, the status line and the menus. It owns the
@@ -129,6 +131,20 @@ public:
     // replaces the disk's entries; Escape while it runs cancels and leaves
     // the disk as it was.
     void rescanDisk();
+    // The disk pop-up's Verify Disk...: finds the disk's volume as Rescan
+    // Disk does, reads every file again and compares it with its checksum;
+    // the result becomes the disk's last verification, and the damaged
+    // files window opens when any file was not found intact. Escape cancels
+    // and keeps the last verification as it was.
+    void verifyDisk();
+    // The damaged files of the disk's last verification in a window of
+    // their own; a click on one reveals it in the tree.
+    void showDamagedFiles(const QString& cdid);
+    VerificationWindow* verificationWindow() const { return m_verificationWindow; }
+    QAction* readContentsAction() const { return m_readContentsAction; }
+    QAction* verifyDiskAction() const { return m_verifyDiskAction; }
+    QAction* damagedFilesAction() const { return m_damagedFilesAction; }
+    QAction* verificationInfoAction() const { return m_verificationInfoAction; }
     // The tree's public helpers: whether a node has the key (every entry of
     // the loaded disk counts, made yet or not); remove every descendant of a
     // node; the parent part of a path; a size as text.
@@ -252,6 +268,17 @@ private:
     static constexpr int kMaximumColumnWidth = 2000;
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
+    // Rescan and Verify find a disk's volume alike: where it was read from,
+    // in a drive, among the mounts, or where the user points.
+    enum class Located { Found, Cancelled, NotFound };
+    Located locateDiskVolume(const QString& cdid, bool verifying, DiskAtPath& at);
+    // Reads every file of a disk just added for its checksum, when the
+    // Options menu asks for it.
+    void readContents(const QString& cdid, const DiskOrigin& origin);
+    // The checksum menu entries and the disk's verification line, for the disk pop-up.
+    void wireChecksums();
+    void prepareChecksumEntries(const QString& cdid);
+    QString diskVerificationText(const QString& cdid) const;
     void revealNode(QTreeWidgetItem* node);
     void makeChildNodes(int parent);
     void wireBrowsing();
@@ -305,6 +332,11 @@ private:
     QAction* m_editLabelAction = nullptr;
     QAction* m_removeDiskAction = nullptr;
     QAction* m_rescanDiskAction = nullptr;
+    QAction* m_verificationInfoAction = nullptr;
+    QAction* m_verifyDiskAction = nullptr;
+    QAction* m_damagedFilesAction = nullptr;
+    QAction* m_readContentsAction = nullptr;
+    VerificationWindow* m_verificationWindow = nullptr; // made when first asked for
 
     // The rows behind the loaded disk's entry nodes: texts are made from
     // them on demand, not kept per node.

@@ -165,6 +165,7 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     if (!origin.kind.isEmpty())
         m_conn->setDiskOrigin(*cdid, origin);
     readDisk(*cdid, source);
+    readContents(*cdid, origin);
     refreshDisks();
     return true;
 }

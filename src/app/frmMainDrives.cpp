@@ -39,26 +39,21 @@ void frmMain::addDriveOrFolder(const QString& folder)
     addDisk(at.serial, at.derived, at.volumeLabel, at.source, at.origin);
 }
 
-void frmMain::rescanDisk()
+frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, DiskAtPath& at)
 {
-    if (!m_conn || isBusy())
-        return;
-    const BusyScope busy(m_busyState);
-    const QString cdid = m_customLabelAction->data().toString();
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
     if (!m_conn->diskWithKey(cdid, disk) || (disk && !m_conn->diskOrigin(cdid, origin))) {
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
-        return;
+        return Located::NotFound;
     }
     if (!disk) {
         m_prompter->inform(this, tr("This disk is no longer in the catalogue."), Prompter::Icon::Exclamation);
         refreshDisks();
-        return;
+        return Located::NotFound;
     }
 
-    DiskAtPath at;
     {
         // Escape while the drives and mounts are searched cancels too; the
         // watch ends before any dialog, which takes Escape for itself.
@@ -68,12 +63,8 @@ void frmMain::rescanDisk()
         at = findDiskVolume(*disk, origin, *m_drives, *m_folders);
         QCoreApplication::processEvents();
         m_statusLine->clear();
-        if (escape.pressed()) {
-            RescanResult cancelled;
-            cancelled.cancelled = true;
-            m_statusLine->setText(rescanStatusText(cancelled));
-            return;
-        }
+        if (escape.pressed())
+            return Located::Cancelled;
     }
     if (!at.found) {
         // The user knows where the disk is when the program does not.
@@ -86,7 +77,10 @@ void frmMain::rescanDisk()
                 .arg(disk->serial)
                 .arg(diskNodeText(*disk)),
             Prompter::Icon::Exclamation);
-        const QString caption = tr("Rescan Disk: \"%1\" (serial %2)").arg(disk->label).arg(disk->serial);
+        const QString caption = (verifying ? tr("Verify Disk: \"%1\" (serial %2)")
+                                           : tr("Rescan Disk: \"%1\" (serial %2)"))
+                                    .arg(disk->label)
+                                    .arg(disk->serial);
         const QString path =
             pickFolder
                 ? m_prompter->askFolder(this, caption)
@@ -94,7 +88,7 @@ void frmMain::rescanDisk()
                       this, caption,
                       tr("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
         if (path.isEmpty())
-            return;
+            return Located::NotFound;
         at = diskAtPath(path, *m_drives, *m_folders);
         if (!at.found && pathKind(path) == PathKind::Directory && origin &&
             origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
@@ -102,7 +96,7 @@ void frmMain::rescanDisk()
         if (!at.found) {
             m_prompter->inform(this, tr("%1 cannot be read as a disk: %2.").arg(path, at.reason),
                                Prompter::Icon::Exclamation);
-            return;
+            return Located::NotFound;
         }
         if (!holdsDisk(at, *disk, origin)) {
             m_prompter->inform(this,
@@ -113,8 +107,30 @@ void frmMain::rescanDisk()
                                    .arg(diskNodeText(*disk), disk->label)
                                    .arg(disk->serial),
                                Prompter::Icon::Exclamation);
-            return;
+            return Located::NotFound;
         }
+    }
+    return Located::Found;
+}
+
+void frmMain::rescanDisk()
+{
+    if (!m_conn || isBusy())
+        return;
+    const BusyScope busy(m_busyState);
+    const QString cdid = m_customLabelAction->data().toString();
+    DiskAtPath at;
+    switch (locateDiskVolume(cdid, false, at)) {
+    case Located::Found:
+        break;
+    case Located::Cancelled: {
+        RescanResult cancelled;
+        cancelled.cancelled = true;
+        m_statusLine->setText(rescanStatusText(cancelled));
+        return;
+    }
+    case Located::NotFound:
+        return;
     }
 
     m_statusLine->setText(tr("Reading Disk..."));

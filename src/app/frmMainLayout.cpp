@@ -232,6 +232,8 @@ void frmMain::buildMenus()
     m_searchAsYouTypeAction->setCheckable(true);
     m_anyOrderAction = menuEntry(m_optionsMenu, "mnuMatchAnyOrder", tr("Match words in any order"));
     m_anyOrderAction->setCheckable(true);
+    m_readContentsAction = menuEntry(m_optionsMenu, "mnuReadContents", tr("Read file contents (checksums)"));
+    m_readContentsAction->setCheckable(true);
 
     m_helpMenu = bar->addMenu(tr("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
@@ -250,10 +252,13 @@ void frmMain::buildMenus()
     m_diskMenu->setObjectName(QStringLiteral("mnuCDOptions"));
     m_volumeNameAction = menuEntry(m_diskMenu, "mnuInfo2", QString());
     m_customLabelAction = menuEntry(m_diskMenu, "mnuInfo", QString());
+    m_verificationInfoAction = menuEntry(m_diskMenu, "mnuVerifiedInfo", QString());
     separator(m_diskMenu, "fdshg");
     m_editLabelAction = menuEntry(m_diskMenu, "mnuEditLabel", tr("Edit Custom Label"));
     m_removeDiskAction = menuEntry(m_diskMenu, "mnuRemCD", tr("Remove disk info"));
     m_rescanDiskAction = menuEntry(m_diskMenu, "mnuRescanDisk", tr("Rescan Disk..."));
+    m_verifyDiskAction = menuEntry(m_diskMenu, "mnuVerifyDisk", tr("Verify Disk..."));
+    m_damagedFilesAction = menuEntry(m_diskMenu, "mnuDamagedFiles", tr("Damaged Files..."));
 
     // Opens at the design size (client area plus menu bar), which is also
     // the smallest it can be made.

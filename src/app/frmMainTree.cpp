@@ -119,6 +119,8 @@ bool frmMain::onTreeMousePress(Qt::MouseButton button, QPoint position)
         node->setExpanded(false);
         m_infoPanel->clear();
         rebuildDiskTree(node);
+        // A disk's only information is how its last verification went.
+        m_infoPanel->setText(diskVerificationText(key));
         // The press goes no further, so the clicked disk is made the
         // current row here: the arrow keys start from it.
         m_diskTree->setCurrentItem(node);
@@ -134,6 +136,7 @@ void frmMain::showDiskOptions(QTreeWidgetItem* disk, QPoint position)
     m_volumeNameAction->setText(menuCaptionOf(tr("Disk Name: ") + DiskTree::tag(disk)));
     m_customLabelAction->setText(menuCaptionOf(tr("Custom Label: ") + disk->text(0)));
     m_customLabelAction->setData(DiskTree::key(disk));
+    prepareChecksumEntries(DiskTree::key(disk));
     m_diskMenu->setDefaultAction(m_removeDiskAction);
     m_diskMenu->popup(m_diskTree->viewport()->mapToGlobal(position));
 }

@@ -2,6 +2,7 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "reader/ContentCheck.h"
 #include "reader/DiskScan.h"
 #include "reader/DiskSource.h"
 #include "reader/FolderIdentity.h"
@@ -11,7 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -193,6 +196,19 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     });
     output.finishProgress();
 
+    // Contents are read once every entry is stored: the checksums go by
+    // the entries' paths, and the sizes give the status line its total.
+    std::optional<ChecksumResult> sums;
+    if (arguments.checksums && result.writeError.isEmpty() && !result.walk.stopped) {
+        const QLocale locale;
+        sums = checksumIntoCatalogue(catalogue, *cdid, contentWalkFor(disk->origin.kind, *path),
+                                     [&](const ContentProgress& progress) {
+                                         output.progress(contentProgressText(progress, locale));
+                                         return true;
+                                     });
+        output.finishProgress();
+    }
+
     const QString status = scanStatusText(result);
     const QString storedLabel = catalogue.labels(*cdid).value_or(std::pair<QString, QString>()).second;
     output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4 entries.")
@@ -201,14 +217,38 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
                     .arg(storedLabel)
                     .arg(result.rowsStored));
     output.line(status);
-    output.document(QJsonObject{
+    QJsonObject document{
         {QStringLiteral("cdid"), *cdid},
         {QStringLiteral("serial"), disk->serial},
         {QStringLiteral("label"), storedLabel},
         {QStringLiteral("customLabel"), customLabel},
         {QStringLiteral("entries"), static_cast<qint64>(result.rowsStored)},
         {QStringLiteral("status"), status},
-    });
+    };
+    if (sums) {
+        const QString sumStatus = checksumStatusText(*sums);
+        for (const DamagedFile& file : sums->unreadable)
+            output.record({fileStateName(file.state), QString::number(file.offset), file.fullPath});
+        QJsonArray listProblems;
+        for (const ListedSumProblem& problem : sums->listProblems) {
+            output.record({QStringLiteral("listed"), problem.listPath, problem.fullPath, problem.problem});
+            listProblems.append(QJsonObject{{QStringLiteral("list"), problem.listPath},
+                                            {QStringLiteral("path"), problem.fullPath},
+                                            {QStringLiteral("problem"), problem.problem}});
+        }
+        output.line(sumStatus);
+        document.insert(QStringLiteral("checksums"),
+                        QJsonObject{{QStringLiteral("files"), static_cast<qint64>(sums->filesSummed)},
+                                    {QStringLiteral("complete"), sums->allSummed},
+                                    {QStringLiteral("unreadable"), static_cast<qint64>(sums->unreadable.size())},
+                                    {QStringLiteral("listProblems"), listProblems},
+                                    {QStringLiteral("status"), sumStatus}});
+        if (!sums->error.isEmpty()) {
+            output.document(document);
+            return CliExit::BadInput;
+        }
+    }
+    output.document(document);
     return result.writeError.isEmpty() ? CliExit::Done : CliExit::BadInput;
 }
 

@@ -3,11 +3,16 @@
 #include "CliArguments.h"
 #include "CliOutput.h"
 
+#include "archive/Records.h"
+
+#include <optional>
+
 namespace orvandel {
 
 class Catalogue;
 class FolderIdentifier;
 class Module1d;
+struct DiskAtPath;
 
 // add PATH: catalogues a mounted disc (PATH is a volume root the drive layer
 // knows: its serial and label), a disk image file (read without mounting,
@@ -35,6 +40,27 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
 // not there, PATH holds another volume, the volume is not found (the message
 // names it by label and serial), or another program is changing the catalogue.
 CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
+                  const CliArguments& arguments, CliOutput& output);
+
+} // namespace orvandel
+
+namespace orvandel {
+
+// Finds the volume of the disk named by the command's first operand as
+// rescan does: at the second operand when given (which must hold the disk),
+// else where the disk was read from or wherever it is now. On refusal the
+// message has been written and the exit is returned.
+std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
+                                            const CliArguments& arguments, CliOutput& output, DiskRecord& disk,
+                                            DiskAtPath& at);
+
+// verify CDID [PATH]: finds the disk's volume as rescan does and reads every
+// file again, comparing it with its checksum: lists each file not found
+// intact (its state, the byte offset for an unreadable one, and the path)
+// and ends with the counts ("Verified DATE: N intact, ..."), which are kept
+// as the disk's last verification. Refused when the disk or its volume is
+// not there, or another program is changing the catalogue.
+CliExit runVerify(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
                   const CliArguments& arguments, CliOutput& output);
 
 } // namespace orvandel

@@ -18,6 +18,7 @@ const std::map<QString, int>& operandCounts()
         {QStringLiteral("tree"), 1},   {QStringLiteral("label"), 2}, {QStringLiteral("remove"), 1},
         {QStringLiteral("clear"), 0},  {QStringLiteral("compact"), 0}, {QStringLiteral("export"), 1},
         {QStringLiteral("merge"), 1},  {QStringLiteral("overview"), 1}, {QStringLiteral("rescan"), 1},
+        {QStringLiteral("verify"), 1},
     };
     return counts;
 }
@@ -77,6 +78,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
                                        .arg(*text);
                 parsed.minSizeGiven = true;
             }
+        } else if (argument == QLatin1String("--checksums")) {
+            parsed.checksums = true;
         } else if (argument == QLatin1String("--all")) {
             parsed.exportAll = true;
         } else if (argument == QLatin1String("--bom")) {
@@ -124,7 +127,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         parsed.error = QStringLiteral("unknown command %1").arg(shownNativeText(command));
     } else if (exporting && parsed.exportAll && parsed.exportSearch) {
         parsed.error = QStringLiteral("export takes a CDID, --all or --search, only one of them");
-    } else if (parsed.command == QLatin1String("rescan") && (parsed.operands.size() == 1 || parsed.operands.size() == 2)) {
+    } else if ((parsed.command == QLatin1String("rescan") || parsed.command == QLatin1String("verify")) &&
+               (parsed.operands.size() == 1 || parsed.operands.size() == 2)) {
         // CDID, and where to read the disk from when it is not found by itself.
         if (parsed.serial || !parsed.label.isNull())
             parsed.error = QStringLiteral("--serial and --label belong to add");
@@ -139,6 +143,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         parsed.error = QStringLiteral("--all, --search, --format, --bom and -o belong to export");
     } else if (parsed.command != QLatin1String("add") && (parsed.serial || !parsed.label.isNull())) {
         parsed.error = QStringLiteral("--serial and --label belong to add");
+    } else if (parsed.command != QLatin1String("add") && parsed.checksums) {
+        parsed.error = QStringLiteral("--checksums belongs to add");
     } else if (parsed.command != QLatin1String("duplicates") && parsed.minSizeGiven) {
         parsed.error = QStringLiteral("--min-size belongs to duplicates");
     }
@@ -151,22 +157,33 @@ QString cliUsage()
         "Usage: orvandel-cli [--archive PATH] [--json] COMMAND [ARGUMENTS]\n"
         "\n"
         "Commands:\n"
-        "  add PATH [--label TEXT] [--serial N]\n"
+        "  add PATH [--label TEXT] [--serial N] [--checksums]\n"
         "                   catalogue a mounted disk (PATH is its root), a disk image\n"
         "                   file, or any other folder (its serial comes from its file\n"
-        "                   system; --serial N gives it one of your choice)\n"
+        "                   system; --serial N gives it one of your choice); --checksums\n"
+        "                   also reads every file for a content checksum (and checks\n"
+        "                   the disc's own MD5SUMS or SHA256SUMS lists)\n"
         "  rescan CDID [PATH]\n"
         "                   read a disk again and replace its entries, listing what was\n"
         "                   added, removed and changed; PATH is its folder, mount point or\n"
         "                   image when it is not found where it was read from before\n"
+        "  verify CDID [PATH]\n"
+        "                   read a disk's files again and compare them with their\n"
+        "                   checksums: intact, changed, missing, new, unreadable (with\n"
+        "                   the byte offset); the result is kept as the disk's last\n"
+        "                   verification\n"
         "  list             the catalogued disks: CDID, serial, label, custom label, entries\n"
+        "                   (then \"incomplete\", the checksums and the last verification\n"
+        "                   when there are any)\n"
         "  search TERM      every entry whose name contains TERM: disk, path, size, date;\n"
         "                   a TERM holding * ? or : is a query (see the README):\n"
         "                   *.mp3 IMG????.JPG words -excluded ext:mp3;flac size:>700mb\n"
         "                   date:2014-06..2014-08 type:file disk:LABEL path:music\n"
         "  duplicates [--min-size N]\n"
         "                   files sharing name and size (N bytes or more, default 1;\n"
-        "                   N may end in kb, mb, gb), largest wasted size first\n"
+        "                   N may end in kb, mb, gb), largest wasted size first; groups\n"
+        "                   whose files all have checksums say whether the content is\n"
+        "                   the same\n"
         "  tree CDID        a disk's entries in the order of the disk tree\n"
         "  label CDID TEXT  set a disk's custom label\n"
         "  remove CDID      remove a disk and its entries\n"

@@ -12,13 +12,14 @@ namespace orvandel {
 
 // What one run of orvandel-cli was asked to do.
 struct CliArguments {
-    QString command;         // add, rescan, list, search, tree, label, remove, clear, compact, export, merge, overview or duplicates
+    QString command;         // add, rescan, verify, list, search, tree, label, remove, clear, compact, export, merge, overview or duplicates
     QStringList operands;    // the command's own arguments, checked for number, as text
     QList<QByteArray> nativeOperands; // the same as the system passed them: a path is used byte for byte
     QByteArray archive;      // --archive PATH as passed; empty means the catalogue the GUI uses
     bool json = false;       // --json
     std::optional<std::int32_t> serial; // --serial N (add, for a folder)
     QString label;           // --label TEXT (add): the custom label
+    bool checksums = false;  // --checksums (add): read every file's content for its checksum
     std::int64_t minSize = 1; // --min-size N (duplicates): bytes, or with a unit as in size:
     bool minSizeGiven = false;
     bool help = false;       // --help: print usage and stop

@@ -3,6 +3,7 @@
 #include "TreeOrder.h"
 
 #include "archive/Catalogue.h"
+#include "archive/ChecksumTables.h"
 #include "archive/Maintenance.h"
 #include "search/Duplicates.h"
 #include "search/SearchRun.h"
@@ -61,15 +62,37 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
                            QString::number(entries->count())};
         if (!disk.complete)
             fields << QStringLiteral("incomplete");
+        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue.database(), disk.cdid.toLongLong());
+        if (!sums)
+            return unreadable(catalogue, output);
+        // Checksums and the last verification follow only where there are any.
+        if (sums->summed)
+            fields << (sums->allSummed ? QStringLiteral("checksums") : QStringLiteral("checksums incomplete"));
+        if (sums->verifiedOn)
+            fields << verificationLine(*sums);
         output.record(fields);
-        array.append(QJsonObject{
+        QJsonObject object{
             {QStringLiteral("cdid"), disk.cdid},
             {QStringLiteral("serial"), disk.serial},
             {QStringLiteral("label"), disk.label},
             {QStringLiteral("customLabel"), disk.customLabel},
             {QStringLiteral("entries"), static_cast<qint64>(entries->count())},
             {QStringLiteral("complete"), disk.complete},
-        });
+        };
+        if (sums->summed)
+            object.insert(QStringLiteral("checksums"), sums->allSummed ? QStringLiteral("all") : QStringLiteral("partial"));
+        if (sums->verifiedOn) {
+            object.insert(QStringLiteral("verified"),
+                          QJsonObject{{QStringLiteral("date"), *sums->verifiedOn},
+                                      {QStringLiteral("intact"), static_cast<qint64>(sums->counts.intact)},
+                                      {QStringLiteral("changed"), static_cast<qint64>(sums->counts.changed)},
+                                      {QStringLiteral("missing"), static_cast<qint64>(sums->counts.missing)},
+                                      {QStringLiteral("new"), static_cast<qint64>(sums->counts.added)},
+                                      {QStringLiteral("unreadable"), static_cast<qint64>(sums->counts.unreadable)},
+                                      {QStringLiteral("unchecked"), static_cast<qint64>(sums->counts.unchecked)},
+                                      {QStringLiteral("text"), verificationLine(*sums)}});
+        }
+        array.append(object);
     }
     output.document(array);
     return CliExit::Done;
@@ -106,7 +129,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
     for (const DuplicateGroup& group : run.groups) {
         output.record({group.name, QString::number(group.size),
                        QStringLiteral("%1 copies").arg(group.copies.size()),
-                       QStringLiteral("%1 wasted").arg(group.wastedBytes())});
+                       QStringLiteral("%1 wasted").arg(group.wastedBytes()), duplicateMatchText(group.match)});
         QJsonArray copies;
         for (const SearchHit& copy : group.copies) {
             const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
@@ -126,6 +149,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
             {QStringLiteral("name"), group.name},
             {QStringLiteral("size"), static_cast<qint64>(group.size)},
             {QStringLiteral("wasted"), static_cast<qint64>(group.wastedBytes())},
+            {QStringLiteral("match"), duplicateMatchText(group.match)},
             {QStringLiteral("copies"), copies},
         });
     }

@@ -41,8 +41,9 @@ QString changeName(EntryChange::Kind kind)
 
 } // namespace
 
-CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
-                  const CliArguments& arguments, CliOutput& output)
+std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
+                                            const CliArguments& arguments, CliOutput& output, DiskRecord& diskFound,
+                                            DiskAtPath& at)
 {
     const QString cdid = arguments.operands.value(0);
     std::optional<DiskRecord> disk;
@@ -55,8 +56,8 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         output.message(QStringLiteral("There is no disk %1.").arg(cdid));
         return CliExit::Refused;
     }
+    diskFound = *disk;
 
-    DiskAtPath at;
     if (arguments.nativeOperands.size() > 1) {
         const QByteArray nativePath = arguments.nativeOperands[1];
         const QString shownPath = shownNativeText(nativePath);
@@ -86,12 +87,27 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
     } else {
         at = findDiskVolume(*disk, origin, drives, folders);
         if (!at.found) {
-            output.message(QStringLiteral("Disk %1 cannot be rescanned: %2. Insert or mount it, or give its folder, "
-                                          "mount point or image: rescan %1 PATH.")
-                               .arg(cdid, at.reason));
+            const bool verifying = arguments.command == QLatin1String("verify");
+            output.message(QStringLiteral("Disk %1 cannot be %2: %3. Insert or mount it, or give its folder, "
+                                          "mount point or image: %4 %1 PATH.")
+                               .arg(cdid,
+                                    verifying ? QStringLiteral("verified") : QStringLiteral("rescanned"),
+                                    at.reason, arguments.command));
             return CliExit::Refused;
         }
     }
+    return std::nullopt;
+}
+
+CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
+                  const CliArguments& arguments, CliOutput& output)
+{
+    const QString cdid = arguments.operands.value(0);
+    std::optional<DiskRecord> disk(std::in_place);
+    DiskAtPath at;
+    if (const std::optional<CliExit> refused =
+            locateDiskForCommand(catalogue, drives, folders, arguments, output, *disk, at))
+        return *refused;
 
     output.progress(QStringLiteral("Reading Disk..."));
     const RescanResult result =

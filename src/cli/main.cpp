@@ -25,9 +25,12 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
 {
     const QString& command = arguments.command;
     const QStringList& operands = arguments.operands;
-    if (command == QLatin1String("add") || command == QLatin1String("rescan")) {
+    if (command == QLatin1String("add") || command == QLatin1String("rescan") ||
+        command == QLatin1String("verify")) {
         const auto drives = makeSystemModule1d();
         const FolderIdentifier folders;
+        if (command == QLatin1String("verify"))
+            return runVerify(catalogue, *drives, folders, arguments, output);
         return command == QLatin1String("add") ? runAdd(catalogue, *drives, folders, arguments, output)
                                                : runRescan(catalogue, *drives, folders, arguments, output);
     }

@@ -218,7 +218,37 @@ DiskImageOpening openDiskImage(const QString& path)
         }
         return walkImageTree(*tree, path, maxEntries, onBatch);
     };
-    return {DiskImage{path, *identity, fileSystem, std::move(source)}, QString()};
+    ContentWalk contents = [path, kind, hasJoliet, maxEntries](const FileVisitor& visit) {
+        QString error;
+        QString ignored;
+        auto tree = openTree(path, kind, hasJoliet, &error, &ignored);
+        if (!tree) {
+            WalkSummary summary;
+            summary.directoriesSkipped = 1;
+            summary.damage = QStringLiteral("the image %1").arg(error);
+            return summary;
+        }
+        return walkImageTree(
+            *tree, path, maxEntries, [](WalkBatch&&) { return true; },
+            [&](const NewEntry& row, const ImageEntry& entry) {
+                return visit(row.fullPath, row.size,
+                             [&](QString* openError) { return tree->openFile(entry, openError); });
+            });
+    };
+    return {DiskImage{path, *identity, fileSystem, std::move(source), std::move(contents)}, QString()};
+}
+
+ContentWalk imageContentWalk(const QString& path)
+{
+    DiskImageOpening opening = openDiskImage(path);
+    if (opening.image)
+        return std::move(opening.image->contents);
+    return [error = opening.error](const FileVisitor&) {
+        WalkSummary summary;
+        summary.directoriesSkipped = 1;
+        summary.damage = error;
+        return summary;
+    };
 }
 
 } // namespace orvandel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/ContentRead.h"
 #include "reader/DiskWalk.h"
 #include "reader/VolumeIdentity.h"
 
@@ -15,6 +16,7 @@ struct DiskImage {
     VolumeIdentity identity; // serial and label as the drive layer reads them from the mounted image
     QString fileSystem;      // the tree that is walked, for messages: "UDF", "ISO 9660 with Joliet names", ...
     WalkSource source;       // the image's rows, exactly as the walk of the mounted image gives them
+    ContentWalk contents;    // the image's files with their contents, under the same paths
 };
 
 struct DiskImageOpening {
@@ -37,5 +39,9 @@ struct DiskImageOpening {
 // The source may be run any number of times, on any thread (one run at a
 // time); openDiskImage itself may run on any thread.
 DiskImageOpening openDiskImage(const QString& path);
+
+// The files of the image at path with their contents (see DiskImage); an
+// image that cannot be opened walks nothing and says why in the damage.
+ContentWalk imageContentWalk(const QString& path);
 
 } // namespace orvandel

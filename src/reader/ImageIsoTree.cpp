@@ -1,5 +1,6 @@
 #include "reader/ImageIsoTree.h"
 
+#include "reader/ContentRead.h"
 #include "reader/ImageBlocks.h"
 #include "reader/ImageNames.h"
 #include "reader/ListDir.h"
@@ -180,7 +181,64 @@ public:
         return true;
     }
 
+    std::unique_ptr<ContentFile> openFile(const ImageEntry& entry, QString* error) override
+    {
+        auto* source = static_cast<IsoFileSource*>(entry.file.get());
+        if (!source) {
+            *error = QStringLiteral("its entry cannot be read");
+            return nullptr;
+        }
+        struct stat status {};
+        if (iso_file_source_lstat(source, &status) >= 0 && S_ISLNK(status.st_mode)) {
+            std::string target(65536, '\0');
+            if (iso_file_source_readlink(source, target.data(), target.size()) != 1) {
+                *error = QStringLiteral("its link cannot be read");
+                return nullptr;
+            }
+            return memoryContent(QByteArray(target.c_str()));
+        }
+        const int opened = iso_file_source_open(source);
+        if (opened < 0) {
+            *error = libisofsMessage(opened);
+            return nullptr;
+        }
+        return std::make_unique<IsoContent>(entry.file);
+    }
+
 private:
+    // libisofs reads a file's content in order; a read at another offset
+    // seeks first.
+    class IsoContent final : public ContentFile {
+    public:
+        explicit IsoContent(std::shared_ptr<void> source) : m_held(std::move(source)) {}
+        ~IsoContent() override { iso_file_source_close(source()); }
+        IsoContent(const IsoContent&) = delete;
+        IsoContent& operator=(const IsoContent&) = delete;
+
+        std::int64_t read(std::int64_t offset, char* buffer, std::int64_t length) override
+        {
+            if (offset != m_position) {
+                if (iso_file_source_lseek(source(), offset, 0) < 0)
+                    return -1;
+                m_position = offset;
+            }
+            // libisofs reads at most a little under 2 GiB at a time.
+            const int got = iso_file_source_read(source(), buffer, static_cast<size_t>(std::min<std::int64_t>(length, 1 << 30)));
+            if (got < 0) {
+                // The position after a failure is unknown: seek next time.
+                m_position = -1;
+                return -1;
+            }
+            m_position += got;
+            return got;
+        }
+
+    private:
+        IsoFileSource* source() const { return static_cast<IsoFileSource*>(m_held.get()); }
+        std::shared_ptr<void> m_held;
+        std::int64_t m_position = 0;
+    };
+
     void addEntry(IsoFileSource* child, std::vector<ImageEntry>& entries)
     {
         std::shared_ptr<void> held = holdSource(child);
@@ -207,8 +265,10 @@ private:
                 entry.directory = std::move(held);
             } else if (S_ISLNK(status.st_mode)) {
                 entry.size = linkLength(child);
+                entry.file = std::move(held);
             } else if (S_ISREG(status.st_mode)) {
                 entry.size = static_cast<std::int64_t>(status.st_size);
+                entry.file = std::move(held);
             }
         }
         entries.push_back(std::move(entry));

@@ -1,5 +1,6 @@
 #include "reader/ImageTree.h"
 
+#include "reader/ContentRead.h"
 #include "reader/EntryDate.h"
 
 #include <QHash>
@@ -84,8 +85,15 @@ void keepSiblingNamesApart(std::vector<ImageEntry>& listing)
 
 } // namespace
 
+std::unique_ptr<ContentFile> ImageTree::openFile(const ImageEntry&, QString* error)
+{
+    *error = QStringLiteral("the image's file system cannot be read for contents");
+    return nullptr;
+}
+
 WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_t maxEntries,
-                          const std::function<bool(WalkBatch&&)>& onBatch)
+                          const std::function<bool(WalkBatch&&)>& onBatch,
+                          const std::function<bool(const NewEntry& row, const ImageEntry& entry)>& onFile)
 {
     WalkSummary summary;
     EntryDateFormatter dates;
@@ -156,6 +164,10 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                                      directory.systemPath + entry.name + QLatin1Char('/'), directory.depth + 1});
                 else
                     ++tooDeep;
+            }
+            if (onFile && !entry.isDirectory && !onFile(row, entry)) {
+                summary.stopped = true;
+                break;
             }
             row.name = std::move(entry.name);
             batch.rows.push_back(std::move(row));

@@ -19,7 +19,10 @@ struct ImageEntry {
     std::int64_t size = 0;                // bytes; 0 for a directory
     std::optional<std::int64_t> modified; // seconds since the epoch; empty when it could not be read
     std::shared_ptr<void> directory;      // for a directory: what ImageTree::list opens
+    std::shared_ptr<void> file;           // for a file, when the tree can read contents: what openFile opens
 };
+
+class ContentFile;
 
 // A file system inside an image, listed one directory at a time by one of
 // the image libraries.
@@ -39,6 +42,10 @@ public:
     // walk the same part of the tree again (its entries are then left empty).
     virtual bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* problem,
                       bool* loopsBack, std::int64_t limit) = 0;
+
+    // Opens a listed file's content for reading; null, with *error set,
+    // when it cannot be read.
+    virtual std::unique_ptr<ContentFile> openFile(const ImageEntry& entry, QString* error);
 };
 
 // Walks tree breadth-first into catalogue rows exactly as DiskWalker walks a
@@ -50,7 +57,10 @@ public:
 // read, is reported in the summary's damage text, which says how much of the
 // image could not be read.
 inline constexpr int kMaxImageDepth = 1024;
+// onFile, when given, meets each file's row with its entry just before the
+// row joins its batch, and returns false to stop the walk.
 WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_t maxEntries,
-                          const std::function<bool(WalkBatch&&)>& onBatch);
+                          const std::function<bool(WalkBatch&&)>& onBatch,
+                          const std::function<bool(const NewEntry& row, const ImageEntry& entry)>& onFile = {});
 
 } // namespace orvandel

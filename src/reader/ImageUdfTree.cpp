@@ -1,5 +1,6 @@
 #include "reader/ImageUdfTree.h"
 
+#include "reader/ContentRead.h"
 #include "reader/ImageBlocks.h"
 #include "reader/ImageNames.h"
 #include "reader/UdfVolume.h"
@@ -166,6 +167,40 @@ struct UdfDirectory {
     }
 };
 
+// Where a listed file is found again for reading its content.
+struct UdfFileName {
+    std::shared_ptr<UdfDirectory> parent;
+    QByteArray name;
+};
+
+class UdfContent final : public ContentFile {
+public:
+    explicit UdfContent(UDFFILE* file) : m_file(file) {}
+    ~UdfContent() override { udfread_file_close(m_file); }
+    UdfContent(const UdfContent&) = delete;
+    UdfContent& operator=(const UdfContent&) = delete;
+
+    std::int64_t read(std::int64_t offset, char* buffer, std::int64_t length) override
+    {
+        if (offset != m_position) {
+            if (udfread_file_seek(m_file, offset, UDF_SEEK_SET) < 0)
+                return -1;
+            m_position = offset;
+        }
+        const ssize_t got = udfread_file_read(m_file, buffer, static_cast<size_t>(length));
+        if (got < 0) {
+            m_position = -1;
+            return -1;
+        }
+        m_position += got;
+        return got;
+    }
+
+private:
+    UDFFILE* m_file;
+    std::int64_t m_position = 0;
+};
+
 class UdfTree final : public ImageTree {
 public:
     explicit UdfTree(const QString& imagePath) : m_blocks(imagePath)
@@ -226,6 +261,18 @@ public:
     }
 
     std::shared_ptr<void> root() override { return m_root; }
+
+    std::unique_ptr<ContentFile> openFile(const ImageEntry& entry, QString* error) override
+    {
+        auto* where = static_cast<UdfFileName*>(entry.file.get());
+        UDFFILE* file = where && where->parent->dir ? udfread_file_openat(where->parent->dir, where->name.constData())
+                                                    : nullptr;
+        if (!file) {
+            *error = QStringLiteral("its file entry cannot be read");
+            return nullptr;
+        }
+        return std::make_unique<UdfContent>(file);
+    }
 
     bool list(const std::shared_ptr<void>& directory, std::vector<ImageEntry>& entries, QString* problem,
               bool* loopsBack, std::int64_t limit) override
@@ -291,7 +338,7 @@ public:
             if (current.d_type == UDF_DT_DIR)
                 addDirectory(udfDirectory, QByteArray(current.d_name), recorded, entry);
             else
-                addFile(udfDirectory->dir, current.d_name, recorded, entry);
+                addFile(udfDirectory, current.d_name, recorded, entry);
             entries.push_back(std::move(entry));
         }
         if (m_blocks.failedReads() > failuresBefore) {
@@ -485,8 +532,11 @@ private:
         entry.directory = std::move(child);
     }
 
-    void addFile(UDFDIR* parent, const char* name, const RecordedEntry* recorded, ImageEntry& entry)
+    void addFile(const std::shared_ptr<UdfDirectory>& directory, const char* name, const RecordedEntry* recorded,
+                 ImageEntry& entry)
     {
+        UDFDIR* parent = directory->dir;
+        entry.file = std::make_shared<UdfFileName>(UdfFileName{directory, QByteArray(name)});
         std::optional<std::uint32_t> where;
         const std::int64_t failuresBefore = m_blocks.failedReads();
         if (const unsigned char* block = recorded ? readRecordedEntry(*recorded, &where) : nullptr) {

@@ -1,9 +1,12 @@
 #include "search/Duplicates.h"
 
+#include "archive/ChecksumTables.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace orvandel {
@@ -47,7 +50,71 @@ struct FileKey {
     std::int64_t id;
 };
 
+// Replaces the name-and-size groups whose copies all have checksums by the
+// groups of equal size and checksum, which also find copies under other names.
+bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<DuplicateGroup>& groups)
+{
+    Database& db = catalogue.database();
+    if (!hasChecksumTables(db))
+        return true;
+    std::vector<std::int64_t> ids;
+    for (const DuplicateGroup& group : groups) {
+        for (const SearchHit& copy : group.copies)
+            ids.push_back(copy.entry.id);
+    }
+    QHash<std::int64_t, QByteArray> sums;
+    if (!checksumsOf(db, ids, sums))
+        return false;
+    std::erase_if(groups, [&](const DuplicateGroup& group) {
+        return std::all_of(group.copies.begin(), group.copies.end(),
+                           [&](const SearchHit& copy) { return sums.contains(copy.entry.id); });
+    });
+
+    Statement query = db.prepare(
+        "SELECT f.ID FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
+        "JOIN (SELECT s2.Sum AS Sum, f2.Size AS Size FROM FileChecksums s2 JOIN Files f2 ON f2.ID = s2.FileID "
+        "WHERE f2.Size >= ? GROUP BY s2.Sum, f2.Size HAVING COUNT(*) > 1) d ON d.Sum = s.Sum AND d.Size = f.Size");
+    if (!query.isValid())
+        return false;
+    query.bind(1, minSize);
+    std::vector<std::int64_t> copyIds;
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW)
+        copyIds.push_back(query.int64(0));
+    if (step != SQLITE_DONE)
+        return false;
+    QHash<std::int64_t, QByteArray> copySums;
+    if (!checksumsOf(db, copyIds, copySums))
+        return false;
+    std::map<std::pair<std::int64_t, QByteArray>, std::size_t> bySum;
+    const std::size_t first = groups.size();
+    const bool fetched = catalogue.entriesWithIds(std::move(copyIds), [&](const SearchHit& hit) {
+        const auto key = std::make_pair(hit.entry.size, copySums.value(hit.entry.id));
+        auto found = bySum.find(key);
+        if (found == bySum.end()) {
+            found = bySum.emplace(key, groups.size()).first;
+            DuplicateGroup group;
+            group.match = DuplicateGroup::Match::SameContent;
+            group.name = hit.entry.name;
+            group.size = hit.entry.size;
+            groups.push_back(std::move(group));
+        }
+        groups[found->second].copies.push_back(hit);
+    });
+    // A copy removed meanwhile can leave a group of one, which is no group.
+    groups.erase(std::remove_if(groups.begin() + static_cast<std::ptrdiff_t>(first), groups.end(),
+                                [](const DuplicateGroup& group) { return group.copies.size() < 2; }),
+                 groups.end());
+    return fetched;
+}
+
 } // namespace
+
+QString duplicateMatchText(DuplicateGroup::Match match)
+{
+    return match == DuplicateGroup::Match::SameContent ? QStringLiteral("same content")
+                                                       : QStringLiteral("name and size only");
+}
 
 DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
 {
@@ -99,6 +166,8 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     if (!fetched)
         return run;
     std::erase_if(groups, [](const DuplicateGroup& group) { return group.copies.size() < 2; });
+    if (!groupByContent(*catalogue, minSize, groups))
+        return run;
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         if (a.wastedBytes() != b.wastedBytes())
             return a.wastedBytes() > b.wastedBytes();

@@ -8,8 +8,14 @@
 namespace orvandel {
 
 // Files that share a name (compared without regard to letter case, as the
-// search compares) and a size, on any disks or within one.
+// search compares) and a size, on any disks or within one; or, where their
+// contents were read, files of the same size and checksum, whatever their
+// names.
 struct DuplicateGroup {
+    // SameContent: every copy has the same size and checksum. NameAndSize:
+    // not every copy has a checksum, so only name and size are known to match.
+    enum class Match { NameAndSize, SameContent };
+    Match match = Match::NameAndSize;
     QString name;                  // as the first copy (lowest ID) spells it
     std::int64_t size = 0;         // of each copy, in bytes
     std::vector<SearchHit> copies; // every copy with its disk, in the order of ID; two or more
@@ -25,7 +31,18 @@ struct DuplicateRun {
 };
 
 // Every group of duplicate files of at least minSize bytes. The whole
-// catalogue is read once for sizes and names, then only the copies.
+// catalogue is read once for sizes and names, then only the copies. Files
+// with checksums are grouped by content: a name-and-size group whose copies
+// all have checksums is left out (its copies with the same content are in a
+// content group), and the others are marked as matched by name and size only.
 DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize = 1);
+
+} // namespace orvandel
+
+namespace orvandel {
+
+// How a group's copies are known to match, for the duplicates list:
+// "same content" or "name and size only".
+QString duplicateMatchText(DuplicateGroup::Match match);
 
 } // namespace orvandel

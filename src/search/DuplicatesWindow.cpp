@@ -34,7 +34,7 @@ DuplicatesWindow::DuplicatesWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_summary);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("DuplicateGroups"));
-    m_list->setHeaderLabels({tr("Name / Disk"), tr("Folder"), tr("Size"), tr("Copies"), tr("Wasted")});
+    m_list->setHeaderLabels({tr("Name / Disk"), tr("Folder"), tr("Size"), tr("Copies"), tr("Wasted"), tr("Match")});
     m_list->setUniformRowHeights(true);
     // Name and folder get the room; the three figures stay in sight.
     for (const auto& [column, width] : {std::pair{0, 180}, std::pair{1, 170}, std::pair{2, 85}, std::pair{3, 55}})
@@ -57,7 +57,10 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
         wasted += group.wastedBytes();
         auto* line = new QTreeWidgetItem({group.name, QString(), sizeText(static_cast<double>(group.size)),
                                           QString::number(group.copies.size()),
-                                          sizeText(static_cast<double>(group.wastedBytes()))});
+                                          sizeText(static_cast<double>(group.wastedBytes())),
+                                          group.match == DuplicateGroup::Match::SameContent
+                                              ? tr("same content")
+                                              : tr("name and size only")});
         for (std::size_t c = 0; c < group.copies.size(); ++c) {
             const SearchHit& copy = group.copies[c];
             const QString disk = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;

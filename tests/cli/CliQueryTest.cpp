@@ -101,10 +101,10 @@ TEST_F(CliQuery, DuplicatesListsEachGroupWithEveryCopy)
     EXPECT_EQ(text.exit, 0) << text.err.toStdString();
     const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("beach.mp4\t900000000\t2 copies\t900000000 wasted"),
+                         QStringLiteral("beach.mp4\t900000000\t2 copies\t900000000 wasted\tname and size only"),
                          QStringLiteral("\t1\tSummer\t\\Videos\\beach.mp4"),
                          QStringLiteral("\t2\tMUSIC\t\\Backup\\beach.mp4"),
-                         QStringLiteral("song.mp3\t500\t3 copies\t1000 wasted"),
+                         QStringLiteral("song.mp3\t500\t3 copies\t1000 wasted\tname and size only"),
                          QStringLiteral("\t1\tSummer\t\\song.mp3"),
                          QStringLiteral("\t2\tMUSIC\t\\SONG.MP3"),
                          QStringLiteral("\t2\tMUSIC\t\\Backup\\song.mp3"),

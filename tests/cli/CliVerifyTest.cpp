@@ -1,0 +1,135 @@
+// orvandel-cli's content checksums: add --checksums, verify CDID [PATH],
+// the verification in list, and duplicates by content.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exit = -1;
+    QString out;
+    QString err;
+    QJsonObject object() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+    QJsonArray array() const { return QJsonDocument::fromJson(out.toUtf8()).array(); }
+};
+
+class CliChecksums : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_archive = m_dir.filePath(QStringLiteral("archive.mdb"));
+        m_disk = m_dir.filePath(QStringLiteral("disk"));
+        write(QStringLiteral("big.bin"), QByteArray(300000, 'b'));
+        write(QStringLiteral("notes.txt"), "notes\n");
+        write(QStringLiteral("sub/old.txt"), "old\n");
+    }
+
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = m_disk + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    ProgramRun cli(QStringList arguments) const
+    {
+        arguments << QStringLiteral("--archive") << m_archive;
+        QProcess process;
+        process.start(QStringLiteral(ORVANDEL_BIN_DIR "/orvandel-cli"), arguments);
+        process.waitForFinished(120000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir m_dir;
+    QString m_archive;
+    QString m_disk;
+};
+
+} // namespace
+
+// A folder added with --checksums and verified after changes: each file
+// named with its state, the counts kept and shown by list.
+TEST_F(CliChecksums, AddWithChecksumsThenVerifyReportsEachDamagedFile)
+{
+    const ProgramRun added = cli({QStringLiteral("add"), m_disk, QStringLiteral("--serial"), QStringLiteral("8"),
+                           QStringLiteral("--checksums"), QStringLiteral("--json")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    const QJsonObject sums = added.object()[QStringLiteral("checksums")].toObject();
+    EXPECT_EQ(sums[QStringLiteral("files")].toInt(), 3);
+    EXPECT_TRUE(sums[QStringLiteral("complete")].toBool());
+    const QString cdid = added.object()[QStringLiteral("cdid")].toString();
+    EXPECT_EQ(cli({QStringLiteral("list"), QStringLiteral("--json")}).array()[0].toObject()[QStringLiteral("checksums")],
+              QStringLiteral("all"));
+
+    write(QStringLiteral("notes.txt"), "Notes\n"); // same size, other content
+    QFile::remove(m_disk + QStringLiteral("/sub/old.txt"));
+    write(QStringLiteral("sub/new.txt"), "new\n");
+    const ProgramRun text = cli({QStringLiteral("verify"), cdid});
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << text.out.toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("changed\t\\notes.txt"), QStringLiteral("new\t\\sub\\new.txt"),
+                                            QStringLiteral("missing\t\\sub\\old.txt")}));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Verified "))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(": 1 intact, 1 changed, 1 missing, 1 new"))) << lines[3].toStdString();
+
+    const QJsonObject listed = cli({QStringLiteral("list"), QStringLiteral("--json")}).array()[0].toObject();
+    const QJsonObject verified = listed[QStringLiteral("verified")].toObject();
+    EXPECT_EQ(verified[QStringLiteral("intact")].toInt(), 1);
+    EXPECT_EQ(verified[QStringLiteral("changed")].toInt(), 1);
+    EXPECT_EQ(verified[QStringLiteral("missing")].toInt(), 1);
+    EXPECT_EQ(verified[QStringLiteral("new")].toInt(), 1);
+    const QString listText = cli({QStringLiteral("list")}).out;
+    EXPECT_TRUE(listText.contains(QStringLiteral("\tchecksums\t") + lines[3])) << listText.toStdString();
+
+    // Moved away: found again only where the user says, which must hold the disk.
+    ASSERT_TRUE(QDir().rename(m_disk, m_disk + QStringLiteral(" moved")));
+    const ProgramRun lost = cli({QStringLiteral("verify"), cdid});
+    EXPECT_EQ(lost.exit, 1);
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("verify %1 PATH").arg(cdid))) << lost.err.toStdString();
+    const ProgramRun json = cli({QStringLiteral("verify"), cdid, m_disk + QStringLiteral(" moved"), QStringLiteral("--json")});
+    ASSERT_EQ(json.exit, 0) << json.err.toStdString();
+    EXPECT_EQ(json.object()[QStringLiteral("intact")].toInt(), 1);
+    EXPECT_EQ(json.object()[QStringLiteral("files")].toArray().size(), 3);
+}
+
+// An image with its own MD5SUMS holding a wrong line: the add names that
+// file; duplicates then group the image's files with the folder's by content.
+TEST_F(CliChecksums, ImageChecksumListAndDuplicatesByContent)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    write(QStringLiteral("MD5SUMS"), "0123456789abcdef0123456789abcdef  notes.txt\n");
+    const QString image = m_dir.filePath(QStringLiteral("disk.iso"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"),
+                                                            QStringLiteral("-quiet"), QStringLiteral("-R"),
+                                                            QStringLiteral("-o"), image, m_disk}),
+              0);
+    const ProgramRun added = cli({QStringLiteral("add"), image, QStringLiteral("--checksums")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral("listed\t\\MD5SUMS\t\\notes.txt\tdoes not match\n")))
+        << added.out.toStdString();
+
+    ASSERT_EQ(cli({QStringLiteral("add"), m_disk, QStringLiteral("--serial"), QStringLiteral("9"),
+                   QStringLiteral("--checksums")})
+                  .exit,
+              0);
+    const ProgramRun duplicates = cli({QStringLiteral("duplicates")});
+    EXPECT_TRUE(duplicates.out.contains(QStringLiteral("big.bin\t300000\t2 copies\t300000 wasted\tsame content\n")))
+        << duplicates.out.toStdString();
+    // --checksums belongs to add.
+    const ProgramRun misplaced = cli({QStringLiteral("list"), QStringLiteral("--checksums")});
+    EXPECT_EQ(misplaced.exit, 2);
+}
