@@ -1,7 +1,8 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [bigsearch] [--dir DIR]
 
+#include "BigSearchBench.h"
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
 #include "ExportBench.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("bigsearch"), orvandel::bench::runBigSearchBench},
     };
 
     QStringList wanted;
@@ -52,7 +54,8 @@ int main(int argc, char* argv[])
     if (directory.isEmpty())
         directory = scratch.path();
     for (const auto& [name, run] : benches)
-        if (wanted.isEmpty() || wanted.contains(name))
+        // The big catalogues take minutes to build the first time: only on request.
+        if ((wanted.isEmpty() && name != QLatin1String("bigsearch")) || wanted.contains(name))
             run(directory);
     return 0;
 }
