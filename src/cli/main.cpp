@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
 
 using namespace orvandel;
 
@@ -107,9 +108,15 @@ int main(int argc, char* argv[])
     }
     // The file is checked while the command runs; a damaged catalogue is
     // reported before the program ends, whatever the command made of it.
-    IntegrityCheck check(paths.archivePath);
+    // A search is the exception: it reads only the index pages and rows of
+    // its hits, where SQLite reports damage itself, and a check of every
+    // page of a catalogue of millions of entries would take a thousand
+    // times longer than the search.
+    std::optional<IntegrityCheck> check;
+    if (arguments.command != QLatin1String("search"))
+        check.emplace(paths.archivePath);
     CliExit exit = run(*catalogue, arguments, output);
-    const QString damage = check.wait();
+    const QString damage = check ? check->wait() : QString();
     if (!damage.isEmpty()) {
         output.message(damage);
         exit = CliExit::BadInput;

@@ -18,17 +18,29 @@ SearchRun searchCatalogue(Catalogue* catalogue, const QString& term)
 
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options)
 {
+    std::vector<SearchHit> hits;
+    SearchRun run = searchText(catalogue, cleaned, options, [&hits](const SearchHit& hit) { hits.push_back(hit); });
+    if (run.searched)
+        run.hits = std::move(hits);
+    return run;
+}
+
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const SearchHit&)>& onHit)
+{
     SearchRun run;
     ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
     if (!parsed.query) {
         run.refusal = parsed.error.message;
         return run;
     }
-    // One word of a plain term is Find itself.
-    if (!isQueryText(cleaned) && parsed.query->words.size() == 1)
-        return searchCatalogue(catalogue, parsed.query->words.front());
     if (!catalogue)
         return run;
+    // One word of a plain term is Find itself.
+    if (!isQueryText(cleaned) && parsed.query->words.size() == 1) {
+        run.searched = catalogue->search(parsed.query->words.front(), onHit);
+        return run;
+    }
     std::vector<DiskRecord> disks;
     if (!parsed.query->disks.isEmpty() && !catalogue->disks(disks))
         return run;
@@ -39,10 +51,8 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
     }
     run.searched = catalogue->search(compiled.filter(), [&](const SearchHit& hit) {
         if (compiled.matches(hit))
-            run.hits.push_back(hit);
+            onHit(hit);
     });
-    if (!run.searched)
-        run.hits.clear();
     return run;
 }
 

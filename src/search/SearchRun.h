@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orvandel {
@@ -33,6 +34,12 @@ SearchRun searchCatalogue(Catalogue* catalogue, const QString& term);
 // refusal says why (kTermTooShort, or what is wrong and where) and
 // searched is false.
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options = {});
+
+// The same search, handing each hit to onHit as it is read, in the
+// catalogue's order, and keeping none of them: the run's hits stay empty.
+// A search that fails partway (searched false) may have handed some over.
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const SearchHit&)>& onHit);
 
 // The key of each hit's result row, in the order of hits. The key leads to
 // the entry's node in the tree; a key already used by an earlier hit is
