@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "search/ResultListModel.h"
+#include "search/SearchQuery.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 
@@ -16,7 +17,7 @@ namespace orvandel {
 
 namespace {
 
-constexpr int kItemsPerYield = 200;
+// The window shows the hits read so far, and repaints, this often.
 constexpr int kYieldIntervalMs = 30;
 
 } // namespace
@@ -35,39 +36,71 @@ void frmMain::find()
         m_statusLine->setText(QCoreApplication::translate("SearchTerm", kTermTooShort));
         return;
     }
+    const SearchOptions options = searchOptions();
+    {
+        // A query that cannot be read searches nothing and keeps the
+        // results on show, as a term too short does.
+        const ParsedQuery parsed = parseSearchText(term, options.wordsInAnyOrder);
+        if (!parsed.query) {
+            m_statusLine->setText(parsed.error.message);
+            return;
+        }
+    }
 
     {
         const BusyScope busy(m_busyState);
-        SearchRun run = searchText(m_conn.get(), term, searchOptions());
-        if (!run.refusal.isEmpty()) {
-            // A query that cannot be read searches nothing and keeps the
-            // results on show, as a term too short does.
-            m_statusLine->setText(run.refusal);
-            return;
-        }
+        // The list shows the first hits while the rest are read: it keeps
+        // each hit's ID only and reads the rows in sight, so it is not
+        // frozen like the tree while the window is busy.
+        m_results->setUpdatesEnabled(true);
         clearResults();
-        std::vector<QString> keys = resultKeys(run.hits);
-        const auto count = static_cast<qsizetype>(run.hits.size());
-        m_busyState.startProgress(count);
-        m_statusLine->setText(foundText(count));
+        m_resultModel->startHits();
+        m_busyState.startProgress(1);
+        m_statusLine->setText(foundText(0));
 
-        // The status line counts the rows and their bytes as it did when each
-        // row was a widget of its own; the window repaints every few dozen
-        // milliseconds, not at every 200th row.
-        std::int64_t totalBytes = 0;
+        // Hits wait here between two showings; the status line counts them
+        // and their bytes as it did when each row was a widget of its own.
+        std::vector<std::int64_t> ids;       // every hit, in the search's order
+        std::vector<std::int64_t> batch;     // hits not yet shown
+        std::vector<std::size_t> provisional; // indexes into batch
+        std::int64_t totalBytes = 0;         // every hit but the last
+        std::int64_t lastBytes = 0;
+        ResultKeyCheck keys([this, &ids](std::size_t position) {
+            QString key;
+            m_conn->entriesWithIds({ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+            return key;
+        });
         QElapsedTimer sinceYield;
         sinceYield.start();
-        for (qsizetype i = 0; i < count; ++i) {
-            if (((i + 1) % kItemsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) || i + 1 == count) {
-                sinceYield.restart();
-                m_busyState.tick(i + 1, collectingText(i + 1, count, totalBytes));
-            }
-            totalBytes += run.hits[static_cast<std::size_t>(i)].entry.size;
-        }
-        m_resultModel->setResults(std::move(run.hits), std::move(keys));
-        if (!run.searched)
+        const auto show = [&] {
+            m_resultModel->appendHits(batch, provisional);
+            batch.clear();
+            provisional.clear();
+            sinceYield.restart();
+            const auto count = static_cast<qsizetype>(ids.size());
+            m_busyState.tick(0, foundText(count));
+        };
+        const SearchRun run = searchText(m_conn.get(), term, options, [&](const SearchHit& hit) {
+            if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
+                provisional.push_back(batch.size());
+            ids.push_back(hit.entry.id);
+            batch.push_back(hit.entry.id);
+            totalBytes += lastBytes;
+            lastBytes = hit.entry.size;
+            if (sinceYield.elapsed() >= kYieldIntervalMs)
+                show();
+        });
+        if (!run.searched) {
+            m_resultModel->clear();
             m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
-
+        } else {
+            if (!batch.empty())
+                show();
+            m_resultModel->finishHits();
+            const auto count = static_cast<qsizetype>(ids.size());
+            // As the last row collected left it: all rows counted, the bytes of all but the last.
+            m_statusLine->setText(count == 0 ? foundText(0) : collectingText(count, count, totalBytes));
+        }
         m_busyState.done();
     }
     m_results->setFocus();

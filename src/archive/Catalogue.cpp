@@ -674,10 +674,15 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
     if (ids.empty())
         return true;
     // A few rows are looked up one by one; many are picked out of one pass
-    // over their range of IDs, which costs far less than a lookup each.
+    // over their range of IDs, which costs far less than a lookup each
+    // unless they are scattered thinly over that range (a broad search's
+    // hits over a catalogue of millions): a lookup costs about as much as
+    // reading a handful of rows in passing.
     constexpr std::size_t kLookedUpOneByOne = 1000;
+    constexpr std::int64_t kRowsPassedPerLookup = 8;
     SearchHit hit;
-    if (ids.size() <= kLookedUpOneByOne) {
+    const std::int64_t range = ids.back() - ids.front() + 1;
+    if (ids.size() <= kLookedUpOneByOne || static_cast<std::int64_t>(ids.size()) * kRowsPassedPerLookup < range) {
         Statement query = m_db.prepare(
             "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
             "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");

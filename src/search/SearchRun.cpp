@@ -72,6 +72,43 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
     return keys;
 }
 
+ResultKeyCheck::ResultKeyCheck(std::function<QString(std::size_t position)> earlierKey)
+    : m_earlierKey(std::move(earlierKey))
+{
+}
+
+void ResultKeyCheck::grow()
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position == 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (m_slots[at].position != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+bool ResultKeyCheck::take(const QString& key)
+{
+    const std::size_t position = m_next++;
+    if ((m_taken + 1) * 2 > m_slots.size())
+        grow();
+    const std::uint64_t hash = qHash(key, std::size_t{0x9e3779b97f4a7c15u});
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    for (; m_slots[at].position != 0; at = (at + 1) & mask) {
+        if (m_slots[at].hash == hash && m_earlierKey && m_earlierKey(m_slots[at].position - 1) == key)
+            return false;
+    }
+    m_slots[at] = Slot{hash, static_cast<std::uint32_t>(position + 1)};
+    ++m_taken;
+    return true;
+}
+
 QString foundText(qsizetype count)
 {
     return QCoreApplication::translate("SearchRun", "Found %1 Items").arg(count);

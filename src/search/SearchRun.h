@@ -48,6 +48,33 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
 // front can never name a node, and stays readable wherever it shows.
 std::vector<QString> resultKeys(const std::vector<SearchHit>& hits);
 
+// Tells, hit by hit as a search's hits come, whether a hit's result key was
+// already taken by an earlier hit of the same search (resultKeys gives such
+// a hit a provisional key), without keeping the keys: only a hash and a
+// position per hit, so a search of a million hits costs a few megabytes.
+class ResultKeyCheck {
+public:
+    // earlierKey(position) is asked for the key of the hit at an earlier
+    // position only when two keys' hashes meet, to tell a true repeat from
+    // two keys that merely share a hash.
+    explicit ResultKeyCheck(std::function<QString(std::size_t position)> earlierKey);
+    // True when the next hit, with this key, takes it; false when an earlier
+    // hit already has it.
+    bool take(const QString& key);
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t position = 0; // the hit's position plus one; 0 marks a free slot
+    };
+    void grow();
+
+    std::function<QString(std::size_t)> m_earlierKey;
+    std::vector<Slot> m_slots;
+    std::size_t m_taken = 0;  // keys held
+    std::size_t m_next = 0;   // position of the next hit
+};
+
 // The status line during and after the search.
 QString foundText(qsizetype count);
 // position of count rows made so far, totalBytes the size of those before position.
