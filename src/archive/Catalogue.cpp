@@ -107,6 +107,38 @@ bool isUsableTemplate(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The pieces of a term worth asking the name index for. Asking for every
+// piece makes the index read each piece's whole list of names, and a piece
+// as common as "int" is in millions of names of a large catalogue; the
+// rarest pieces alone name few candidates, and every candidate's name is
+// checked anyway. Each piece is counted up to kCommonPiece names, which
+// costs little whatever the catalogue's size; the pieces below that are
+// asked for, and all of them when none is.
+QStringList rarePieces(Database& db, const QStringList& pieces)
+{
+    constexpr int kCommonPiece = 4096;
+    if (pieces.size() <= 1)
+        return pieces;
+    Statement probe = db.prepare("SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
+    if (!probe.isValid())
+        return pieces;
+    QStringList rare;
+    for (const QString& piece : pieces) {
+        probe.reset();
+        probe.bind(1, piece);
+        probe.bind(2, std::int64_t{kCommonPiece});
+        if (probe.step() != SQLITE_ROW)
+            return pieces;
+        if (probe.int64(0) < kCommonPiece)
+            rare << piece;
+    }
+    return rare.isEmpty() ? pieces : rare;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- EntryCursor
 
 bool EntryCursor::next(EntryRecord& row)
@@ -604,7 +636,7 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
             pieces << QLatin1Char('"') + piece + QLatin1Char('"');
         }
         pieces.removeDuplicates();
-        query.bind(1, pieces.join(QLatin1String(" AND ")));
+        query.bind(1, rarePieces(m_db, pieces).join(QLatin1String(" AND ")));
     }
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {

@@ -1,6 +1,8 @@
 // orvandel-cli: the catalogue without a window, for scripts and servers.
 
+#ifdef ORVANDEL_CLI_DISKS
 #include "CliAdd.h"
+#endif
 #include "CliArguments.h"
 #include "CliCommands.h"
 #include "CliExport.h"
@@ -9,13 +11,20 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "archive/IntegrityCheck.h"
+#ifdef ORVANDEL_CLI_DISKS
 #include "reader/FolderIdentity.h"
 #include "reader/Module1d.h"
+#else
+#include <QFile>
+#include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 using namespace orvandel;
@@ -26,12 +35,14 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
 {
     const QString& command = arguments.command;
     const QStringList& operands = arguments.operands;
+#ifdef ORVANDEL_CLI_DISKS
     if (command == QLatin1String("add") || command == QLatin1String("rescan")) {
         const auto drives = makeSystemModule1d();
         const FolderIdentifier folders;
         return command == QLatin1String("add") ? runAdd(catalogue, *drives, folders, arguments, output)
                                                : runRescan(catalogue, *drives, folders, arguments, output);
     }
+#endif
     if (command == QLatin1String("list"))
         return runList(catalogue, output);
     if (command == QLatin1String("search"))
@@ -77,6 +88,20 @@ int main(int argc, char* argv[])
         std::fputs(cliUsage().toUtf8().constData(), stderr);
         return static_cast<int>(CliExit::BadInput);
     }
+
+#ifndef ORVANDEL_CLI_DISKS
+    if (arguments.command == QLatin1String("add") || arguments.command == QLatin1String("rescan")) {
+        // The same arguments, byte for byte, to the program beside this one
+        // that reads disks; it takes this process's place.
+        const QByteArray disks =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/orvandel-cli-disks"));
+        argv[0] = const_cast<char*>(disks.constData());
+        execv(disks.constData(), argv);
+        output.message(QStringLiteral("%1 cannot be started (%2), so disks cannot be added or rescanned.")
+                           .arg(QFile::decodeName(disks), QString::fromLocal8Bit(std::strerror(errno))));
+        return static_cast<int>(CliExit::BadInput);
+    }
+#endif
 
     QStringList startup{QCoreApplication::applicationFilePath()};
     if (!arguments.archive.isEmpty()) {
