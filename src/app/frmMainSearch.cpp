@@ -72,13 +72,15 @@ void frmMain::find()
         });
         QElapsedTimer sinceYield;
         sinceYield.start();
-        const auto show = [&] {
+        // The last hits need no yield of their own: the window paints them
+        // when Find returns, as it paints the finished status line.
+        const auto show = [&](bool yield) {
             m_resultModel->appendHits(batch, provisional);
             batch.clear();
             provisional.clear();
             sinceYield.restart();
-            const auto count = static_cast<qsizetype>(ids.size());
-            m_busyState.tick(0, foundText(count));
+            if (yield)
+                m_busyState.tick(0, foundText(static_cast<qsizetype>(ids.size())));
         };
         const SearchRun run = searchText(m_conn.get(), term, options, [&](const SearchHit& hit) {
             if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
@@ -88,14 +90,13 @@ void frmMain::find()
             totalBytes += lastBytes;
             lastBytes = hit.entry.size;
             if (sinceYield.elapsed() >= kYieldIntervalMs)
-                show();
+                show(true);
         });
         if (!run.searched) {
             m_resultModel->clear();
             m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
         } else {
-            if (!batch.empty())
-                show();
+            show(false);
             m_resultModel->finishHits();
             const auto count = static_cast<qsizetype>(ids.size());
             // As the last row collected left it: all rows counted, the bytes of all but the last.

@@ -620,7 +620,7 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     const QByteArray sql =
         QByteArray(kColumns) +
         (indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
-                   "WHERE FileNames MATCH ? ORDER BY f.ID"
+                   "WHERE FileNames MATCH ? ORDER BY FileNames.rowid"
                  : "FROM Files f JOIN CDs c ON c.CDID = f.CDID ORDER BY f.ID");
     Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
@@ -661,7 +661,10 @@ bool Catalogue::search(const HitFilter& filter, const std::function<void(const S
                    : "FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE 1";
     if (!filter.conditions.isEmpty())
         sql += " AND (" + filter.conditions + ')';
-    sql += " ORDER BY f.ID";
+    // The same order either way; named by the name index's rowid, it is the
+    // order the index delivers its rows in, so the first hits come at once
+    // instead of after every hit has been read and sorted.
+    sql += indexed ? " ORDER BY FileNames.rowid" : " ORDER BY f.ID";
     Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
         return false;
