@@ -17,8 +17,11 @@ namespace orvandel {
 
 namespace {
 
-// The window shows the hits read so far, and repaints, this often.
+// The window counts the hits read so far, and repaints, this often; the
+// list takes the hits read meanwhile at the first yield and then this
+// seldom.
 constexpr int kYieldIntervalMs = 30;
+constexpr int kListIntervalMs = 1000;
 
 } // namespace
 
@@ -72,15 +75,18 @@ void frmMain::find()
         });
         QElapsedTimer sinceYield;
         sinceYield.start();
-        // The last hits need no yield of their own: the window paints them
-        // when Find returns, as it paints the finished status line.
-        const auto show = [&](bool yield) {
+        QElapsedTimer sinceListed;
+        sinceListed.start();
+        // The list takes hits in few large batches: the view lays out all
+        // its rows again each time rows are added, which for a million rows
+        // costs more than reading them. The first batch goes in at once, so
+        // the first hits are shown while the rest are read; the status line
+        // counts every hit at every yield.
+        const auto list = [&] {
             m_resultModel->appendHits(batch, provisional);
             batch.clear();
             provisional.clear();
-            sinceYield.restart();
-            if (yield)
-                m_busyState.tick(0, foundText(static_cast<qsizetype>(ids.size())));
+            sinceListed.restart();
         };
         const SearchRun run = searchText(m_conn.get(), term, options, [&](const SearchHit& hit) {
             if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
@@ -89,14 +95,20 @@ void frmMain::find()
             batch.push_back(hit.entry.id);
             totalBytes += lastBytes;
             lastBytes = hit.entry.size;
-            if (sinceYield.elapsed() >= kYieldIntervalMs)
-                show(true);
+            if (sinceYield.elapsed() < kYieldIntervalMs)
+                return;
+            if (m_resultModel->count() == 0 || sinceListed.elapsed() >= kListIntervalMs)
+                list();
+            sinceYield.restart();
+            m_busyState.tick(0, foundText(static_cast<qsizetype>(ids.size())));
         });
         if (!run.searched) {
             m_resultModel->clear();
             m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
         } else {
-            show(false);
+            // The last hits need no yield of their own: the window paints
+            // them when Find returns, as it paints the finished status line.
+            list();
             m_resultModel->finishHits();
             const auto count = static_cast<qsizetype>(ids.size());
             // As the last row collected left it: all rows counted, the bytes of all but the last.
