@@ -1,7 +1,8 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums] [bigsearch] [--dir DIR]
 
+#include "BigSearchBench.h"
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
 #include "ChecksumBench.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
         {QStringLiteral("checksums"), orvandel::bench::runChecksumBench},
+        {QStringLiteral("bigsearch"), orvandel::bench::runBigSearchBench},
     };
 
     QStringList wanted;
@@ -54,7 +56,8 @@ int main(int argc, char* argv[])
     if (directory.isEmpty())
         directory = scratch.path();
     for (const auto& [name, run] : benches)
-        if (wanted.isEmpty() || wanted.contains(name))
+        // The big catalogues take minutes to build the first time: only on request.
+        if ((wanted.isEmpty() && name != QLatin1String("bigsearch")) || wanted.contains(name))
             run(directory);
     return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libisofs-dev libudfread-dev libblkid-dev libxxhash-dev qt6-tools-dev qt6-l10n-tools)
 run=(xvfb xauth xdg-utils fonts-dejavu-core qt6-translations-l10n)
-test=(desktop-file-utils appstream googletest python3 libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools xxhash poppler-utils imagemagick sqlite3 dosfstools exfatprogs ntfs-3g e2fsprogs)
+test=(desktop-file-utils appstream googletest python3 libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools xxhash poppler-utils imagemagick sqlite3 dosfstools exfatprogs ntfs-3g e2fsprogs plocate)
 
 wanted=("${build[@]}")
 case "${1:-build}" in

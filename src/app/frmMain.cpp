@@ -105,6 +105,9 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     saveResultColumns();
+    // The list outlives the connection while the widgets are taken down, and
+    // may still ask for rows it shows.
+    m_resultModel->setHitReader({});
 }
 
 void frmMain::openCatalogue(const Options& options)

@@ -138,6 +138,11 @@ void frmMain::buildControls()
     m_results =
         place(new QTreeView(area), "ListView1", twipsRect(4845, 3720, 6780, 4935), tr("Search results"));
     m_resultModel = new ResultListModel(imageListIcon(kImageDirectory), imageListIcon(kImageFile), this);
+    // Rows of a search held by ID are read through whatever connection the
+    // window has at the time (maintenance may close and reopen it).
+    m_resultModel->setHitReader([this](std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit) {
+        return m_conn && m_conn->isOpen() && m_conn->entriesWithIds(std::move(ids), onHit);
+    });
     QFont marked = m_results->font();
     marked.setBold(true);
     m_resultModel->setMarkedFont(marked);

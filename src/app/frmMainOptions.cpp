@@ -73,9 +73,10 @@ void frmMain::searchWhileTyping()
                 [this](const std::shared_ptr<BackgroundSearch::Result>& result) { showTypedSearch(*result); });
         // The window is the finished signal's one receiver, so it may take the rows over.
     }
-    m_typedSearch->start([term, options = searchOptions()](
-                             Catalogue& catalogue) { return searchText(&catalogue, term, options); },
-                         m_resultModel->sortColumn(), m_resultModel->sortOrder());
+    m_typedSearch->start([term, options = searchOptions()](Catalogue& catalogue,
+                                                           const std::function<void(const SearchHit&)>& onHit) {
+        return searchText(&catalogue, term, options, onHit);
+    });
 }
 
 void frmMain::showTypedSearch(BackgroundSearch::Result& result)
@@ -86,8 +87,12 @@ void frmMain::showTypedSearch(BackgroundSearch::Result& result)
         m_statusLine->setText(result.refusal);
         return;
     }
-    const auto count = static_cast<qsizetype>(result.rows.hits.size());
-    m_resultModel->setRows(std::move(result.rows), result.sortColumn, result.sortOrder);
+    const auto count = static_cast<qsizetype>(result.ids.size());
+    // Rows in sight are read through the window's own connection; the
+    // order chosen in the list's header is applied once all are in.
+    m_resultModel->startHits();
+    m_resultModel->appendHits(result.ids, result.provisional);
+    m_resultModel->finishHits();
     m_statusLine->setText(result.searched ? foundText(count)
                                           : QCoreApplication::translate("SearchRun", kSearchFailed));
 }

@@ -107,6 +107,38 @@ bool isUsableTemplate(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The pieces of a term worth asking the name index for. Asking for every
+// piece makes the index read each piece's whole list of names, and a piece
+// as common as "int" is in millions of names of a large catalogue; the
+// rarest pieces alone name few candidates, and every candidate's name is
+// checked anyway. Each piece is counted up to kCommonPiece names, which
+// costs little whatever the catalogue's size; the pieces below that are
+// asked for, and all of them when none is.
+QStringList rarePieces(Database& db, const QStringList& pieces)
+{
+    constexpr int kCommonPiece = 4096;
+    if (pieces.size() <= 1)
+        return pieces;
+    Statement probe = db.prepare("SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
+    if (!probe.isValid())
+        return pieces;
+    QStringList rare;
+    for (const QString& piece : pieces) {
+        probe.reset();
+        probe.bind(1, piece);
+        probe.bind(2, std::int64_t{kCommonPiece});
+        if (probe.step() != SQLITE_ROW)
+            return pieces;
+        if (probe.int64(0) < kCommonPiece)
+            rare << piece;
+    }
+    return rare.isEmpty() ? pieces : rare;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- EntryCursor
 
 bool EntryCursor::next(EntryRecord& row)
@@ -588,7 +620,7 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     const QByteArray sql =
         QByteArray(kColumns) +
         (indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
-                   "WHERE FileNames MATCH ? ORDER BY f.ID"
+                   "WHERE FileNames MATCH ? ORDER BY FileNames.rowid"
                  : "FROM Files f JOIN CDs c ON c.CDID = f.CDID ORDER BY f.ID");
     Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
@@ -604,7 +636,7 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
             pieces << QLatin1Char('"') + piece + QLatin1Char('"');
         }
         pieces.removeDuplicates();
-        query.bind(1, pieces.join(QLatin1String(" AND ")));
+        query.bind(1, rarePieces(m_db, pieces).join(QLatin1String(" AND ")));
     }
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
@@ -629,7 +661,10 @@ bool Catalogue::search(const HitFilter& filter, const std::function<void(const S
                    : "FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE 1";
     if (!filter.conditions.isEmpty())
         sql += " AND (" + filter.conditions + ')';
-    sql += " ORDER BY f.ID";
+    // The same order either way; named by the name index's rowid, it is the
+    // order the index delivers its rows in, so the first hits come at once
+    // instead of after every hit has been read and sorted.
+    sql += indexed ? " ORDER BY FileNames.rowid" : " ORDER BY f.ID";
     Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
         return false;
@@ -674,10 +709,15 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
     if (ids.empty())
         return true;
     // A few rows are looked up one by one; many are picked out of one pass
-    // over their range of IDs, which costs far less than a lookup each.
+    // over their range of IDs, which costs far less than a lookup each
+    // unless they are scattered thinly over that range (a broad search's
+    // hits over a catalogue of millions): a lookup costs about as much as
+    // reading a handful of rows in passing.
     constexpr std::size_t kLookedUpOneByOne = 1000;
+    constexpr std::int64_t kRowsPassedPerLookup = 8;
     SearchHit hit;
-    if (ids.size() <= kLookedUpOneByOne) {
+    const std::int64_t range = ids.back() - ids.front() + 1;
+    if (ids.size() <= kLookedUpOneByOne || static_cast<std::int64_t>(ids.size()) * kRowsPassedPerLookup < range) {
         Statement query = m_db.prepare(
             "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
             "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");

@@ -100,24 +100,31 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
 
 CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& output)
 {
-    const SearchRun run = searchText(&catalogue, cleanSearchTerm(typedTerm));
+    // Text lines leave as the hits are read, so the first ones show at once
+    // and a search with a million hits does not hold them all; the JSON
+    // document is one value and is written whole at the end.
+    QJsonArray array;
+    qsizetype found = 0;
+    const SearchRun run = searchText(&catalogue, cleanSearchTerm(typedTerm), {}, [&](const SearchHit& hit) {
+        ++found;
+        if (!output.json()) {
+            output.record({hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
+            return;
+        }
+        QJsonObject object = entryObject(hit.entry);
+        object.insert(QStringLiteral("cdid"), hit.disk.cdid);
+        object.insert(QStringLiteral("serial"), hit.disk.serial);
+        object.insert(QStringLiteral("label"), hit.disk.label);
+        array.append(object);
+    });
     if (!run.refusal.isEmpty()) {
         output.message(run.refusal);
         return CliExit::BadInput;
     }
     if (!run.searched)
         return unreadable(catalogue, output);
-    QJsonArray array;
-    for (const SearchHit& hit : run.hits) {
-        output.record({hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
-        QJsonObject object = entryObject(hit.entry);
-        object.insert(QStringLiteral("cdid"), hit.disk.cdid);
-        object.insert(QStringLiteral("serial"), hit.disk.serial);
-        object.insert(QStringLiteral("label"), hit.disk.label);
-        array.append(object);
-    }
     output.document(array);
-    return array.isEmpty() ? CliExit::Refused : CliExit::Done;
+    return found == 0 ? CliExit::Refused : CliExit::Done;
 }
 
 CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& output)

@@ -1,6 +1,8 @@
 // orvandel-cli: the catalogue without a window, for scripts and servers.
 
+#ifdef ORVANDEL_CLI_DISKS
 #include "CliAdd.h"
+#endif
 #include "CliArguments.h"
 #include "CliCommands.h"
 #include "CliExport.h"
@@ -9,24 +11,40 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "archive/IntegrityCheck.h"
+#ifdef ORVANDEL_CLI_DISKS
 #include "reader/FolderIdentity.h"
 #include "reader/Module1d.h"
+#else
+#include <QFile>
+#include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 using namespace orvandel;
 
 namespace {
 
+// The commands that read volumes and images, which only orvandel-cli-disks
+// links the libraries for.
+bool readsVolumes(const QString& command)
+{
+    return command == QLatin1String("add") || command == QLatin1String("rescan") ||
+           command == QLatin1String("verify");
+}
+
 CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& output)
 {
     const QString& command = arguments.command;
     const QStringList& operands = arguments.operands;
-    if (command == QLatin1String("add") || command == QLatin1String("rescan") ||
-        command == QLatin1String("verify")) {
+#ifdef ORVANDEL_CLI_DISKS
+    if (readsVolumes(command)) {
         const auto drives = makeSystemModule1d();
         const FolderIdentifier folders;
         if (command == QLatin1String("verify"))
@@ -34,6 +52,7 @@ CliExit run(Catalogue& catalogue, const CliArguments& arguments, CliOutput& outp
         return command == QLatin1String("add") ? runAdd(catalogue, *drives, folders, arguments, output)
                                                : runRescan(catalogue, *drives, folders, arguments, output);
     }
+#endif
     if (command == QLatin1String("list"))
         return runList(catalogue, output);
     if (command == QLatin1String("search"))
@@ -80,6 +99,20 @@ int main(int argc, char* argv[])
         return static_cast<int>(CliExit::BadInput);
     }
 
+#ifndef ORVANDEL_CLI_DISKS
+    if (readsVolumes(arguments.command)) {
+        // The same arguments, byte for byte, to the program beside this one
+        // that reads disks; it takes this process's place.
+        const QByteArray disks =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/orvandel-cli-disks"));
+        argv[0] = const_cast<char*>(disks.constData());
+        execv(disks.constData(), argv);
+        output.message(QStringLiteral("%1 cannot be started (%2), so disks cannot be added, rescanned or verified.")
+                           .arg(QFile::decodeName(disks), QString::fromLocal8Bit(std::strerror(errno))));
+        return static_cast<int>(CliExit::BadInput);
+    }
+#endif
+
     QStringList startup{QCoreApplication::applicationFilePath()};
     if (!arguments.archive.isEmpty()) {
         // The catalogue's code opens, creates, backs up and renames its file
@@ -110,9 +143,15 @@ int main(int argc, char* argv[])
     }
     // The file is checked while the command runs; a damaged catalogue is
     // reported before the program ends, whatever the command made of it.
-    IntegrityCheck check(paths.archivePath);
+    // A search is the exception: it reads only the index pages and rows of
+    // its hits, where SQLite reports damage itself, and a check of every
+    // page of a catalogue of millions of entries would take a thousand
+    // times longer than the search.
+    std::optional<IntegrityCheck> check;
+    if (arguments.command != QLatin1String("search"))
+        check.emplace(paths.archivePath);
     CliExit exit = run(*catalogue, arguments, output);
-    const QString damage = check.wait();
+    const QString damage = check ? check->wait() : QString();
     if (!damage.isEmpty()) {
         output.message(damage);
         exit = CliExit::BadInput;

@@ -21,12 +21,12 @@ BackgroundSearch::~BackgroundSearch()
     m_thread.join();
 }
 
-void BackgroundSearch::start(Job job, int sortColumn, Qt::SortOrder sortOrder)
+void BackgroundSearch::start(Job job)
 {
     {
         const std::lock_guard lock(m_mutex);
         cancelLocked();
-        m_pending = Pending{std::move(job), sortColumn, sortOrder, m_generation};
+        m_pending = Pending{std::move(job), m_generation};
     }
     m_wake.notify_all();
 }
@@ -67,14 +67,25 @@ void BackgroundSearch::work()
         }
         auto result = std::make_shared<Result>();
         if (m_connection) {
-            SearchRun run = pending.job(*m_connection);
+            Catalogue& connection = *m_connection;
+            std::vector<std::int64_t>& ids = result->ids;
+            ResultKeyCheck keys([&connection, &ids](std::size_t position) {
+                QString key;
+                connection.entriesWithIds({ids[position]},
+                                          [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+                return key;
+            });
+            const SearchRun run = pending.job(connection, [&](const SearchHit& hit) {
+                if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
+                    result->provisional.push_back(ids.size());
+                ids.push_back(hit.entry.id);
+            });
             result->searched = run.searched;
             result->refusal = run.refusal;
-            std::vector<QString> keys = resultKeys(run.hits);
-            result->rows = ResultRows::inSearchOrder(std::move(run.hits), std::move(keys));
-            arrangeRows(result->rows, pending.sortColumn, pending.sortOrder);
-            result->sortColumn = pending.sortColumn;
-            result->sortOrder = pending.sortOrder;
+            if (!run.searched) {
+                ids.clear();
+                result->provisional.clear();
+            }
         }
 
         lock.lock();

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,24 +24,25 @@ class Catalogue;
 class BackgroundSearch : public QObject {
     Q_OBJECT
 public:
-    // What a search does on the worker's connection.
-    using Job = std::function<SearchRun(Catalogue&)>;
+    // What a search does on the worker's connection: it hands each hit to
+    // onHit as it is read and keeps none itself.
+    using Job = std::function<SearchRun(Catalogue&, const std::function<void(const SearchHit&)>& onHit)>;
 
+    // The hits as IDs, in the search's order, for ResultListModel::appendHits:
+    // a search of any size costs a few bytes per hit until its rows are shown.
     struct Result {
         bool searched = false; // false when the catalogue could not be searched
         QString refusal;       // why the term was not searched, if it was not
-        ResultRows rows;       // with their keys, ordered as asked
-        int sortColumn = -1;
-        Qt::SortOrder sortOrder = Qt::AscendingOrder;
+        std::vector<std::int64_t> ids;
+        std::vector<std::size_t> provisional; // indexes into ids of hits whose key an earlier hit took
     };
 
     explicit BackgroundSearch(QString cataloguePath, QObject* parent = nullptr);
     ~BackgroundSearch() override;
 
-    // Runs job on the worker and orders its rows by (sortColumn, sortOrder)
-    // there too; finished() follows on this object's thread unless another
-    // search starts or cancel() comes first.
-    void start(Job job, int sortColumn, Qt::SortOrder sortOrder);
+    // Runs job on the worker; finished() follows on this object's thread
+    // unless another search starts or cancel() comes first.
+    void start(Job job);
     // Stops the search running or waiting, if any; nothing of it is delivered.
     void cancel();
 
@@ -50,8 +52,6 @@ signals:
 private:
     struct Pending {
         Job job;
-        int sortColumn = -1;
-        Qt::SortOrder sortOrder = Qt::AscendingOrder;
         quint64 generation = 0;
     };
 

@@ -18,17 +18,29 @@ SearchRun searchCatalogue(Catalogue* catalogue, const QString& term)
 
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options)
 {
+    std::vector<SearchHit> hits;
+    SearchRun run = searchText(catalogue, cleaned, options, [&hits](const SearchHit& hit) { hits.push_back(hit); });
+    if (run.searched)
+        run.hits = std::move(hits);
+    return run;
+}
+
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const SearchHit&)>& onHit)
+{
     SearchRun run;
     ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
     if (!parsed.query) {
         run.refusal = parsed.error.message;
         return run;
     }
-    // One word of a plain term is Find itself.
-    if (!isQueryText(cleaned) && parsed.query->words.size() == 1)
-        return searchCatalogue(catalogue, parsed.query->words.front());
     if (!catalogue)
         return run;
+    // One word of a plain term is Find itself.
+    if (!isQueryText(cleaned) && parsed.query->words.size() == 1) {
+        run.searched = catalogue->search(parsed.query->words.front(), onHit);
+        return run;
+    }
     std::vector<DiskRecord> disks;
     if (!parsed.query->disks.isEmpty() && !catalogue->disks(disks))
         return run;
@@ -39,10 +51,8 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
     }
     run.searched = catalogue->search(compiled.filter(), [&](const SearchHit& hit) {
         if (compiled.matches(hit))
-            run.hits.push_back(hit);
+            onHit(hit);
     });
-    if (!run.searched)
-        run.hits.clear();
     return run;
 }
 
@@ -60,6 +70,43 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
         keys.push_back(std::move(key));
     }
     return keys;
+}
+
+ResultKeyCheck::ResultKeyCheck(std::function<QString(std::size_t position)> earlierKey)
+    : m_earlierKey(std::move(earlierKey))
+{
+}
+
+void ResultKeyCheck::grow()
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position == 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (m_slots[at].position != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+bool ResultKeyCheck::take(const QString& key)
+{
+    const std::size_t position = m_next++;
+    if ((m_taken + 1) * 2 > m_slots.size())
+        grow();
+    const std::uint64_t hash = qHash(key, std::size_t{0x9e3779b97f4a7c15u});
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    for (; m_slots[at].position != 0; at = (at + 1) & mask) {
+        if (m_slots[at].hash == hash && m_earlierKey && m_earlierKey(m_slots[at].position - 1) == key)
+            return false;
+    }
+    m_slots[at] = Slot{hash, static_cast<std::uint32_t>(position + 1)};
+    ++m_taken;
+    return true;
 }
 
 QString foundText(qsizetype count)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orvandel {
@@ -34,12 +35,45 @@ SearchRun searchCatalogue(Catalogue* catalogue, const QString& term);
 // searched is false.
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options = {});
 
+// The same search, handing each hit to onHit as it is read, in the
+// catalogue's order, and keeping none of them: the run's hits stay empty.
+// A search that fails partway (searched false) may have handed some over.
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const SearchHit&)>& onHit);
+
 // The key of each hit's result row, in the order of hits. The key leads to
 // the entry's node in the tree; a key already used by an earlier hit is
 // replaced by a provisional one ("#" and the entry's number), so every hit
 // stays listed. A node's key starts with its disk's number, so a "#" in
 // front can never name a node, and stays readable wherever it shows.
 std::vector<QString> resultKeys(const std::vector<SearchHit>& hits);
+
+// Tells, hit by hit as a search's hits come, whether a hit's result key was
+// already taken by an earlier hit of the same search (resultKeys gives such
+// a hit a provisional key), without keeping the keys: only a hash and a
+// position per hit, so a search of a million hits costs a few megabytes.
+class ResultKeyCheck {
+public:
+    // earlierKey(position) is asked for the key of the hit at an earlier
+    // position only when two keys' hashes meet, to tell a true repeat from
+    // two keys that merely share a hash.
+    explicit ResultKeyCheck(std::function<QString(std::size_t position)> earlierKey);
+    // True when the next hit, with this key, takes it; false when an earlier
+    // hit already has it.
+    bool take(const QString& key);
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t position = 0; // the hit's position plus one; 0 marks a free slot
+    };
+    void grow();
+
+    std::function<QString(std::size_t)> m_earlierKey;
+    std::vector<Slot> m_slots;
+    std::size_t m_taken = 0;  // keys held
+    std::size_t m_next = 0;   // position of the next hit
+};
 
 // The status line during and after the search.
 QString foundText(qsizetype count);

@@ -484,6 +484,10 @@ TEST_F(Cli, WithoutArchiveUsesTheCatalogueBesideTheProgram)
     const QString program = home + QStringLiteral("/orvandel-cli");
     ASSERT_TRUE(QFile::copy(cliProgram(), program));
     QFile::setPermissions(program, QFile::permissions(cliProgram()));
+    // Adding runs the disk-reading program installed beside it.
+    const QString disks = home + QStringLiteral("/orvandel-cli-disks");
+    ASSERT_TRUE(QFile::copy(cliProgram() + QStringLiteral("-disks"), disks));
+    QFile::setPermissions(disks, QFile::permissions(cliProgram()));
     const CliRun added = runProgram(program, {QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("9")});
     ASSERT_EQ(added.exit, 0) << added.err.toStdString();
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/archive.mdb")));

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSignalSpy>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace orvandel;
@@ -205,4 +207,123 @@ TEST(ResultColumns, SortByEachColumnBothWaysKeepingTiesInSearchOrder)
     model.sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
     fill();
     EXPECT_EQ(namesInOrder(model), (QStringList{"Zeta.txt", "alpha.txt", "gamma.txt", "Äther"}));
+}
+
+namespace {
+
+// A catalogue in memory for hits held by ID: it counts every row it hands over.
+struct FakeCatalogue {
+    std::map<std::int64_t, SearchHit> rows;
+    std::size_t rowsRead = 0;
+
+    HitReader reader()
+    {
+        return [this](std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit) {
+            for (const std::int64_t id : ids) {
+                const auto found = rows.find(id);
+                if (found == rows.end())
+                    continue;
+                ++rowsRead;
+                onHit(found->second);
+            }
+            return true;
+        };
+    }
+
+    std::int64_t add(SearchHit row)
+    {
+        const std::int64_t id = static_cast<std::int64_t>(rows.size()) * 3 + 5; // IDs with gaps, as after removals
+        row.entry.id = id;
+        rows.emplace(id, std::move(row));
+        return id;
+    }
+};
+
+} // namespace
+
+// The list read and kept every row of a search, so a search of a million
+// hits cost what a million rows cost before the first one was shown.
+TEST(ResultsById, OnlyTheRowsAskedForAreReadAndTheyKeepTheirKeys)
+{
+    FakeCatalogue catalogue;
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 20000; ++i)
+        ids.push_back(catalogue.add(hit(QStringLiteral("7"), QStringLiteral("\\f\\name %1.txt").arg(i))));
+    ResultListModel model{QIcon(), QIcon()};
+    model.setHitReader(catalogue.reader());
+    model.markRow(0);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.startHits();
+    // Two batches, the second with one hit whose key an earlier hit took.
+    model.appendHits(std::vector<std::int64_t>(ids.begin(), ids.begin() + 300));
+    model.appendHits(std::vector<std::int64_t>(ids.begin() + 300, ids.end()), {2});
+    model.finishHits();
+    EXPECT_EQ(inserted.count(), 2) << "views hear of each batch as it comes";
+    ASSERT_EQ(model.rowCount(), 20000);
+    EXPECT_EQ(catalogue.rowsRead, 0u) << "nothing is read before a row is asked for";
+
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("name 0.txt"));
+    EXPECT_EQ(model.index(299, ResultListModel::FolderColumn).data().toString(), QStringLiteral("X:\\f"));
+    EXPECT_EQ(model.index(301, 0).data(ResultListModel::KeyRole).toString(), QStringLiteral("7\\f\\name 301.txt"));
+    EXPECT_EQ(model.key(302), QStringLiteral("#") + QString::number(ids[302])) << "the provisional key stays";
+    EXPECT_EQ(model.diskOf(302), QStringLiteral("7"));
+    EXPECT_TRUE(model.informationText(19999).contains(QLatin1String("File Name: name 19999.txt")));
+    EXPECT_LE(catalogue.rowsRead, 4u * 128u) << "a page around each row asked for, not the whole list";
+
+    // Asked again, the rows come from the cache.
+    const std::size_t before = catalogue.rowsRead;
+    EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("name 1.txt"));
+    EXPECT_EQ(catalogue.rowsRead, before);
+    EXPECT_EQ(model.markedRow(), -1) << "a new search forgets the mark";
+
+    // A row whose entry is gone answers with nothing, not with another row.
+    catalogue.rows.erase(ids[5000]);
+    EXPECT_EQ(model.hit(5000), nullptr);
+    EXPECT_EQ(model.key(5000), QString());
+    EXPECT_EQ(model.index(5001, 0).data().toString(), QStringLiteral("name 5001.txt"));
+}
+
+// Hits held by ID sort as rows held whole do: by each column both ways,
+// ties in the search's order, and back to the search's order.
+TEST(ResultsById, SortLikeRowsHeldWhole)
+{
+    EntryDateFormatter dates;
+    const std::vector<SearchHit> hits{
+        hit(QStringLiteral("1"), QStringLiteral("\\b\\Zeta.txt"), EntryType::File, 300, dates.format(1418469000), QStringLiteral("beta")),
+        hit(QStringLiteral("2"), QStringLiteral("\\A\\alpha.txt"), EntryType::File, 20, dates.format(1900000000)),
+        hit(QStringLiteral("1"), QStringLiteral("\\a\\Äther"), EntryType::Directory, 0, dates.format(981173106), QStringLiteral("beta")),
+        hit(QStringLiteral("3"), QStringLiteral("\\c\\gamma.txt"), EntryType::File, 20, QStringLiteral("not a date")),
+        hit(QStringLiteral("3"), QStringLiteral("\\c\\Gamma.txt"), EntryType::File, 20, QStringLiteral("not a date"))};
+    FakeCatalogue catalogue;
+    std::vector<std::int64_t> ids;
+    std::vector<QString> keys;
+    for (const SearchHit& h : hits) {
+        ids.push_back(catalogue.add(h));
+        keys.push_back(h.disk.cdid + h.entry.fullPath);
+    }
+    ResultListModel whole{QIcon(), QIcon()};
+    ResultListModel byId{QIcon(), QIcon()};
+    byId.setHitReader(catalogue.reader());
+    whole.setResults(hits, keys);
+    byId.startHits();
+    byId.appendHits(ids);
+    byId.finishHits();
+    for (const int column : {0, 1, 2, 3, 4, -1}) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            whole.sort(column, order);
+            byId.sort(column, order);
+            EXPECT_EQ(namesInOrder(byId), namesInOrder(whole)) << column << " " << order;
+            for (int row = 0; row < byId.rowCount(); ++row)
+                EXPECT_EQ(byId.key(row), whole.key(row)) << column << " " << order << " " << row;
+        }
+    }
+
+    // A search that comes while a column is chosen is shown in that order once all its hits are in.
+    byId.sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
+    whole.sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
+    byId.startHits();
+    byId.appendHits({ids[0], ids[1]});
+    byId.appendHits({ids[2], ids[3], ids[4]});
+    byId.finishHits();
+    EXPECT_EQ(namesInOrder(byId), namesInOrder(whole));
 }

@@ -98,3 +98,36 @@ TEST(SearchRun, StatusTexts)
         EXPECT_TRUE(text.endsWith(QStringLiteral("KB"))) << text.toStdString();
     }
 }
+
+// Hits counted as they come must get the keys resultKeys gives a whole
+// list: a repeat found only by its hash, or a repeat missed as the table
+// grows, would send a click to another entry's node.
+TEST(SearchRun, KeysCheckedAsHitsComeMatchTheWholeListsKeys)
+{
+    std::vector<SearchHit> hits;
+    for (int i = 0; i < 5000; ++i)
+        hits.push_back(hit(QString::number(i % 3), i + 1, QStringLiteral("\\f%1\\a.txt").arg(i % 2000)));
+    hits.push_back(hit("7", 9001, "\\a.txt"));
+    hits.push_back(hit("7", 9002, "\\a.txt"));
+    const std::vector<QString> expected = resultKeys(hits);
+    ASSERT_NE(std::count_if(expected.begin(), expected.end(), [](const QString& key) { return key.startsWith('#'); }), 0);
+
+    std::size_t asked = 0;
+    ResultKeyCheck check([&](std::size_t position) {
+        ++asked;
+        const SearchHit& earlier = hits[position];
+        return earlier.disk.cdid + earlier.entry.fullPath;
+    });
+    std::vector<QString> keys;
+    for (const SearchHit& h : hits) {
+        const QString key = h.disk.cdid + h.entry.fullPath;
+        keys.push_back(check.take(key) ? key : QLatin1Char('#') + QString::number(h.entry.id));
+    }
+    EXPECT_EQ(keys, expected);
+    EXPECT_LE(asked, hits.size()) << "earlier keys are read again only when hashes meet";
+
+    // Two keys that share a hash are no repeat: the earlier key read again decides.
+    ResultKeyCheck sameHashOnly([](std::size_t) { return QStringLiteral("another key"); });
+    EXPECT_TRUE(sameHashOnly.take(QStringLiteral("7\\a.txt")));
+    EXPECT_TRUE(sameHashOnly.take(QStringLiteral("7\\a.txt")));
+}
