@@ -1,6 +1,7 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [walk2m] [--dir DIR]
+// walk2m runs only when named: its folder of 2,000,000 entries takes minutes to make.
 
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
@@ -33,7 +34,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("walk2m"), orvandel::bench::runLargeWalkBench},
     };
+    const QStringList onRequestOnly{QStringLiteral("walk2m")};
 
     QStringList wanted;
     QString directory;
@@ -52,7 +55,7 @@ int main(int argc, char* argv[])
     if (directory.isEmpty())
         directory = scratch.path();
     for (const auto& [name, run] : benches)
-        if (wanted.isEmpty() || wanted.contains(name))
+        if (wanted.contains(name) || (wanted.isEmpty() && !onRequestOnly.contains(name)))
             run(directory);
     return 0;
 }
