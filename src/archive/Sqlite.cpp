@@ -88,29 +88,33 @@ void appendUtf8(std::string& out, QStringView text)
 {
     const char16_t* units = text.utf16();
     const qsizetype length = text.size();
-    out.reserve(out.size() + static_cast<std::size_t>(length) * 3);
+    const std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(length) * 3);
+    char* next = out.data() + before;
     for (qsizetype i = 0; i < length; ++i) {
         const char32_t unit = units[i];
         if (unit < 0x80) {
-            out += static_cast<char>(unit);
+            *next++ = static_cast<char>(unit);
         } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
+            *next++ = static_cast<char>(0xC0 | (unit >> 6));
+            *next++ = static_cast<char>(0x80 | (unit & 0x3F));
         } else if (unit < 0xD800 || unit > 0xDFFF) {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
+            *next++ = static_cast<char>(0xE0 | (unit >> 12));
+            *next++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (unit & 0x3F));
         } else if (unit < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            // Two units, four bytes: never more than three bytes per unit.
             const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
-            out += static_cast<char>(0xF0 | (point >> 18));
-            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
+            *next++ = static_cast<char>(0xF0 | (point >> 18));
+            *next++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (point & 0x3F));
         } else {
-            out += '?';
+            *next++ = '?';
         }
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 Database::~Database()
