@@ -2,10 +2,9 @@
 
 #include "archive/Records.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
-
-#include <QByteArrayView>
 
 #include <memory>
 #include <optional>
