@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orvandel::bench {
@@ -55,6 +56,48 @@ double timeFind(const QString& root)
     });
 }
 
+struct WindowWalk {
+    double seconds = 0;
+    double longestTurn = 0;
+    long peakAboveIdleKiB = 0;
+    std::int64_t rows = 0;
+};
+
+// Reads root as a new disk through the window, as Add Drive or Folder does.
+WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, const QString& root)
+{
+    SilentPrompter prompter;
+    QDir(catalogueDir).removeRecursively();
+    QDir().mkpath(catalogueDir);
+    frmMain window({.archivePath = archivePathFor(catalogueDir), .prompter = &prompter});
+    QCoreApplication::processEvents();
+    const auto cdid = storeDisk(*window.conn(), serial, QStringLiteral("BENCH"), {});
+
+    // A zero-interval timer fires once per event-loop turn; the largest
+    // gap between firings is the longest the window went unpainted.
+    QTimer turns;
+    auto lastTurn = Clock::now();
+    double longest = 0;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, secondsSince(lastTurn));
+        lastTurn = Clock::now();
+    });
+    turns.start(0);
+
+    WindowWalk walk;
+    const long idle = residentKiB("VmRSS:");
+    resetPeakResident();
+    lastTurn = Clock::now();
+    const auto start = Clock::now();
+    window.readDisk(*cdid, root);
+    walk.seconds = secondsSince(start);
+    walk.longestTurn = std::max(longest, secondsSince(lastTurn));
+    turns.stop();
+    walk.peakAboveIdleKiB = residentKiB("VmHWM:") - idle;
+    walk.rows = window.conn()->diskEntries(*cdid)->count();
+    return walk;
+}
+
 } // namespace
 
 void runWalkBench(const QString& workDirectory)
@@ -66,40 +109,16 @@ void runWalkBench(const QString& workDirectory)
     }
     timeFind(volume); // warm the page cache
 
-    SilentPrompter prompter;
     std::vector<double> walkTimes;
     double longestTurn = 0;
     long peakAboveIdle = 0;
     for (int run = 0; run < 3; ++run) {
-        const QString catalogueDir = workDirectory + QStringLiteral("/walk%1").arg(run);
-        QDir(catalogueDir).removeRecursively();
-        QDir().mkpath(catalogueDir);
-        frmMain window({.archivePath = archivePathFor(catalogueDir), .prompter = &prompter});
-        QCoreApplication::processEvents();
-        const auto cdid = storeDisk(*window.conn(), 1000 + run, QStringLiteral("BENCH"), {});
-
-        // A zero-interval timer fires once per event-loop turn; the largest
-        // gap between firings is the longest the window went unpainted.
-        QTimer turns;
-        auto lastTurn = Clock::now();
-        double longest = 0;
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            longest = std::max(longest, secondsSince(lastTurn));
-            lastTurn = Clock::now();
-        });
-        turns.start(0);
-
-        const long idle = residentKiB("VmRSS:");
-        resetPeakResident();
-        lastTurn = Clock::now();
-        const auto start = Clock::now();
-        window.readDisk(*cdid, volume + QLatin1Char('/'));
-        walkTimes.push_back(secondsSince(start));
-        longest = std::max(longest, secondsSince(lastTurn));
-        turns.stop();
-        longestTurn = std::max(longestTurn, longest);
-        peakAboveIdle = std::max(peakAboveIdle, residentKiB("VmHWM:") - idle);
-        if (window.conn()->diskEntries(*cdid)->count() != kEntries)
+        const WindowWalk walk =
+            walkThroughWindow(workDirectory + QStringLiteral("/walk%1").arg(run), 1000 + run, volume + QLatin1Char('/'));
+        walkTimes.push_back(walk.seconds);
+        longestTurn = std::max(longestTurn, walk.longestTurn);
+        peakAboveIdle = std::max(peakAboveIdle, walk.peakAboveIdleKiB);
+        if (walk.rows != kEntries)
             std::fprintf(stderr, "walk stored the wrong number of rows\n");
     }
     const double listingOnly = medianSeconds(3, [&] {
@@ -116,6 +135,52 @@ void runWalkBench(const QString& workDirectory)
     report(QStringLiteral("walk peak memory above idle"), static_cast<double>(peakAboveIdle) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 50 MiB"));
     report(QStringLiteral("longest gap between event-loop turns"), longestTurn * 1000.0, QStringLiteral("ms"),
+           QStringLiteral("< 100 ms"));
+}
+
+} // namespace orvandel::bench
+
+namespace orvandel::bench {
+
+void runLargeWalkBench(const QString& workDirectory)
+{
+    constexpr int kLargeEntries = 2000000;
+    const QString folder = QDir::tempPath() + QStringLiteral("/orvandel-bench-walk-2m");
+    // Made complete or not at all: the mark appears only once every entry is there.
+    const QString madeMark = folder + QStringLiteral(".complete");
+    if (!QFile::exists(madeMark)) {
+        struct statvfs room {};
+        const QByteArray parent = QFile::encodeName(QDir::tempPath());
+        if (::statvfs(parent.constData(), &room) != 0 || room.f_favail < kLargeEntries + 100000 ||
+            static_cast<double>(room.f_bavail) * static_cast<double>(room.f_frsize) < 8.0 * 1024 * 1024 * 1024) {
+            std::fprintf(stderr, "not enough room under %s for a 2,000,000-entry folder (inodes and 8 GiB)\n",
+                         parent.constData());
+            return;
+        }
+        std::fprintf(stderr, "making %s once (a few minutes)...\n", qPrintable(folder));
+        QDir(folder).removeRecursively();
+        if (!buildSyntheticVolume(folder, kLargeEntries)) {
+            std::fprintf(stderr, "could not build the 2,000,000-entry folder\n");
+            return;
+        }
+        QFile mark(madeMark);
+        if (!mark.open(QIODevice::WriteOnly))
+            return;
+    }
+    timeFind(folder); // warm the caches
+
+    const WindowWalk walk = walkThroughWindow(workDirectory + QStringLiteral("/walk2m"), 1500, folder + QLatin1Char('/'));
+    if (walk.rows != kLargeEntries)
+        std::fprintf(stderr, "walk stored the wrong number of rows\n");
+    QDir(workDirectory + QStringLiteral("/walk2m")).removeRecursively();
+    const double find = timeFind(folder);
+    report(QStringLiteral("walk + store 2,000,000 entries"), walk.seconds, QStringLiteral("s"));
+    report(QStringLiteral("find -printf over the same tree"), find, QStringLiteral("s"));
+    report(QStringLiteral("walk / find (2,000,000 entries)"), walk.seconds / find, QStringLiteral("x"),
+           QStringLiteral("<= 2.0"));
+    report(QStringLiteral("walk peak memory above idle (2,000,000 entries)"),
+           static_cast<double>(walk.peakAboveIdleKiB) / 1024.0, QStringLiteral("MiB"), QStringLiteral("< 100 MiB"));
+    report(QStringLiteral("longest gap between event-loop turns"), walk.longestTurn * 1000.0, QStringLiteral("ms"),
            QStringLiteral("< 100 ms"));
 }
 

@@ -1,6 +1,9 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums] [bigsearch] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums]
+//                  [walk2m] [bigsearch] [--dir DIR]
+// walk2m and bigsearch run only when named: their folder of 2,000,000 entries
+// and their catalogues of up to 20,000,000 entries take minutes to make.
 
 #include "BigSearchBench.h"
 #include "BrowseBench.h"
@@ -36,8 +39,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
         {QStringLiteral("checksums"), orvandel::bench::runChecksumBench},
+        {QStringLiteral("walk2m"), orvandel::bench::runLargeWalkBench},
         {QStringLiteral("bigsearch"), orvandel::bench::runBigSearchBench},
     };
+    const QStringList onRequestOnly{QStringLiteral("walk2m"), QStringLiteral("bigsearch")};
 
     QStringList wanted;
     QString directory;
@@ -56,8 +61,7 @@ int main(int argc, char* argv[])
     if (directory.isEmpty())
         directory = scratch.path();
     for (const auto& [name, run] : benches)
-        // The big catalogues take minutes to build the first time: only on request.
-        if ((wanted.isEmpty() && name != QLatin1String("bigsearch")) || wanted.contains(name))
+        if (wanted.contains(name) || (wanted.isEmpty() && !onRequestOnly.contains(name)))
             run(directory);
     return 0;
 }

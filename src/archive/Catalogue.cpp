@@ -210,22 +210,37 @@ bool EntryWriter::flushBuffer()
         m_buffer.clear();
         return false;
     }
-    auto bindRow = [this](Statement& statement, int first, const NewEntry& entry) {
+    // The rows' texts are converted into one buffer that the engine reads in
+    // place: converting each text on its own (one allocation for the
+    // conversion, another for the engine's copy) costs as much as the insert.
+    std::string texts;
+    std::vector<std::size_t> ends;
+    ends.reserve(m_buffer.size() * 3);
+    for (const NewEntry& entry : m_buffer) {
+        for (const QString* text : {&entry.name, &entry.date, &entry.fullPath}) {
+            appendUtf8(texts, *text);
+            ends.push_back(texts.size());
+        }
+    }
+    auto bindRow = [&](Statement& statement, int first, std::size_t row) {
+        const NewEntry& entry = m_buffer[row];
         statement.bind(first, m_cdid);
-        statement.bind(first + 1, entry.name);
-        statement.bind(first + 2, entry.date);
-        statement.bind(first + 3, entry.fullPath);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t begin = row * 3 + i == 0 ? 0 : ends[row * 3 + i - 1];
+            statement.bindUtf8(first + 1 + static_cast<int>(i),
+                               QByteArrayView(texts.data() + begin, static_cast<qsizetype>(ends[row * 3 + i] - begin)));
+        }
         statement.bind(first + 4, static_cast<std::int64_t>(entry.type));
         statement.bind(first + 5, entry.type == EntryType::Directory ? std::int64_t{0} : entry.size);
     };
     bool stored = true;
     if (m_buffer.size() == kRowsPerStatement) {
         for (std::size_t row = 0; row < m_buffer.size(); ++row)
-            bindRow(m_insertMany, static_cast<int>(row * 6 + 1), m_buffer[row]);
+            bindRow(m_insertMany, static_cast<int>(row * 6 + 1), row);
         stored = m_insertMany.run();
     } else {
-        for (const NewEntry& entry : m_buffer) {
-            bindRow(m_insert, 1, entry);
+        for (std::size_t row = 0; row < m_buffer.size(); ++row) {
+            bindRow(m_insert, 1, row);
             if (!(stored = m_insert.run()))
                 break;
         }

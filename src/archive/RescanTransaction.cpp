@@ -41,7 +41,7 @@ bool RescanTransaction::loadStoredEntries()
         m_error = db.errorMessage();
         return false;
     }
-    m_stored.reserve(static_cast<qsizetype>(count.int64(0)));
+    m_stored.reserve(static_cast<std::size_t>(count.int64(0)));
     count = Statement();
     Statement stored = db.prepare("SELECT ID, FullPath, Date, Type, Size FROM Files WHERE CDID = ?");
     if (!stored.isValid()) {
@@ -49,20 +49,43 @@ bool RescanTransaction::loadStoredEntries()
         return false;
     }
     stored.bind(1, m_cdid);
+    // The texts stay in the engine's UTF-8, in one buffer: a string object
+    // per path and date costs more than reading the rows.
     int rc;
     while ((rc = stored.step()) == SQLITE_ROW) {
+        const QByteArrayView path = stored.utf8(1);
+        const QByteArrayView date = stored.utf8(2);
         StoredEntry entry;
         entry.id = stored.int64(0);
-        entry.date = stored.text(2);
+        entry.path = m_texts.size();
+        entry.pathLength = static_cast<std::uint32_t>(path.size());
+        entry.dateLength = static_cast<std::uint32_t>(date.size());
         entry.type = stored.int64(3) == 0 ? EntryType::Directory : EntryType::File;
         entry.size = stored.int64(4);
-        m_stored.insert(stored.text(1), std::move(entry));
+        m_texts.append(path.data(), static_cast<std::size_t>(path.size()));
+        m_texts.append(date.data(), static_cast<std::size_t>(date.size()));
+        m_stored.push_back(entry);
     }
     if (rc != SQLITE_DONE) {
         m_error = db.errorMessage();
         return false;
     }
+    // The views point into m_texts, which no longer grows. A path stored
+    // twice counts once; its other rows are removed.
+    m_byPath.reserve(static_cast<qsizetype>(m_stored.size()));
+    for (std::size_t i = 0; i < m_stored.size(); ++i)
+        m_byPath.insert(pathOf(m_stored[i]), i);
     return true;
+}
+
+QByteArrayView RescanTransaction::pathOf(const StoredEntry& entry) const
+{
+    return QByteArrayView(m_texts.data() + entry.path, entry.pathLength);
+}
+
+QByteArrayView RescanTransaction::dateOf(const StoredEntry& entry) const
+{
+    return QByteArrayView(m_texts.data() + entry.path + entry.pathLength, entry.dateLength);
 }
 
 RescanTransaction::RescanTransaction(Catalogue& catalogue, std::int64_t cdid) : m_catalogue(catalogue), m_cdid(cdid) {}
@@ -77,14 +100,20 @@ void RescanTransaction::compare(NewEntry&& row)
 {
     if (row.type == EntryType::Directory)
         row.size = 0;
-    const auto found = m_stored.find(row.fullPath);
-    if (found == m_stored.end()) {
+    // Paths and dates are compared as the catalogue stores them, in UTF-8.
+    m_rowText.clear();
+    appendUtf8(m_rowText, row.fullPath);
+    const auto found = m_byPath.constFind(QByteArrayView(m_rowText.data(), static_cast<qsizetype>(m_rowText.size())));
+    if (found == m_byPath.constEnd()) {
         m_added.push_back(std::move(row));
         return;
     }
-    StoredEntry& stored = found.value();
+    StoredEntry& stored = m_stored[found.value()];
     stored.listed = true;
-    if (stored.date != row.date || stored.size != row.size || stored.type != row.type)
+    m_rowText.clear();
+    appendUtf8(m_rowText, row.date);
+    const bool sameDate = dateOf(stored) == QByteArrayView(m_rowText.data(), static_cast<qsizetype>(m_rowText.size()));
+    if (!sameDate || stored.size != row.size || stored.type != row.type)
         m_changed.emplace_back(stored.id, std::move(row));
 }
 
@@ -105,10 +134,10 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
     Database& db = m_catalogue.m_db;
     // Each delete takes its name out of the name index through the trigger.
     Statement remove = db.prepare("DELETE FROM Files WHERE ID = ?");
-    for (auto stored = m_stored.cbegin(); stored != m_stored.cend(); ++stored) {
-        if (stored->listed)
+    for (const StoredEntry& stored : m_stored) {
+        if (stored.listed)
             continue;
-        remove.bind(1, stored->id);
+        remove.bind(1, stored.id);
         if (!remove.run())
             return fail();
         remove.reset();
@@ -180,9 +209,9 @@ RescanCounts RescanTransaction::counts() const
 std::vector<EntryChange> RescanTransaction::changes() const
 {
     std::vector<EntryChange> changes;
-    for (auto stored = m_stored.cbegin(); stored != m_stored.cend(); ++stored) {
-        if (!stored->listed)
-            changes.push_back({EntryChange::Kind::Removed, stored.key()});
+    for (const StoredEntry& stored : m_stored) {
+        if (!stored.listed)
+            changes.push_back({EntryChange::Kind::Removed, QString::fromUtf8(pathOf(stored))});
     }
     std::sort(changes.begin(), changes.end(),
               [](const EntryChange& a, const EntryChange& b) { return a.fullPath < b.fullPath; });

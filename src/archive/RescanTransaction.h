@@ -2,11 +2,13 @@
 
 #include "archive/Records.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvandel {
@@ -36,7 +38,8 @@ struct RescanCounts {
 // rows (and their IDs); only the differences are written, so a rescan costs
 // what changed plus one pass over the old rows.
 //
-// Memory: the old rows' paths, dates and sizes, and the added rows.
+// Memory: the old rows' paths, dates and sizes (as UTF-8, back to back),
+// and the added and changed rows.
 class RescanTransaction {
 public:
     // Begins the transaction on catalogue, waiting a moment for another
@@ -71,18 +74,25 @@ public:
 private:
     struct StoredEntry {
         std::int64_t id = 0;
-        QString date;
         std::int64_t size = 0;
+        std::size_t path = 0; // where the path starts in m_texts; the date follows it
+        std::uint32_t pathLength = 0;
+        std::uint32_t dateLength = 0;
         EntryType type = EntryType::File;
         bool listed = false;
     };
     RescanTransaction(Catalogue& catalogue, std::int64_t cdid);
     bool fail();
+    QByteArrayView pathOf(const StoredEntry& entry) const;
+    QByteArrayView dateOf(const StoredEntry& entry) const;
 
     Catalogue& m_catalogue;
     std::int64_t m_cdid = 0;
     bool m_open = false;
-    QHash<QString, StoredEntry> m_stored;
+    std::vector<StoredEntry> m_stored;
+    std::string m_texts;
+    QHash<QByteArrayView, std::size_t> m_byPath; // views into m_texts, to indexes of m_stored
+    std::string m_rowText; // the compared row's path or date as UTF-8
     std::vector<NewEntry> m_added;
     std::vector<std::pair<std::int64_t, NewEntry>> m_changed;
     QString m_error;

@@ -31,6 +31,11 @@ void Statement::bind(int index, const QString& text)
     sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::bindUtf8(int index, QByteArrayView utf8)
+{
+    sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+}
+
 void Statement::bind(int index, std::int64_t value)
 {
     sqlite3_bind_int64(m_stmt, index, value);
@@ -77,6 +82,39 @@ QString Statement::text(int column) const
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
     return data ? QString::fromUtf8(data, size) : QString();
+}
+
+void appendUtf8(std::string& out, QStringView text)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype length = text.size();
+    const std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(length) * 3);
+    char* next = out.data() + before;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char32_t unit = units[i];
+        if (unit < 0x80) {
+            *next++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *next++ = static_cast<char>(0xC0 | (unit >> 6));
+            *next++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            *next++ = static_cast<char>(0xE0 | (unit >> 12));
+            *next++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            // Two units, four bytes: never more than three bytes per unit.
+            const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+            *next++ = static_cast<char>(0xF0 | (point >> 18));
+            *next++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            *next++ = '?';
+        }
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 Database::~Database()

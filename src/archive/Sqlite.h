@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace orvandel {
@@ -25,6 +26,9 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
 
     void bind(int index, const QString& text);
+    // Binds UTF-8 text the engine reads in place: the bytes must stay
+    // unchanged until the statement is reset (run() resets it).
+    void bindUtf8(int index, QByteArrayView utf8);
     void bind(int index, std::int64_t value);
     void bindNull(int index);
 
@@ -46,6 +50,11 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     sqlite3* m_db = nullptr;
 };
+
+// Appends text to out as UTF-8, byte for byte what QString::toUtf8() gives
+// (a lone surrogate becomes "?"), without a buffer of its own: hot loops
+// convert many texts into one reused buffer.
+void appendUtf8(std::string& out, QStringView text);
 
 class Database {
 public:

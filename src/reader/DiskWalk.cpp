@@ -13,6 +13,15 @@ namespace orvandel {
 
 namespace {
 
+// a, separator, b in one allocation: the walk makes one such path per entry.
+QString joined(const QString& a, QChar separator, const QString& b)
+{
+    QString path;
+    path.reserve(a.size() + 1 + b.size());
+    path.append(a).append(separator).append(b);
+    return path;
+}
+
 struct QueuedDirectory {
     QByteArray relativePath; // native names below the root joined by '/'; empty for the root
     QString fullPath;        // catalogue form, empty for the root
@@ -75,7 +84,7 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
         batch.rows.reserve(listing.size());
         for (ListedEntry& listed : listing) {
             NewEntry row;
-            row.fullPath = directory.fullPath + QLatin1Char('\\') + listed.name;
+            row.fullPath = joined(directory.fullPath, QLatin1Char('\\'), listed.name);
             row.date = listed.detailsRead ? m_dates.format(listed.modified) : QString();
             row.type = listed.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = listed.size;

@@ -207,7 +207,6 @@ bool ListDir(int directory, std::vector<ListedEntry>& listing)
 
         ListedEntry listed;
         const std::size_t length = std::strlen(name);
-        listed.nativeName = QByteArray(name, static_cast<qsizetype>(length));
         listed.name = nameFromNative(name, length, &listed.escaped);
         struct stat info {};
         if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -220,6 +219,10 @@ bool ListDir(int directory, std::vector<ListedEntry>& listing)
             listed.isDirectory = entry->d_type == DT_DIR;
             listed.detailsRead = false;
         }
+        // Only a directory is opened again by its name; a copy of every
+        // file's name would be one more allocation per entry.
+        if (listed.isDirectory)
+            listed.nativeName = QByteArray(name, static_cast<qsizetype>(length));
         listing.push_back(std::move(listed));
     }
     ::closedir(dir);

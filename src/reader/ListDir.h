@@ -11,7 +11,7 @@ namespace orvandel {
 
 // One entry of a directory listing, with what the catalogue stores of it.
 struct ListedEntry {
-    QByteArray nativeName; // the name's bytes as the file system holds them
+    QByteArray nativeName; // a directory's name as the file system holds its bytes; empty for a file
     QString name;          // the name as text (see nameFromNative)
     bool escaped = false;  // name holds escapes: the native bytes were not plain UTF-8 text
     bool isDirectory = false;

@@ -237,3 +237,49 @@ TEST(CatalogueSearch, IndexFollowsRemovalAndClear)
     ASSERT_TRUE(db.open(temp.path(), SQLITE_OPEN_READWRITE));
     EXPECT_TRUE(db.exec("INSERT INTO FileNames (FileNames, rank) VALUES ('integrity-check', 1)")) << db.errorMessage().toStdString();
 }
+
+// A writer that converts texts itself must store exactly the bytes
+// QString::toUtf8() gives (a lone surrogate as "?", not U+FFFD); other bytes
+// would make every rescan see such an entry as changed.
+TEST(CatalogueEntries, TextsAreStoredAsTheirUtf8InFullAndPartialStatements)
+{
+    const QString highSurrogate(QChar(0xD83D));
+    const QString lowSurrogate(QChar(0xDE00));
+    const std::vector<QString> names = {
+        QStringLiteral("plain.txt"),
+        QString::fromUtf8("Ärzte Übersicht.mp3"),
+        QString::fromUtf8("Данные архив"),
+        QString::fromUtf8("音楽 データ"),
+        QString::fromUtf8("smile 😀 end"),
+        QStringLiteral("lone ") + highSurrogate + QStringLiteral(" high"),
+        QStringLiteral("lone ") + lowSurrogate + QStringLiteral(" low"),
+        QStringLiteral("ends high ") + highSurrogate,
+        lowSurrogate + highSurrogate + QStringLiteral(" swapped pair"),
+        QString(),
+    };
+    // More rows than one statement carries, so both the full statement and
+    // the last, partial one write each kind of text.
+    std::vector<NewEntry> rows;
+    for (int copy = 0; copy < 9; ++copy) {
+        for (const QString& name : names) {
+            NewEntry row = file(QStringLiteral("\\%1\\").arg(copy) + name, copy, name + QStringLiteral(" 12:00"));
+            row.name = name;
+            rows.push_back(row);
+        }
+    }
+    TempCatalogue temp;
+    const QString cdid = temp.addDisk(1, QStringLiteral("A"), {}, rows);
+
+    Statement stored = temp.catalogue().database().prepare(
+        "SELECT Name, Date, FullPath FROM Files WHERE CDID = ? ORDER BY ID");
+    stored.bind(1, cdid.toLongLong());
+    std::size_t row = 0;
+    while (stored.step() == SQLITE_ROW) {
+        ASSERT_LT(row, rows.size());
+        EXPECT_EQ(stored.utf8(0).toByteArray(), rows[row].name.toUtf8()) << row;
+        EXPECT_EQ(stored.utf8(1).toByteArray(), rows[row].date.toUtf8()) << row;
+        EXPECT_EQ(stored.utf8(2).toByteArray(), rows[row].fullPath.toUtf8()) << row;
+        ++row;
+    }
+    EXPECT_EQ(row, rows.size());
+}

@@ -190,12 +190,57 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Kind::Removed, "\\Music\\old.mp3"},
                     {Kind::Removed, "\\Music\\song.mp3"},
                     {Kind::Changed, "\\Music"}}},
+        // Paths are compared exactly: another letter case is another entry.
+        Difference{"letterCaseChanged",
+                   {directory(QStringLiteral("\\Music")), file(QStringLiteral("\\README.txt"), 10),
+                    file(QStringLiteral("\\Music\\song.mp3"), 4000), file(QStringLiteral("\\Music\\old.mp3"), 3000)},
+                   {1, 1, 0},
+                   {{Kind::Removed, "\\readme.txt"}, {Kind::Added, "\\README.txt"}}},
         Difference{"diskEmptied", {}, {0, 4, 0},
                    {{Kind::Removed, "\\Music"},
                     {Kind::Removed, "\\Music\\old.mp3"},
                     {Kind::Removed, "\\Music\\song.mp3"},
                     {Kind::Removed, "\\readme.txt"}}}),
     [](const ::testing::TestParamInfo<Difference>& difference) { return std::string(difference.param.name); });
+
+// A rescan that compared paths or dates in another form than the stored
+// UTF-8 would report unchanged entries with non-ASCII names as changed, or
+// would take one Unicode form of a name for another.
+TEST(Rescan, NonAsciiNamesAndDatesCompareExactly)
+{
+    const QString composed = QString::fromUtf8("\\Caf\u00E9");                  // é as one letter
+    const QString decomposed = QString::fromUtf8("\\Cafe\u0301");               // e and a combining accent
+    const QString japanese = QString::fromUtf8("\\\u97F3\u697D\\\U0001F600.flac"); // three- and four-byte letters
+    const QString date = QString::fromUtf8("13.12.2026 \u00E0 10:00:00");
+    const std::vector<NewEntry> stored = {directory(composed), directory(QString::fromUtf8("\\\u97F3\u697D")),
+                                          file(japanese, 5, date)};
+    struct Case {
+        const char* name;
+        std::vector<NewEntry> listing;
+        RescanCounts counts;
+    };
+    const std::vector<Case> cases = {
+        {"sameListing", stored, {0, 0, 0}},
+        {"otherUnicodeForm",
+         {directory(decomposed), directory(QString::fromUtf8("\\\u97F3\u697D")), file(japanese, 5, date)},
+         {1, 1, 0}},
+        {"dateOneLetterApart",
+         {directory(composed), directory(QString::fromUtf8("\\\u97F3\u697D")),
+          file(japanese, 5, QString::fromUtf8("13.12.2026 \u00E1 10:00:00"))},
+         {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempCatalogue temp;
+        const QString cdid = temp.addDisk(5, QStringLiteral("L"), {}, stored);
+        const RescanResult result = rescanIntoCatalogue(temp.catalogue(), cdid, listing(c.listing), {}, {},
+                                                        [](const QString&) { return true; });
+        ASSERT_TRUE(result.committed) << result.error.toStdString();
+        EXPECT_EQ(result.counts.added, c.counts.added);
+        EXPECT_EQ(result.counts.removed, c.counts.removed);
+        EXPECT_EQ(result.counts.changed, c.counts.changed);
+    }
+}
 
 // Ways a rescan ends without its listing: each leaves every row exactly as it was.
 TEST(Rescan, CancelledOrUnreadableRescanLeavesTheOldRowsExactly)
