@@ -1,7 +1,8 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [--dir DIR]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [bigdisk] [--dir DIR]
 
+#include "BigDiskBench.h"
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
 #include "ExportBench.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("bigdisk"), orvandel::bench::runBigDiskBench},
     };
 
     QStringList wanted;
@@ -51,8 +53,9 @@ int main(int argc, char* argv[])
     QTemporaryDir scratch;
     if (directory.isEmpty())
         directory = scratch.path();
+    // The big disk takes minutes to build the first time: only when asked for.
     for (const auto& [name, run] : benches)
-        if (wanted.isEmpty() || wanted.contains(name))
+        if (wanted.contains(name) || (wanted.isEmpty() && name != QLatin1String("bigdisk")))
             run(directory);
     return 0;
 }

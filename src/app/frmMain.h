@@ -254,6 +254,12 @@ private:
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     void revealNode(QTreeWidgetItem* node);
     void makeChildNodes(int parent);
+    // Reads parent's folder (-1: the disk) from the catalogue into m_loaded
+    // unless it was read already.
+    void readChildren(int parent) const;
+    // The loaded entry with this path, reading only the folders on the way
+    // down to it; -1 when the loaded disk has none.
+    int locateEntry(const QString& fullPath) const;
     void wireBrowsing();
     // Search as you type: the options' settings, and a search on a worker
     // thread a moment after the last key stroke.
@@ -307,8 +313,10 @@ private:
     QAction* m_rescanDiskAction = nullptr;
 
     // The rows behind the loaded disk's entry nodes: texts are made from
-    // them on demand, not kept per node.
-    LoadedDisk m_loaded;
+    // them on demand, not kept per node. Folders are read into it as they
+    // are asked about, by const lookups too: reading more of the disk
+    // changes nothing the user sees.
+    mutable LoadedDisk m_loaded;
 
     QTimer* m_typingPause = nullptr;
     DuplicatesWindow* m_duplicatesWindow = nullptr; // made when first asked for

@@ -89,12 +89,6 @@ private:
     QString m_error;
 };
 
-// One entry of a folder, and whether anything is stored below it.
-struct FolderEntry {
-    EntryRecord entry;
-    bool hasChildren = false;
-};
-
 struct SearchHit {
     EntryRecord entry;
     DiskRecord disk;
