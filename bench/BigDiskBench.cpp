@@ -221,7 +221,7 @@ void browseBigDisk(const QString& path)
            QStringLiteral("< 100 ms"));
     report(QStringLiteral("peak memory above idle while opening"), static_cast<double>(extraKiB) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 50 MiB"));
-    report(QStringLiteral("top-level nodes"), disk->childCount(), QString());
+    report(QStringLiteral("top-level nodes"), window.diskTree()->node(diskKey)->childCount(), QString());
 
     std::vector<double> expands;
     int wideChildren = 0;
@@ -294,9 +294,11 @@ void reportBytesPerEntry(const QString& path, const QString& workDirectory)
         Database db;
         if (!db.open(path, SQLITE_OPEN_READONLY))
             return;
-        Statement count = db.prepare("SELECT COUNT(*) FROM Files");
-        if (count.step() == SQLITE_ROW)
-            entries = count.int64(0);
+        {
+            Statement count = db.prepare("SELECT COUNT(*) FROM Files");
+            if (count.step() == SQLITE_ROW)
+                entries = count.int64(0);
+        }
         Statement vacuum = db.prepare("VACUUM INTO ?");
         vacuum.bind(1, compacted);
         if (!vacuum.run()) {

@@ -121,6 +121,9 @@ void frmMain::openCatalogue(const Options& options)
             if (!isVisible())
                 show();
             m_statusLine->setText(message);
+            // A window shown a moment ago is only painted once the system
+            // has put it on screen; user input waits until the upgrade ends.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_statusLine->repaint();
             upgraded = true;
         });

@@ -191,6 +191,8 @@ public:
     QLineEdit* pathBox() const { return m_pathBox; }
     TAVXpButton* copyButton() const { return m_copyButton; }
     DiskTree* diskTree() const { return m_diskTree; }
+    // What the tree has read of the loaded disk so far.
+    const LoadedDisk& loadedDisk() const { return m_loaded; }
     QLabel* infoPanel() const { return m_infoPanel; }
     QLineEdit* searchBox() const { return m_searchBox; }
     TAVXpButton* findButton() const { return m_findButton; }
