@@ -627,9 +627,11 @@ bool Catalogue::folderEntries(const QString& cdid, std::int64_t folder, std::vec
         return false;
     // Both the rows and the look below each of them go through the index
     // on (CDID, Parent): the cost follows the folder's size, not the disk's.
+    // Only a directory is looked below: no writer stores rows under a file.
     Statement query = m_db.prepare(
         "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, "
-        "EXISTS (SELECT 1 FROM Files c WHERE c.CDID = f.CDID AND c.Parent = f.ID) "
+        "CASE WHEN f.Type = 0 THEN EXISTS (SELECT 1 FROM Files c WHERE c.CDID = f.CDID AND c.Parent = f.ID) "
+        "ELSE 0 END "
         "FROM Files f WHERE f.CDID = ? AND f.Parent = ? ORDER BY f.ID");
     if (!query.isValid())
         return false;

@@ -191,7 +191,7 @@ public:
     std::optional<EntryCursor> diskEntries(const QString& cdid, EntryOrder order = EntryOrder::ByPath);
     // The entries directly inside folder (an entry's ID; 0: the top of the
     // disk), in the order they were stored, each with whether anything lies
-    // below it. Reads those rows only.
+    // below it (a directory; a file is never looked below). Reads those rows only.
     bool folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out);
     // Every entry whose name contains term, with its disk.
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
