@@ -1,10 +1,12 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
 //   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums]
-//                  [walk2m] [bigsearch] [--dir DIR]
-// walk2m and bigsearch run only when named: their folder of 2,000,000 entries
-// and their catalogues of up to 20,000,000 entries take minutes to make.
+//                  [walk2m] [bigdisk] [bigsearch] [--dir DIR]
+// walk2m, bigdisk and bigsearch run only when named: their folder and disk of
+// 2,000,000 entries and their catalogues of up to 20,000,000 entries take
+// minutes to make the first time.
 
+#include "BigDiskBench.h"
 #include "BigSearchBench.h"
 #include "BrowseBench.h"
 #include "CatalogueBench.h"
@@ -40,9 +42,11 @@ int main(int argc, char* argv[])
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
         {QStringLiteral("checksums"), orvandel::bench::runChecksumBench},
         {QStringLiteral("walk2m"), orvandel::bench::runLargeWalkBench},
+        {QStringLiteral("bigdisk"), orvandel::bench::runBigDiskBench},
         {QStringLiteral("bigsearch"), orvandel::bench::runBigSearchBench},
     };
-    const QStringList onRequestOnly{QStringLiteral("walk2m"), QStringLiteral("bigsearch")};
+    const QStringList onRequestOnly{QStringLiteral("walk2m"), QStringLiteral("bigdisk"),
+                                     QStringLiteral("bigsearch")};
 
     QStringList wanted;
     QString directory;

@@ -941,10 +941,6 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Datenträger-ID: </translation>
     </message>
     <message>
-        <source>Reloading and Restructuring files tree...%1 from %2, %3%</source>
-        <translation>Dateibaum wird neu geladen und aufgebaut...%1 von %2, %3%</translation>
-    </message>
-    <message>
         <source>Custom Label: </source>
         <translation>Eigene Beschriftung: </translation>
     </message>

@@ -15,6 +15,8 @@ void LoadedDisk::load(const QString& key, const QString& tag, const QString& tex
     // The disk has a children list even before any row arrives.
     m_children.assign(1, {});
     m_childrenMade.assign(1, false);
+    m_childrenRead.assign(1, false);
+    m_hasChildren.assign(1, false);
 }
 
 void LoadedDisk::reserve(std::size_t rows)
@@ -56,6 +58,64 @@ void LoadedDisk::arrange()
     for (std::vector<int>& group : m_children)
         if (group.size() > 1)
             std::stable_sort(group.begin(), group.end(), byPath);
+    m_childrenRead.assign(count + 1, true);
+    m_hasChildren.assign(count + 1, false);
+    for (std::size_t slot = 0; slot <= count; ++slot)
+        m_hasChildren[slot] = !m_children[slot].empty();
+}
+
+void LoadedDisk::addChildren(int parent, std::vector<FolderEntry>&& rows)
+{
+    const std::size_t slot = slotOf(parent);
+    if (parent < -1 || slot >= m_childrenRead.size() || m_childrenRead[slot])
+        return;
+    std::vector<int> group;
+    group.reserve(rows.size());
+    for (FolderEntry& row : rows) {
+        int& known = m_indexOfPath[row.entry.fullPath];
+        if (known != 0)
+            continue;
+        const int index = static_cast<int>(m_entries.size());
+        m_entries.push_back(std::move(row.entry));
+        known = index + 1;
+        m_parentOf.push_back(parent);
+        m_children.emplace_back();
+        m_childrenMade.push_back(false);
+        m_childrenRead.push_back(false);
+        m_hasChildren.push_back(row.hasChildren);
+        group.push_back(index);
+    }
+    // The rows come in the order stored; a stable sort keeps that order
+    // among names equal but for letter case, as a whole disk's sort does.
+    std::stable_sort(group.begin(), group.end(), [this](int a, int b) {
+        return compareNamesNoCase(m_entries[static_cast<std::size_t>(a)].fullPath,
+                                  m_entries[static_cast<std::size_t>(b)].fullPath) < 0;
+    });
+    m_hasChildren[slot] = !group.empty();
+    m_children[slot] = std::move(group);
+    m_childrenRead[slot] = true;
+}
+
+bool LoadedDisk::childrenRead(int parent) const
+{
+    const std::size_t slot = slotOf(parent);
+    return parent >= -1 && slot < m_childrenRead.size() && m_childrenRead[slot];
+}
+
+std::int64_t LoadedDisk::folderId(int parent) const
+{
+    if (parent == -1)
+        return isLoaded() ? 0 : -1;
+    const EntryRecord* row = entry(parent);
+    return row ? row->id : -1;
+}
+
+bool LoadedDisk::hasChildren(int index) const
+{
+    const std::size_t slot = slotOf(index);
+    if (index < -1 || slot >= m_hasChildren.size())
+        return false;
+    return childrenRead(index) ? !m_children[slot].empty() : m_hasChildren[slot];
 }
 
 const EntryRecord* LoadedDisk::entry(int index) const

@@ -15,10 +15,12 @@ namespace orvandel {
 // by path and by node key, and which directories have had their nodes made.
 // It holds no widgets: the window asks it what to make and where.
 //
-// Every entry of the loaded disk is known, but a directory's nodes are only
-// made when it is first opened or one of them is asked for: a shown tree
-// holds a handful of them, and making a hundred thousand nodes up front
-// would cost more than reading the disk.
+// A disk is known either whole (add() every row, then arrange()) or one
+// folder at a time (addChildren() with the rows the catalogue holds for a
+// folder): the window reads a folder only when it is opened or an entry in
+// it is asked for, so the cost follows what is shown, not the disk's size.
+// Either way a directory's nodes are only made when it is first opened or
+// one of them is asked for.
 //
 // An entry is known by its position in entries(); the disk itself is -1
 // wherever a parent is meant.
@@ -34,6 +36,15 @@ public:
     bool add(EntryRecord&& row);
     // Places every row under its parent once all have been added.
     void arrange();
+    // The rows stored directly in parent's folder (-1: the disk), as the
+    // catalogue lists them (in the order they were stored). A path already
+    // known keeps its first row. Marks the folder read.
+    void addChildren(int parent, std::vector<FolderEntry>&& rows);
+    // Whether parent's children are known (all are once arranged).
+    bool childrenRead(int parent) const;
+    // The catalogue's ID of the folder at parent: 0 for the disk, -1 when
+    // there is no such entry.
+    std::int64_t folderId(int parent) const;
     // Back to no disk loaded.
     void clear() { *this = LoadedDisk(); }
 
@@ -58,7 +69,8 @@ public:
     // to letter case, as the catalogue lists a disk; empty for a file or a
     // position out of range.
     const std::vector<int>& childrenOf(int parent) const;
-    bool hasChildren(int index) const { return !childrenOf(index).empty(); }
+    // Whether anything lies below the entry, known even before its children are read.
+    bool hasChildren(int index) const;
 
     // The directories whose children must be made, in this order, for the
     // entry at index to get a node: the disk first, its parent last.
@@ -83,6 +95,8 @@ private:
     std::vector<int> m_parentOf;              // position of the parent, -1 for the disk
     std::vector<std::vector<int>> m_children; // by parent position + 1 (0: the disk)
     std::vector<bool> m_childrenMade;         // by parent position + 1
+    std::vector<bool> m_childrenRead;         // by parent position + 1
+    std::vector<bool> m_hasChildren;          // by parent position + 1
 };
 
 } // namespace orvandel

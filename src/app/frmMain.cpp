@@ -115,10 +115,24 @@ void frmMain::openCatalogue(const Options& options)
     archivePath = options.archivePath;
     m_templatePath = options.templatePath;
     m_restart = options.restart;
-    m_conn = Catalogue::openOrCreate(archivePath, options.templatePath, &m_startupError,
-                                     [this](const QString& message) {
-                                         m_prompter->inform(this, message, Prompter::Icon::Exclamation);
-                                     });
+    bool upgraded = false;
+    m_conn = Catalogue::openOrCreate(
+        archivePath, options.templatePath, &m_startupError,
+        [this](const QString& message) { m_prompter->inform(this, message, Prompter::Icon::Exclamation); },
+        [this, &upgraded](const QString& message) {
+            // An upgrade reads and writes every entry: the window is up and
+            // says so on its status line while it runs.
+            if (!isVisible())
+                show();
+            m_statusLine->setText(message);
+            // A window shown a moment ago is only painted once the system
+            // has put it on screen; user input waits until the upgrade ends.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_statusLine->repaint();
+            upgraded = true;
+        });
+    if (upgraded)
+        m_statusLine->clear();
     if (!m_conn)
         return;
     m_startupError.clear();

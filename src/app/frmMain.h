@@ -207,6 +207,8 @@ public:
     QLineEdit* pathBox() const { return m_pathBox; }
     TAVXpButton* copyButton() const { return m_copyButton; }
     DiskTree* diskTree() const { return m_diskTree; }
+    // What the tree has read of the loaded disk so far.
+    const LoadedDisk& loadedDisk() const { return m_loaded; }
     QLabel* infoPanel() const { return m_infoPanel; }
     QLineEdit* searchBox() const { return m_searchBox; }
     TAVXpButton* findButton() const { return m_findButton; }
@@ -281,6 +283,12 @@ private:
     QString diskVerificationText(const QString& cdid) const;
     void revealNode(QTreeWidgetItem* node);
     void makeChildNodes(int parent);
+    // Reads parent's folder (-1: the disk) from the catalogue into m_loaded
+    // unless it was read already.
+    void readChildren(int parent) const;
+    // The loaded entry with this path, reading only the folders on the way
+    // down to it; -1 when the loaded disk has none.
+    int locateEntry(const QString& fullPath) const;
     void wireBrowsing();
     // Search as you type: the options' settings, and a search on a worker
     // thread a moment after the last key stroke.
@@ -339,8 +347,10 @@ private:
     VerificationWindow* m_verificationWindow = nullptr; // made when first asked for
 
     // The rows behind the loaded disk's entry nodes: texts are made from
-    // them on demand, not kept per node.
-    LoadedDisk m_loaded;
+    // them on demand, not kept per node. Folders are read into it as they
+    // are asked about, by const lookups too: reading more of the disk
+    // changes nothing the user sees.
+    mutable LoadedDisk m_loaded;
 
     QTimer* m_typingPause = nullptr;
     DuplicatesWindow* m_duplicatesWindow = nullptr; // made when first asked for

@@ -1,5 +1,5 @@
 // The disk tree: clicks on disks and entries, the rebuild of one disk's tree
-// from its stored paths, and the disk pop-up.
+// one folder at a time, and the disk pop-up.
 
 #include "app/DiskTree.h"
 #include "app/EntryTexts.h"
@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,33 +16,55 @@
 
 namespace orvandel {
 
-namespace {
-
-constexpr int kRowsPerYield = 200;
-constexpr int kYieldIntervalMs = 30;
-
-QString rebuildProgressText(std::int64_t position, std::int64_t count)
-{
-    const auto percent = count > 0 ? qRound64(100.0 * static_cast<double>(position) / static_cast<double>(count)) : 0;
-    return QCoreApplication::translate("orvandel::frmMain",
-                                       "Reloading and Restructuring files tree...%1 from %2, %3%")
-        .arg(position)
-        .arg(count)
-        .arg(percent);
-}
-
-} // namespace
-
 bool frmMain::hasNode(const QString& key) const
 {
-    return m_diskTree->contains(key) || m_loaded.indexOfKey(key) >= 0;
+    if (m_diskTree->contains(key))
+        return true;
+    const QString& diskKey = m_loaded.key();
+    if (!m_loaded.isLoaded() || key.size() <= diskKey.size() || !key.startsWith(diskKey) ||
+        key.at(diskKey.size()) != QLatin1Char('\\'))
+        return false;
+    return locateEntry(key.mid(diskKey.size())) >= 0;
+}
+
+void frmMain::readChildren(int parent) const
+{
+    if (!m_loaded.isLoaded() || m_loaded.childrenRead(parent))
+        return;
+    const std::int64_t folder = m_loaded.folderId(parent);
+    if (folder < 0)
+        return;
+    std::vector<FolderEntry> rows;
+    // A folder that cannot be read shows empty, as a disk that cannot be read does.
+    if (m_conn && !m_conn->folderEntries(m_loaded.key(), folder, rows))
+        rows.clear();
+    m_loaded.addChildren(parent, std::move(rows));
+}
+
+int frmMain::locateEntry(const QString& fullPath) const
+{
+    const int known = m_loaded.indexOfPath(fullPath);
+    if (known >= 0 || !m_loaded.isLoaded())
+        return known;
+    // An entry lies in the folder of its parent path, or at the top of the
+    // disk when that path has no entry.
+    const QString folderPath = orvandel::parentPath(fullPath);
+    const int folder = folderPath == fullPath ? -1 : locateEntry(folderPath);
+    readChildren(folder);
+    if (folder >= 0 && m_loaded.indexOfPath(fullPath) < 0)
+        readChildren(-1);
+    return m_loaded.indexOfPath(fullPath);
 }
 
 QTreeWidgetItem* frmMain::entryNode(const QString& key)
 {
     if (QTreeWidgetItem* node = m_diskTree->node(key))
         return node;
-    const int index = m_loaded.indexOfKey(key);
+    const QString& diskKey = m_loaded.key();
+    if (!m_loaded.isLoaded() || key.size() <= diskKey.size() || !key.startsWith(diskKey) ||
+        key.at(diskKey.size()) != QLatin1Char('\\'))
+        return nullptr;
+    const int index = locateEntry(key.mid(diskKey.size()));
     if (index < 0)
         return nullptr;
     for (int parent : m_loaded.parentsToMake(index))
@@ -53,8 +74,15 @@ QTreeWidgetItem* frmMain::entryNode(const QString& key)
 
 void frmMain::makeAllNodes()
 {
-    for (int parent : m_loaded.directoriesTopDown())
-        makeChildNodes(parent);
+    // Each directory is read and made after its parent, so walking the list
+    // while it grows visits parents before children without recursion.
+    std::vector<int> order{-1};
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        makeChildNodes(order[at]);
+        for (int child : m_loaded.childrenOf(order[at]))
+            if (m_loaded.hasChildren(child))
+                order.push_back(child);
+    }
 }
 
 void frmMain::makeChildNodes(int parent)
@@ -64,6 +92,7 @@ void frmMain::makeChildNodes(int parent)
     QTreeWidgetItem* parentNode = m_diskTree->node(parent < 0 ? m_loaded.key() : m_loaded.keyOf(parent));
     if (!parentNode)
         return;
+    readChildren(parent);
     m_loaded.markChildrenMade(parent);
     const std::vector<int>& children = m_loaded.childrenOf(parent);
     QList<QTreeWidgetItem*> made;
@@ -155,33 +184,8 @@ void frmMain::rebuildDiskTree(QTreeWidgetItem* disk)
 
     const QString diskKey = DiskTree::key(disk);
     m_loaded.load(diskKey, DiskTree::tag(disk), disk->text(0));
-    if (m_conn) {
-        if (auto cursor = m_conn->diskEntries(diskKey, Catalogue::EntryOrder::AsStored)) {
-            const std::int64_t count = cursor->count();
-            m_loaded.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
-            if (count > 0)
-                m_busyState.startProgress(static_cast<qsizetype>(count));
-            EntryRecord row;
-            std::int64_t position = 0;
-            QElapsedTimer sinceYield;
-            sinceYield.start();
-            while (cursor->next(row)) {
-                ++position;
-                m_loaded.add(std::move(row));
-                // The status line and the progress bar are only seen when the
-                // window paints, so they are written when it gets the chance;
-                // a repaint costs as much as hundreds of rows, so the window
-                // gets one every few dozen milliseconds rather than every 200 rows.
-                if (position % kRowsPerYield == 0 && sinceYield.elapsed() >= kYieldIntervalMs) {
-                    sinceYield.restart();
-                    m_busyState.tick(static_cast<qsizetype>(position), rebuildProgressText(position, count));
-                }
-            }
-            if (position > 0)
-                m_statusLine->setText(rebuildProgressText(position, count));
-        }
-    }
-    m_loaded.arrange();
+    // Only the top of the disk is read now; each folder is read when it is
+    // opened or an entry in it is asked for.
     makeChildNodes(-1);
     m_busyState.done();
     disk->setExpanded(true);

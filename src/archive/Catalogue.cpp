@@ -1,5 +1,6 @@
 #include "archive/Catalogue.h"
 
+#include "archive/ParentLinks.h"
 #include "archive/Schema.h"
 
 #include <QCoreApplication>
@@ -80,9 +81,9 @@ DiskRecord readDisk(const Statement& row, int first)
 
 QByteArray multiRowInsert(std::size_t rows)
 {
-    QByteArray sql("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES ");
+    QByteArray sql("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size, Parent) VALUES ");
     for (std::size_t row = 0; row < rows; ++row)
-        sql += row == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
+        sql += row == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
     return sql;
 }
 
@@ -163,8 +164,9 @@ bool EntryCursor::next(EntryRecord& row)
 
 EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
     : m_db(&db),
-      m_insert(db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)")),
+      m_insert(db.prepare(multiRowInsert(1).constData())),
       m_insertMany(db.prepare(multiRowInsert(kRowsPerStatement).constData())),
+      m_links(std::make_unique<ParentLinks>(db, cdid)),
       m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND CDID = ?")),
       m_markComplete(db.prepare("UPDATE CDs SET Complete = 1 WHERE CDID = ?")), m_cdid(cdid)
 {
@@ -172,7 +174,9 @@ EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
 
 EntryWriter::EntryWriter(EntryWriter&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)),
-      m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)), m_index(std::move(other.m_index)),
+      m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)),
+      m_bufferParents(std::move(other.m_bufferParents)), m_bufferedFolders(std::move(other.m_bufferedFolders)),
+      m_links(std::move(other.m_links)), m_index(std::move(other.m_index)),
       m_markComplete(std::move(other.m_markComplete)), m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
       m_rowsInTransaction(other.m_rowsInTransaction), m_committedRows(other.m_committedRows),
       m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
@@ -185,6 +189,13 @@ EntryWriter::~EntryWriter()
         commit();
 }
 
+void EntryWriter::forgetStoredPaths()
+{
+    // Rows rolled back keep no IDs: nothing known about them may link a later row.
+    m_links = std::make_unique<ParentLinks>(*m_db, m_cdid);
+    m_bufferedFolders.clear();
+}
+
 bool EntryWriter::add(const NewEntry& entry)
 {
     if (!m_inTransaction) {
@@ -194,7 +205,20 @@ bool EntryWriter::add(const NewEntry& entry)
         }
         m_inTransaction = true;
     }
+    // A row's folder must have its ID before the row is linked to it, so a
+    // folder still waiting in the buffer is stored first.
+    const QString folder = parentPathOf(entry.fullPath);
+    if (folder != entry.fullPath && m_bufferedFolders.contains(folder) && !flushBuffer())
+        return false;
+    const auto parent = m_links->parentFor(entry.fullPath);
+    if (!parent) {
+        m_error = m_db->errorMessage();
+        return false;
+    }
     m_buffer.push_back(entry);
+    m_bufferParents.push_back(*parent);
+    if (entry.type == EntryType::Directory)
+        m_bufferedFolders.insert(entry.fullPath);
     return m_buffer.size() < kRowsPerStatement || flushBuffer();
 }
 
@@ -202,12 +226,18 @@ bool EntryWriter::flushBuffer()
 {
     if (m_buffer.empty())
         return true;
+    auto dropBuffer = [this] {
+        m_buffer.clear();
+        m_bufferParents.clear();
+        m_bufferedFolders.clear();
+    };
     // A statement that fails for want of space (or a trigger) can roll the
     // whole transaction back; rows written after that would each commit on
     // their own, outside the transaction the walk counts on.
     if (sqlite3_get_autocommit(m_db->handle())) {
         m_error = QStringLiteral("the transaction was rolled back");
-        m_buffer.clear();
+        dropBuffer();
+        forgetStoredPaths();
         return false;
     }
     // The rows' texts are converted into one buffer that the engine reads in
@@ -232,11 +262,12 @@ bool EntryWriter::flushBuffer()
         }
         statement.bind(first + 4, static_cast<std::int64_t>(entry.type));
         statement.bind(first + 5, entry.type == EntryType::Directory ? std::int64_t{0} : entry.size);
+        statement.bind(first + 6, m_bufferParents[row]);
     };
     bool stored = true;
     if (m_buffer.size() == kRowsPerStatement) {
         for (std::size_t row = 0; row < m_buffer.size(); ++row)
-            bindRow(m_insertMany, static_cast<int>(row * 6 + 1), row);
+            bindRow(m_insertMany, static_cast<int>(row * 7 + 1), row);
         stored = m_insertMany.run();
     } else {
         for (std::size_t row = 0; row < m_buffer.size(); ++row) {
@@ -247,15 +278,22 @@ bool EntryWriter::flushBuffer()
     }
     if (!stored) {
         m_error = m_db->errorMessage();
-        m_buffer.clear();
+        dropBuffer();
+        forgetStoredPaths();
         return false;
     }
     // Keys of one transaction's rows follow each other, so the first one is
-    // enough to hand the whole range to the name index.
+    // enough to hand the whole range to the name index (and to know each
+    // row's key).
+    const std::int64_t first =
+        sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
     if (m_firstUnindexed == 0)
-        m_firstUnindexed = sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
+        m_firstUnindexed = first;
+    for (std::size_t row = 0; row < m_buffer.size(); ++row)
+        m_links->stored(m_buffer[row].fullPath, first + static_cast<std::int64_t>(row),
+                        m_buffer[row].type == EntryType::Directory);
     m_rowsInTransaction += static_cast<std::int64_t>(m_buffer.size());
-    m_buffer.clear();
+    dropBuffer();
     return true;
 }
 
@@ -271,6 +309,9 @@ bool EntryWriter::commit(bool markDiskComplete)
     }
     m_inTransaction = false;
     bool indexed = flushBuffer();
+    // A folder stored after rows inside it takes them in before they become durable.
+    if (indexed && m_links->mayHaveStrandedRows())
+        indexed = m_links->relinkTop(&m_error);
     if (indexed && m_firstUnindexed != 0) {
         m_index.bind(1, m_firstUnindexed);
         m_index.bind(2, m_cdid);
@@ -292,6 +333,7 @@ bool EntryWriter::commit(bool markDiskComplete)
     m_firstUnindexed = 0;
     m_rowsInTransaction = 0;
     m_db->exec("ROLLBACK");
+    forgetStoredPaths();
     return false;
 }
 
@@ -299,15 +341,16 @@ bool EntryWriter::commit(bool markDiskComplete)
 
 Catalogue::~Catalogue() = default;
 
-std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error, const RepairNotice& notice)
+std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error, const RepairNotice& notice,
+                                           const RepairNotice& upgrading)
 {
     std::unique_ptr<Catalogue> catalogue(new Catalogue(path));
-    if (!catalogue->configure(error, notice))
+    if (!catalogue->configure(error, notice, upgrading))
         return nullptr;
     return catalogue;
 }
 
-bool Catalogue::configure(QString* error, const RepairNotice& notice)
+bool Catalogue::configure(QString* error, const RepairNotice& notice, const RepairNotice& upgrading)
 {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -346,6 +389,9 @@ bool Catalogue::configure(QString* error, const RepairNotice& notice)
     if (!hasBaseTables(m_db))
         return fail(QStringLiteral("it is not an Orvandel catalogue (its tables lack columns)"));
     if (version < kSchemaVersion) {
+        if (upgrading)
+            upgrading(QStringLiteral("Updating the catalogue %1 to this version of Orvandel...")
+                          .arg(QDir::toNativeSeparators(m_path)));
         QString why;
         if (!upgradeSchema(m_db, version, &why))
             return fail(QStringLiteral("it could not be brought up to this version's layout (%1)")
@@ -434,11 +480,12 @@ bool Catalogue::createFromTemplate(const QString& path, const QString& templateP
 }
 
 std::unique_ptr<Catalogue> Catalogue::openOrCreate(const QString& path, const QString& templatePath,
-                                                   QString* error, const RepairNotice& notice)
+                                                   QString* error, const RepairNotice& notice,
+                                                   const RepairNotice& upgrading)
 {
     if (!QFileInfo::exists(path) && !createFromTemplate(path, templatePath, error))
         return nullptr;
-    return open(path, error, notice);
+    return open(path, error, notice, upgrading);
 }
 
 void Catalogue::close()
@@ -616,6 +663,40 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrde
         return std::nullopt;
     cursor.m_query.bind(1, *key);
     return cursor;
+}
+
+bool Catalogue::folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    const auto key = keyOf(cdid);
+    if (!key)
+        return false;
+    // Both the rows and the look below each of them go through the index
+    // on (CDID, Parent): the cost follows the folder's size, not the disk's.
+    // Only a directory is looked below: no writer stores rows under a file.
+    Statement query = m_db.prepare(
+        "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, "
+        "CASE WHEN f.Type = 0 THEN EXISTS (SELECT 1 FROM Files c WHERE c.CDID = f.CDID AND c.Parent = f.ID) "
+        "ELSE 0 END "
+        "FROM Files f WHERE f.CDID = ? AND f.Parent = ? ORDER BY f.ID");
+    if (!query.isValid())
+        return false;
+    query.bind(1, *key);
+    query.bind(2, folder);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        FolderEntry row;
+        row.entry.id = query.int64(0);
+        row.entry.cdid = cdid;
+        row.entry.name = query.text(2);
+        row.entry.date = query.text(3);
+        row.entry.fullPath = query.text(4);
+        row.entry.type = query.int64(5) == 0 ? EntryType::Directory : EntryType::File;
+        row.entry.size = query.int64(6);
+        row.hasChildren = query.int64(7) != 0;
+        out.push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE;
 }
 
 void Catalogue::interrupt() const

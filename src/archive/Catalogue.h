@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace orvandel {
 
 class Catalogue;
+class ParentLinks;
 class RescanTransaction;
 
 // Streams one disk's entries ordered by FullPath (letter case ignored), so a
@@ -44,7 +46,8 @@ private:
 // work becomes durable; whatever is not committed when the writer is
 // destroyed is committed then. The name index receives each transaction's
 // rows in one statement just before it commits, so a committed row is
-// always searchable.
+// always searchable. Each row is linked to its folder's row (Parent) as it
+// is stored; a folder is best stored before what it holds.
 class EntryWriter {
 public:
     EntryWriter(EntryWriter&&) noexcept;
@@ -63,6 +66,7 @@ private:
     friend class Catalogue;
     EntryWriter(Database& db, std::int64_t cdid);
     bool flushBuffer();
+    void forgetStoredPaths();
 
     // Rows travel to the engine several to a statement: each statement has a
     // fixed cost (and updates the key sequence once) whatever its row count.
@@ -72,6 +76,9 @@ private:
     Statement m_insert;     // one row
     Statement m_insertMany; // kRowsPerStatement rows
     std::vector<NewEntry> m_buffer;
+    std::vector<std::int64_t> m_bufferParents; // Parent of each buffered row
+    QSet<QString> m_bufferedFolders;           // paths of the buffered directories
+    std::unique_ptr<ParentLinks> m_links;
     Statement m_index;
     Statement m_markComplete;
     std::int64_t m_cdid = 0;
@@ -117,7 +124,10 @@ public:
     // index, its triggers or the FilesByDisk and FilesBySize indexes are missing or broken they are made
     // anew from the rows after notice() was told (refused when that fails).
     // Returns null on refusal.
-    static std::unique_ptr<Catalogue> open(const QString& path, QString* error, const RepairNotice& notice = {});
+    // upgrading() is told, with a message for the user, before an upgrade
+    // starts (it reads and writes every row of a large catalogue).
+    static std::unique_ptr<Catalogue> open(const QString& path, QString* error, const RepairNotice& notice = {},
+                                           const RepairNotice& upgrading = {});
 
     // Writes a new empty catalogue at path, which must not exist yet. The file
     // appears under its name only once it is complete.
@@ -134,7 +144,8 @@ public:
 
     // Opens path, creating it first when it does not exist (createFromTemplate).
     static std::unique_ptr<Catalogue> openOrCreate(const QString& path, const QString& templatePath,
-                                                   QString* error, const RepairNotice& notice = {});
+                                                   QString* error, const RepairNotice& notice = {},
+                                                   const RepairNotice& upgrading = {});
 
     ~Catalogue();
 
@@ -178,6 +189,10 @@ public:
         AsStored, // the order the rows were stored in (a walk stores breadth-first)
     };
     std::optional<EntryCursor> diskEntries(const QString& cdid, EntryOrder order = EntryOrder::ByPath);
+    // The entries directly inside folder (an entry's ID; 0: the top of the
+    // disk), in the order they were stored, each with whether anything lies
+    // below it (a directory; a file is never looked below). Reads those rows only.
+    bool folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out);
     // Every entry whose name contains term, with its disk.
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
     // Every row the filter selects, with its disk, in the order of ID.
@@ -222,7 +237,7 @@ public:
 private:
     friend class RescanTransaction;
     explicit Catalogue(QString path) : m_path(std::move(path)) {}
-    bool configure(QString* error, const RepairNotice& notice = {});
+    bool configure(QString* error, const RepairNotice& notice = {}, const RepairNotice& upgrading = {});
 
     QString m_path;
     Database m_db;

@@ -47,4 +47,10 @@ struct EntryRecord {
     std::int64_t size = 0;
 };
 
+// One entry of a folder, and whether anything is stored below it.
+struct FolderEntry {
+    EntryRecord entry;
+    bool hasChildren = false;
+};
+
 } // namespace orvandel

@@ -1,6 +1,7 @@
 #include "archive/RescanTransaction.h"
 
 #include "archive/Catalogue.h"
+#include "archive/ParentLinks.h"
 
 #include <algorithm>
 
@@ -179,6 +180,11 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         index.bind(1, before);
         index.bind(2, m_cdid);
         if (!index.run())
+            return fail();
+        // The new rows are stored unlinked; they are linked to their
+        // folders (old rows or new) here, before the commit.
+        ParentLinks links(db, m_cdid);
+        if (!links.linkPending(nullptr))
             return fail();
     }
     Statement disk = db.prepare(

@@ -1,8 +1,11 @@
 #include "archive/Schema.h"
 
+#include "archive/ParentLinks.h"
+
 #include <QStringList>
 
 #include <utility>
+#include <vector>
 
 namespace orvandel {
 
@@ -26,7 +29,8 @@ CREATE TABLE Files (
     Date     TEXT    NOT NULL DEFAULT '',
     FullPath TEXT    NOT NULL,
     Type     INTEGER NOT NULL,
-    Size     INTEGER NOT NULL DEFAULT 0
+    Size     INTEGER NOT NULL DEFAULT 0,
+    Parent   INTEGER
 );
 CREATE TABLE DBinfo (
     Name  TEXT PRIMARY KEY,
@@ -51,8 +55,10 @@ CREATE INDEX DiskOriginsByIdentity ON DiskOrigins (Identity);
 )sql";
 
 // Everything below can be made again from the rows of Files. Files is
-// indexed by disk only, which keeps appends during a walk cheap; one disk's
-// rows are ordered when they are read.
+// indexed by disk and folder (Parent, see ParentLinks): one folder's
+// children are read without reading the rest of its disk, a whole disk is
+// a range of the same index, and appends during a walk stay cheap; rows are
+// ordered when they are read.
 //
 // FileNames indexes every name by its three-character pieces (case folded
 // for every alphabet), so a substring search never reads every row. Rows
@@ -66,7 +72,7 @@ CREATE INDEX DiskOriginsByIdentity ON DiskOrigins (Identity);
 // would only cost writes and space. Files is never
 // written with INSERT OR REPLACE, which would bypass the delete trigger.
 constexpr const char* kCreateDerived = R"sql(
-CREATE INDEX FilesByDisk ON Files (CDID);
+CREATE INDEX FilesByDisk ON Files (CDID, Parent);
 CREATE INDEX FilesBySize ON Files (Size) WHERE Size >= 1048576;
 CREATE VIRTUAL TABLE FileNames USING fts5 (
     Name, content = 'Files', content_rowid = 'ID', tokenize = 'trigram case_sensitive 0',
@@ -102,6 +108,15 @@ static_assert(kSizeIndexFrom == 1048576, "the index statements above carry the s
 // tell, so its disks keep the default: complete.
 constexpr const char* kUpgradeFrom1 = R"sql(
 ALTER TABLE CDs ADD COLUMN Complete INTEGER NOT NULL DEFAULT 1;
+)sql";
+
+// Version 4 links every entry to its folder's row. The column is added
+// empty (NULL: not linked) and filled disk by disk in the same transaction;
+// FilesByDisk is made again on (CDID, Parent), which serves both.
+constexpr const char* kUpgradeFrom3 = R"sql(
+ALTER TABLE Files ADD COLUMN Parent INTEGER;
+DROP INDEX IF EXISTS FilesByDisk;
+CREATE INDEX FilesByDisk ON Files (CDID, Parent);
 )sql";
 
 // The failing statement's error goes to *error before the rollback replaces it.
@@ -147,7 +162,51 @@ bool upgradeSchema(Database& db, int fromVersion, QString* error)
         steps += kCreateOrigins;
         steps += kCreateSizeIndex;
     }
-    return runInTransaction(db, steps + versionStamp(), error);
+    if (fromVersion < 4)
+        steps += kUpgradeFrom3;
+    auto fail = [&] {
+        if (error && error->isEmpty())
+            *error = db.errorMessage();
+        db.exec("ROLLBACK");
+        return false;
+    };
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return fail();
+    if (!db.exec(steps.constData()))
+        return fail();
+    if (fromVersion < 4) {
+        std::vector<std::int64_t> disks;
+        {
+            Statement query = db.prepare("SELECT CDID FROM CDs ORDER BY CDID");
+            if (!query.isValid())
+                return fail();
+            int rc;
+            while ((rc = query.step()) == SQLITE_ROW)
+                disks.push_back(query.int64(0));
+            if (rc != SQLITE_DONE)
+                return fail();
+        }
+        // Rows of a disk that is no longer in CDs are linked too, so that no
+        // row is left unlinked.
+        {
+            Statement query = db.prepare("SELECT DISTINCT CDID FROM Files WHERE CDID NOT IN (SELECT CDID FROM CDs)");
+            if (!query.isValid())
+                return fail();
+            int rc;
+            while ((rc = query.step()) == SQLITE_ROW)
+                disks.push_back(query.int64(0));
+            if (rc != SQLITE_DONE)
+                return fail();
+        }
+        for (const std::int64_t cdid : disks) {
+            ParentLinks links(db, cdid);
+            if (!links.linkPending(error))
+                return fail();
+        }
+    }
+    if (!db.exec(versionStamp().constData()) || !db.exec("COMMIT"))
+        return fail();
+    return true;
 }
 
 bool hasBaseTables(Database& db)
@@ -164,7 +223,7 @@ bool hasBaseTables(Database& db)
 bool hasMainTables(Database& db)
 {
     for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
-                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files LIMIT 0",
+                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size, Parent FROM Files LIMIT 0",
                                 "SELECT Name, Value FROM DBinfo LIMIT 0",
                                 "SELECT CDID, Kind, Path, Identity FROM DiskOrigins LIMIT 0"}) {
         if (!db.prepare(columns).isValid())

@@ -11,8 +11,9 @@ namespace orvandel {
 // Version of the catalogue layout this program writes. Stored both in DBinfo
 // (row "SchemaVersion") and in SQLite's user_version so a newer file is refused
 // instead of being misread. Version 2 added CDs.Complete, version 3 the table
-// DiskOrigins.
-inline constexpr int kSchemaVersion = 3;
+// DiskOrigins, version 4 Files.Parent, with FilesByDisk made on (CDID,
+// Parent) instead of CDID alone.
+inline constexpr int kSchemaVersion = 4;
 // The index on Size holds the files of this size and more; a statement that
 // wants it must carry the term "Size >= 1048576" word for word.
 inline constexpr std::int64_t kSizeIndexFrom = 1048576;
@@ -26,8 +27,9 @@ bool createSchema(Database& db);
 int storedSchemaVersion(Database& db);
 
 // Brings a catalogue of an older version up to kSchemaVersion in one
-// transaction. On failure nothing is changed and the reason is returned in
-// *error.
+// transaction; linking every entry to its folder (version 4) reads and
+// writes every row. On failure nothing is changed and the reason is
+// returned in *error.
 bool upgradeSchema(Database& db, int fromVersion, QString* error);
 
 // True when CDs, Files and DBinfo carry the columns every version has had:

@@ -1,6 +1,7 @@
 #include "export/CatalogueMerge.h"
 
 #include "archive/Catalogue.h"
+#include "archive/ParentLinks.h"
 #include "archive/Schema.h"
 
 #include <QFileInfo>
@@ -147,7 +148,8 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     const QStringList diskColumns =
         sharedColumns(columnsOf(here, "CDs"), theirDiskColumns, {QStringLiteral("CDID")});
     const QStringList fileColumns =
-        sharedColumns(columnsOf(here, "Files"), theirFileColumns, {QStringLiteral("ID"), QStringLiteral("CDID")});
+        sharedColumns(columnsOf(here, "Files"), theirFileColumns,
+                      {QStringLiteral("ID"), QStringLiteral("CDID"), QStringLiteral("Parent")});
 
     // Read from the other file: the disks with the columns to copy, then each disk's entries.
     Statement readDisks = prepare(other, QStringLiteral("SELECT CDID, CDSerial, %1 FROM CDs ORDER BY CDSerial")
@@ -229,7 +231,14 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
             return stop(other.errorMessage());
         index.reset();
         index.bind(1, newKey);
-        if (!index.run() || !transaction.commit())
+        if (!index.run())
+            return stop(here.errorMessage());
+        // Their links name their keys; the rows are linked anew to the keys they got here.
+        ParentLinks links(here, newKey);
+        QString why;
+        if (!links.linkPending(&why))
+            return stop(why);
+        if (!transaction.commit())
             return stop(here.errorMessage());
         merged.newCdid = QString::number(newKey);
         if (progress)

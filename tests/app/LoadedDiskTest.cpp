@@ -271,3 +271,47 @@ TEST(LoadedDisk, PositionsOutOfRangeAreNoEntries)
     EXPECT_TRUE(disk.hasChildren(indexOf(disk, "\\a")));
     EXPECT_FALSE(disk.hasChildren(indexOf(disk, "\\a\\b")));
 }
+
+namespace {
+
+FolderEntry folderEntryOf(const Row& row, std::int64_t id, bool hasChildren = false)
+{
+    FolderEntry entry{recordOf(row), hasChildren};
+    entry.entry.id = id;
+    return entry;
+}
+
+} // namespace
+
+// A disk read one folder at a time must show what the whole disk shows:
+// the same order (letter case ignored, the stored order among equals), a
+// path met twice once, and whether a folder can be opened before it is read.
+TEST(LoadedDisk, FolderByFolderGivesTheTreeOfTheWholeDisk)
+{
+    const std::vector<Row> rows{{"\\b"},           {"\\B"},          {"\\a", EntryType::File},
+                                {"\\b\\Z", EntryType::File}, {"\\b\\y"}, {"\\b\\y"},
+                                {"\\b\\y\\x", EntryType::File}, {"\\c"}};
+    const LoadedDisk whole = loadedWith(rows);
+
+    LoadedDisk lazy;
+    lazy.load(QStringLiteral("7"), QStringLiteral("VOLUME"), QStringLiteral("Photos [7]"));
+    EXPECT_FALSE(lazy.childrenRead(-1));
+    EXPECT_EQ(lazy.folderId(-1), 0);
+    lazy.addChildren(-1, {folderEntryOf(rows[0], 1, true), folderEntryOf(rows[1], 2), folderEntryOf(rows[2], 3),
+                          folderEntryOf(rows[7], 8)});
+    EXPECT_TRUE(lazy.childrenRead(-1));
+    const int b = lazy.indexOfPath(QStringLiteral("\\b"));
+    EXPECT_TRUE(lazy.hasChildren(b)) << "known before its folder is read";
+    EXPECT_FALSE(lazy.hasChildren(lazy.indexOfPath(QStringLiteral("\\c"))));
+    EXPECT_FALSE(lazy.childrenRead(b));
+    EXPECT_EQ(lazy.folderId(b), 1);
+    lazy.addChildren(b, {folderEntryOf(rows[3], 4), folderEntryOf(rows[4], 5, true), folderEntryOf(rows[5], 6, true)});
+    const int y = lazy.indexOfPath(QStringLiteral("\\b\\y"));
+    EXPECT_EQ(lazy.folderId(y), 5) << "a path met twice keeps its first row";
+    lazy.addChildren(y, {folderEntryOf(rows[6], 7)});
+    // Read twice, a folder keeps what it had.
+    lazy.addChildren(y, {folderEntryOf(rows[6], 7)});
+
+    EXPECT_EQ(outlineOf(lazy), outlineOf(whole));
+    EXPECT_EQ(lazy.parentsToMake(lazy.indexOfPath(QStringLiteral("\\b\\y\\x"))), (std::vector<int>{-1, b, y}));
+}

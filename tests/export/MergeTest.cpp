@@ -4,6 +4,7 @@
 #include "archive/Catalogue.h"
 #include "archive/Schema.h"
 #include "export/CatalogueMerge.h"
+#include "support/FolderLinks.h"
 #include "support/TempCatalogue.h"
 
 #include <QCryptographicHash>
@@ -314,4 +315,29 @@ TEST(Merge, CliListsAddedAndSkippedDisks)
     const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_TRUE(document[QStringLiteral("added")].toArray().isEmpty());
     EXPECT_EQ(document[QStringLiteral("skipped")].toArray().size(), 2);
+}
+
+// Copied rows get new keys here, so links copied as they were would name
+// other rows; each copied disk must be linked to its own rows, whether the
+// other file has links (this version) or not (the previous one).
+TEST(Merge, CopiedEntriesAreLinkedToTheirFoldersHere)
+{
+    TempCatalogue here;
+    here.addDisk(20, QStringLiteral("HERE"), {}, someEntries(QStringLiteral("mine"), 7));
+    TempCatalogue other;
+    other.addDisk(10, QStringLiteral("NEW"), {},
+                  {directory(QStringLiteral("\\A")), directory(QStringLiteral("\\A\\B")),
+                   file(QStringLiteral("\\A\\B\\deep"), 1), file(QStringLiteral("\\A\\flat"), 2),
+                   file(QStringLiteral("\\top"), 3)});
+    other.close();
+    ASSERT_TRUE(mergeCatalogue(here.catalogue(), other.path()).ok);
+    const MergeResult older = mergeCatalogue(here.catalogue(), QStringLiteral(ORVANDEL_FIXTURES "/version3.mdb"));
+    ASSERT_TRUE(older.ok) << older.message.toStdString();
+    ASSERT_EQ(older.added.size(), 2u);
+    EXPECT_EQ(wrongFolderLinks(here.catalogue().database()), QStringList());
+    std::vector<FolderEntry> top;
+    ASSERT_TRUE(here.catalogue().folderEntries(cdidOfSerial(here.catalogue(), 10), 0, top));
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].entry.name, QStringLiteral("A"));
+    EXPECT_TRUE(top[0].hasChildren);
 }
