@@ -1,5 +1,6 @@
 #include "archive/Catalogue.h"
 
+#include "archive/InsideTables.h"
 #include "archive/Schema.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
 EntryWriter::EntryWriter(EntryWriter&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_insert(std::move(other.m_insert)),
       m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)), m_index(std::move(other.m_index)),
-      m_markComplete(std::move(other.m_markComplete)), m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
+      m_markComplete(std::move(other.m_markComplete)), m_inside(std::move(other.m_inside)), m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
       m_rowsInTransaction(other.m_rowsInTransaction), m_committedRows(other.m_committedRows),
       m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
 {
@@ -205,10 +206,31 @@ bool EntryWriter::flushBuffer()
     }
     // Keys of one transaction's rows follow each other, so the first one is
     // enough to hand the whole range to the name index.
+    const std::int64_t firstId =
+        sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
     if (m_firstUnindexed == 0)
-        m_firstUnindexed = sqlite3_last_insert_rowid(m_db->handle()) - static_cast<std::int64_t>(m_buffer.size()) + 1;
+        m_firstUnindexed = firstId;
+    if (!storeInside(firstId)) {
+        m_buffer.clear();
+        return false;
+    }
     m_rowsInTransaction += static_cast<std::int64_t>(m_buffer.size());
     m_buffer.clear();
+    return true;
+}
+
+bool EntryWriter::storeInside(std::int64_t firstId)
+{
+    for (std::size_t row = 0; row < m_buffer.size(); ++row) {
+        if (!m_buffer[row].inside)
+            continue;
+        if (!m_inside)
+            m_inside = std::make_unique<InsideWriter>(*m_db);
+        if (!m_inside->store(firstId + static_cast<std::int64_t>(row), m_buffer[row])) {
+            m_error = m_inside->lastError();
+            return false;
+        }
+    }
     return true;
 }
 
