@@ -1,6 +1,7 @@
 #include "app/EntryTexts.h"
 
 #include "app/NodeTexts.h"
+#include "archive/InsideTables.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -90,6 +91,56 @@ QString searchInformationText(const SearchHit& hit, const QLocale& locale)
            serialText(hit.disk.serial) +
            (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +
            kLineEnd;
+}
+
+QString durationText(std::int64_t milliseconds)
+{
+    const std::int64_t seconds = (std::max<std::int64_t>(0, milliseconds) + 500) / 1000;
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t minutes = seconds / 60 % 60;
+    const QString secondsText = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return QString::number(minutes) + QLatin1Char(':') + secondsText;
+    return QStringLiteral("%1:%2:").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')) + secondsText;
+}
+
+QString insideInformationLines(const std::optional<QString>& archivePath, const std::optional<MediaDetails>& details,
+                               const QLocale& locale)
+{
+    QString text;
+    auto line = [&text](const char* label, const QString& value) {
+        if (!value.isEmpty())
+            text += QCoreApplication::translate("EntryTexts", label) + value + kLineEnd;
+    };
+    auto number = [](std::int64_t value) { return value == 0 ? QString() : QString::number(value); };
+    if (archivePath)
+        line("Inside Archive: ", *archivePath);
+    if (!details)
+        return text;
+    const MediaDetails& d = *details;
+    line("Artist: ", d.artist);
+    line("Album: ", d.album);
+    line("Title: ", d.title);
+    line("Track: ", number(d.track));
+    line("Year: ", number(d.year));
+    line("Genre: ", d.genre);
+    line("Duration: ", d.durationMs > 0 ? durationText(d.durationMs) : QString());
+    line("Bitrate: ", d.bitrateKbps > 0 ? locale.toString(d.bitrateKbps) + QStringLiteral(" kbit/s") : QString());
+    line("Camera: ", d.camera);
+    line("Taken: ", d.taken);
+    line("Dimensions: ", d.width > 0 && d.height > 0 ? QStringLiteral("%1 × %2").arg(d.width).arg(d.height) : QString());
+    if (d.latitude && d.longitude)
+        line("Position: ", locale.toString(*d.latitude, 'f', 5) + QStringLiteral(", ") +
+                               locale.toString(*d.longitude, 'f', 5));
+    line("Video: ", d.videoCodec);
+    line("Audio: ", d.audioCodec);
+    return text;
+}
+
+QString insideInformationLines(Catalogue& catalogue, std::int64_t id, const QLocale& locale)
+{
+    return insideInformationLines(archiveHolding(catalogue.database(), id), storedDetails(catalogue.database(), id),
+                                  locale);
 }
 
 QString pathTextOf(const QString& informationText)

@@ -642,6 +642,9 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
 
 bool Catalogue::search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit)
 {
+    // A catalogue that never stored media details has no entry that matches them.
+    if (filter.conditions.contains("EntryDetails") && !hasInsideTable(m_db, "EntryDetails"))
+        return true;
     const bool indexed = !filter.nameIndexMatch.isEmpty();
     QByteArray sql = QByteArrayLiteral(
         "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
