@@ -38,7 +38,7 @@ struct NewEntry {
     EntryType type = EntryType::File;
     std::int64_t size = 0; // always 0 for a directory
     // What was read inside the file (see InsideRecords.h); null for most rows.
-    std::shared_ptr<const EntryInside> inside;
+    std::shared_ptr<const EntryInside> inside = nullptr;
 };
 
 // One stored row of Files.

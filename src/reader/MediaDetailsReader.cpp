@@ -35,7 +35,9 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> endings
 
 // A file stream that hands TagLib at most the budget, so a tag holding a
 // large picture (or a damaged size field) cannot make the walk read the
-// whole file; beyond the budget reads come back empty, as at an end.
+// whole file; beyond the budget reads come back cut short, as at an end.
+// A part of the budget is kept for small reads: after a large tag TagLib
+// still finds the first audio frame and the tags at the end with them.
 class BudgetStream : public TagLib::IOStream {
 public:
     explicit BudgetStream(int fd) : m_file(::dup(fd), true) {}
@@ -43,9 +45,13 @@ public:
     TagLib::FileName name() const override { return m_file.name(); }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
-        const auto left = static_cast<unsigned long>(std::max<std::int64_t>(0, kReadBudget - m_read));
-        const TagLib::ByteVector block = m_file.readBlock(std::min(length, left));
-        m_read += block.size();
+        constexpr std::int64_t kSmallRead = 8 * 1024;
+        constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
+        const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
+        const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
+        const TagLib::ByteVector block =
+            m_file.readBlock(std::min<unsigned long>(length, static_cast<unsigned long>(std::max<std::int64_t>(0, left))));
+        (small ? m_smallRead : m_read) += block.size();
         return block;
     }
     void writeBlock(const TagLib::ByteVector&) override {}
@@ -62,6 +68,7 @@ public:
 private:
     TagLib::FileStream m_file; // closes its own duplicate of the descriptor
     std::int64_t m_read = 0;
+    std::int64_t m_smallRead = 0;
 };
 
 QString fromTagLib(const TagLib::String& text)
