@@ -114,26 +114,26 @@ QString insideInformationLines(const std::optional<QString>& archivePath, const 
     };
     auto number = [](std::int64_t value) { return value == 0 ? QString() : QString::number(value); };
     if (archivePath)
-        line("Inside Archive: ", *archivePath);
+        line(QT_TRANSLATE_NOOP("EntryTexts", "Inside Archive: "), *archivePath);
     if (!details)
         return text;
     const MediaDetails& d = *details;
-    line("Artist: ", d.artist);
-    line("Album: ", d.album);
-    line("Title: ", d.title);
-    line("Track: ", number(d.track));
-    line("Year: ", number(d.year));
-    line("Genre: ", d.genre);
-    line("Duration: ", d.durationMs > 0 ? durationText(d.durationMs) : QString());
-    line("Bitrate: ", d.bitrateKbps > 0 ? locale.toString(d.bitrateKbps) + QStringLiteral(" kbit/s") : QString());
-    line("Camera: ", d.camera);
-    line("Taken: ", d.taken);
-    line("Dimensions: ", d.width > 0 && d.height > 0 ? QStringLiteral("%1 × %2").arg(d.width).arg(d.height) : QString());
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Artist: "), d.artist);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Album: "), d.album);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Title: "), d.title);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Track: "), number(d.track));
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Year: "), number(d.year));
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Genre: "), d.genre);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Duration: "), d.durationMs > 0 ? durationText(d.durationMs) : QString());
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Bitrate: "), d.bitrateKbps > 0 ? locale.toString(d.bitrateKbps) + QStringLiteral(" kbit/s") : QString());
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Camera: "), d.camera);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Taken: "), d.taken);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Dimensions: "), d.width > 0 && d.height > 0 ? QStringLiteral("%1 × %2").arg(d.width).arg(d.height) : QString());
     if (d.latitude && d.longitude)
-        line("Position: ", locale.toString(*d.latitude, 'f', 5) + QStringLiteral(", ") +
+        line(QT_TRANSLATE_NOOP("EntryTexts", "Position: "), locale.toString(*d.latitude, 'f', 5) + QStringLiteral(", ") +
                                locale.toString(*d.longitude, 'f', 5));
-    line("Video: ", d.videoCodec);
-    line("Audio: ", d.audioCodec);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Video: "), d.videoCodec);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Audio: "), d.audioCodec);
     return text;
 }
 

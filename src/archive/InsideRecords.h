@@ -18,20 +18,20 @@ struct MediaDetails {
     int year = 0;
     std::int64_t durationMs = 0;
     int bitrateKbps = 0;
-    QString camera;  // make and model, as one text
-    QString taken;   // "YYYY-MM-DD HH:MM:SS" as the camera wrote it
+    QString camera; // make and model, as one text
+    QString taken;  // "YYYY-MM-DD HH:MM:SS" as the camera wrote it
     int width = 0;
     int height = 0;
-    std::optional<double> latitude; // degrees, south negative
+    std::optional<double> latitude;  // degrees, south negative
     std::optional<double> longitude; // degrees, west negative
     QString videoCodec;
     QString audioCodec;
 
-    bool isEmpty() const
-    {
+    bool isEmpty() const {
         return artist.isEmpty() && album.isEmpty() && title.isEmpty() && genre.isEmpty() && track == 0 &&
                year == 0 && durationMs == 0 && bitrateKbps == 0 && camera.isEmpty() && taken.isEmpty() &&
-               width == 0 && height == 0 && !latitude && !longitude && videoCodec.isEmpty() && audioCodec.isEmpty();
+               width == 0 && height == 0 && !latitude && !longitude && videoCodec.isEmpty() &&
+               audioCodec.isEmpty();
     }
 };
 

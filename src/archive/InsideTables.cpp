@@ -35,24 +35,21 @@ CREATE TABLE IF NOT EXISTS EntryDetails (
 )sql";
 
 // Unknown values are stored as NULL, which costs one byte of the row header.
-void bindText(Statement& statement, int index, const QString& text)
-{
+void bindText(Statement& statement, int index, const QString& text) {
     if (text.isEmpty())
         statement.bindNull(index);
     else
         statement.bind(index, text);
 }
 
-void bindNumber(Statement& statement, int index, std::int64_t value)
-{
+void bindNumber(Statement& statement, int index, std::int64_t value) {
     if (value == 0)
         statement.bindNull(index);
     else
         statement.bind(index, value);
 }
 
-void bindReal(Statement& statement, int index, const std::optional<double>& value)
-{
+void bindReal(Statement& statement, int index, const std::optional<double>& value) {
     if (value)
         sqlite3_bind_double(statement.raw(), index, *value);
     else
@@ -61,8 +58,7 @@ void bindReal(Statement& statement, int index, const std::optional<double>& valu
 
 } // namespace
 
-bool hasInsideTable(const Database& db, const char* table)
-{
+bool hasInsideTable(const Database& db, const char* table) {
     Statement query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     if (!query.isValid())
         return false;
@@ -70,8 +66,7 @@ bool hasInsideTable(const Database& db, const char* table)
     return query.step() == SQLITE_ROW;
 }
 
-bool InsideWriter::prepare()
-{
+bool InsideWriter::prepare() {
     if (m_prepared)
         return true;
     if (!m_db->exec(kCreateInsideTables)) {
@@ -79,10 +74,10 @@ bool InsideWriter::prepare()
         return false;
     }
     m_member = m_db->prepare("INSERT OR REPLACE INTO ArchiveMembers (ID, ArchiveID) VALUES (?, ?)");
-    m_details = m_db->prepare(
-        "INSERT OR REPLACE INTO EntryDetails (ID, Artist, Album, Title, Genre, Track, Year, DurationMs, Bitrate, "
-        "Camera, Taken, Width, Height, Latitude, Longitude, VideoCodec, AudioCodec) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    m_details = m_db->prepare("INSERT OR REPLACE INTO EntryDetails (ID, Artist, Album, Title, Genre, Track, "
+                              "Year, DurationMs, Bitrate, "
+                              "Camera, Taken, Width, Height, Latitude, Longitude, VideoCodec, AudioCodec) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!m_member.isValid() || !m_details.isValid()) {
         m_error = m_db->errorMessage();
         return false;
@@ -91,14 +86,14 @@ bool InsideWriter::prepare()
     return true;
 }
 
-bool InsideWriter::store(std::int64_t id, const NewEntry& entry)
-{
+bool InsideWriter::store(std::int64_t id, const NewEntry& entry) {
     if (!entry.inside)
         return true;
     const EntryInside& inside = *entry.inside;
     if (inside.listedArchive)
         m_archiveIds.insert(entry.fullPath, id);
-    const auto archive = inside.archivePath.isEmpty() ? m_archiveIds.cend() : m_archiveIds.constFind(inside.archivePath);
+    const auto archive =
+        inside.archivePath.isEmpty() ? m_archiveIds.cend() : m_archiveIds.constFind(inside.archivePath);
     const bool member = archive != m_archiveIds.cend();
     const bool detailed = inside.details && !inside.details->isEmpty();
     if (!member && !detailed)
@@ -140,8 +135,7 @@ bool InsideWriter::store(std::int64_t id, const NewEntry& entry)
     return true;
 }
 
-std::optional<QString> archiveHolding(const Database& db, std::int64_t id)
-{
+std::optional<QString> archiveHolding(const Database& db, std::int64_t id) {
     if (!hasInsideTable(db, "ArchiveMembers"))
         return std::nullopt;
     Statement query = db.prepare(
@@ -154,8 +148,7 @@ std::optional<QString> archiveHolding(const Database& db, std::int64_t id)
     return query.text(0);
 }
 
-std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id)
-{
+std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id) {
     if (!hasInsideTable(db, "EntryDetails"))
         return std::nullopt;
     Statement query = db.prepare(

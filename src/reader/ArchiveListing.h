@@ -45,9 +45,9 @@ struct ArchiveLimits {
 };
 
 struct ArchiveListing {
-    bool readable = false;          // the member list was read to its end
+    bool readable = false;              // the member list was read to its end
     std::vector<ArchiveMember> members; // empty unless readable; every folder before its contents
-    int unreadableNested = 0;       // nested archives that could not be listed (stored as plain members)
+    int unreadableNested = 0;           // nested archives that could not be listed (stored as plain members)
 };
 
 // Lists the archive open for reading at fd (a regular file; the descriptor
