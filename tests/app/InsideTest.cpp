@@ -3,6 +3,7 @@
 // and the options that choose what the walk reads.
 
 #include "app/DiskTree.h"
+#include "app/ImageList.h"
 #include "app/InsideOptionsMenu.h"
 #include "app/frmMain.h"
 #include "reader/DiskScan.h"
@@ -89,7 +90,15 @@ TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive) {
     QTreeWidgetItem* archive = window->diskTree()->node(diskKey + QStringLiteral("\\Backup\\2014.zip"));
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // Its own image: neither a file's nor a folder's, and another one while open.
+    QTreeWidgetItem* track = window->diskTree()->node(diskKey + QStringLiteral("\\track.mp3"));
+    ASSERT_NE(track, nullptr);
+    const qint64 closedImage = archive->icon(0).cacheKey();
+    EXPECT_NE(closedImage, track->icon(0).cacheKey());
+    EXPECT_NE(closedImage, window->diskTree()->node(diskKey + QStringLiteral("\\Backup"))->icon(0).cacheKey());
+    EXPECT_EQ(entryImages(true, true).image, kImageArchive);
     archive->setExpanded(true);
+    EXPECT_NE(archive->icon(0).cacheKey(), closedImage);
     QTreeWidgetItem* member =
         window->entryNode(diskKey + QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc"));
     ASSERT_NE(member, nullptr);
