@@ -6,6 +6,7 @@
 #include "CatalogueBench.h"
 #include "ExportBench.h"
 #include "ImageBench.h"
+#include "InsideBench.h"
 #include "QueryBench.h"
 #include "RescanBench.h"
 #include "StartupBench.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("inside"), orvandel::bench::runInsideBench},
     };
 
     QStringList wanted;

@@ -14,14 +14,16 @@ const QString kArchiveLimitKey = QStringLiteral("Options/LookInsideArchivesUpToM
 const QString kDetailsKey = QStringLiteral("Options/ReadMediaDetails");
 constexpr qlonglong kDefaultLimitMb = 100;
 
-std::int64_t limitMb() {
+std::int64_t limitMb()
+{
     const std::int64_t mb = QSettings().value(kArchiveLimitKey, kDefaultLimitMb).toLongLong();
     return mb > 0 ? mb : kDefaultLimitMb;
 }
 
 } // namespace
 
-InsideOptions rememberedInsideOptions() {
+InsideOptions rememberedInsideOptions()
+{
     const QSettings settings;
     InsideOptions options;
     const QString archives = settings.value(kArchivesKey).toString();
@@ -34,7 +36,8 @@ InsideOptions rememberedInsideOptions() {
     return options;
 }
 
-void addInsideOptions(QMenu* menu) {
+void addInsideOptions(QMenu* menu)
+{
     QMenu* archives = menu->addMenu(QCoreApplication::translate("InsideOptions", "Look inside archives"));
     archives->setObjectName(QStringLiteral("mnuLookInside"));
     auto* group = new QActionGroup(archives);
@@ -49,8 +52,8 @@ void addInsideOptions(QMenu* menu) {
          InsideOptions::Archives::Never},
         {"mnuLookInsideIndexed", QCoreApplication::translate("InsideOptions", "zip/7z/iso only"), "indexed",
          InsideOptions::Archives::Indexed},
-        {"mnuLookInsideAll", QCoreApplication::translate("InsideOptions", "All, up to %1 MB").arg(limitMb()),
-         "all", InsideOptions::Archives::All},
+        {"mnuLookInsideAll", QCoreApplication::translate("InsideOptions", "All, up to %1 MB").arg(limitMb()), "all",
+         InsideOptions::Archives::All},
     };
     for (const auto& choice : choices) {
         QAction* action = archives->addAction(choice.caption);
@@ -59,16 +62,14 @@ void addInsideOptions(QMenu* menu) {
         action->setActionGroup(group);
         action->setChecked(remembered.archives == choice.choice);
         const QString value = QLatin1String(choice.value);
-        QObject::connect(action, &QAction::triggered, action,
-                         [value] { QSettings().setValue(kArchivesKey, value); });
+        QObject::connect(action, &QAction::triggered, action, [value] { QSettings().setValue(kArchivesKey, value); });
     }
 
     QAction* details = menu->addAction(QCoreApplication::translate("InsideOptions", "Read media details"));
     details->setObjectName(QStringLiteral("mnuReadDetails"));
     details->setCheckable(true);
     details->setChecked(remembered.details);
-    QObject::connect(details, &QAction::toggled, details,
-                     [](bool on) { QSettings().setValue(kDetailsKey, on); });
+    QObject::connect(details, &QAction::toggled, details, [](bool on) { QSettings().setValue(kDetailsKey, on); });
 }
 
 } // namespace orvandel

@@ -27,11 +27,11 @@ struct MediaDetails {
     QString videoCodec;
     QString audioCodec;
 
-    bool isEmpty() const {
-        return artist.isEmpty() && album.isEmpty() && title.isEmpty() && genre.isEmpty() && track == 0 &&
-               year == 0 && durationMs == 0 && bitrateKbps == 0 && camera.isEmpty() && taken.isEmpty() &&
-               width == 0 && height == 0 && !latitude && !longitude && videoCodec.isEmpty() &&
-               audioCodec.isEmpty();
+    bool isEmpty() const
+    {
+        return artist.isEmpty() && album.isEmpty() && title.isEmpty() && genre.isEmpty() && track == 0 && year == 0 &&
+               durationMs == 0 && bitrateKbps == 0 && camera.isEmpty() && taken.isEmpty() && width == 0 &&
+               height == 0 && !latitude && !longitude && videoCodec.isEmpty() && audioCodec.isEmpty();
     }
 };
 

@@ -35,21 +35,24 @@ CREATE TABLE IF NOT EXISTS EntryDetails (
 )sql";
 
 // Unknown values are stored as NULL, which costs one byte of the row header.
-void bindText(Statement& statement, int index, const QString& text) {
+void bindText(Statement& statement, int index, const QString& text)
+{
     if (text.isEmpty())
         statement.bindNull(index);
     else
         statement.bind(index, text);
 }
 
-void bindNumber(Statement& statement, int index, std::int64_t value) {
+void bindNumber(Statement& statement, int index, std::int64_t value)
+{
     if (value == 0)
         statement.bindNull(index);
     else
         statement.bind(index, value);
 }
 
-void bindReal(Statement& statement, int index, const std::optional<double>& value) {
+void bindReal(Statement& statement, int index, const std::optional<double>& value)
+{
     if (value)
         sqlite3_bind_double(statement.raw(), index, *value);
     else
@@ -58,7 +61,8 @@ void bindReal(Statement& statement, int index, const std::optional<double>& valu
 
 } // namespace
 
-bool hasInsideTable(const Database& db, const char* table) {
+bool hasInsideTable(const Database& db, const char* table)
+{
     Statement query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     if (!query.isValid())
         return false;
@@ -66,7 +70,8 @@ bool hasInsideTable(const Database& db, const char* table) {
     return query.step() == SQLITE_ROW;
 }
 
-bool InsideWriter::prepare() {
+bool InsideWriter::prepare()
+{
     if (m_prepared)
         return true;
     if (!m_db->exec(kCreateInsideTables)) {
@@ -86,7 +91,8 @@ bool InsideWriter::prepare() {
     return true;
 }
 
-bool InsideWriter::store(std::int64_t id, const NewEntry& entry) {
+bool InsideWriter::store(std::int64_t id, const NewEntry& entry)
+{
     if (!entry.inside)
         return true;
     const EntryInside& inside = *entry.inside;
@@ -135,11 +141,12 @@ bool InsideWriter::store(std::int64_t id, const NewEntry& entry) {
     return true;
 }
 
-std::optional<QString> archiveHolding(const Database& db, std::int64_t id) {
+std::optional<QString> archiveHolding(const Database& db, std::int64_t id)
+{
     if (!hasInsideTable(db, "ArchiveMembers"))
         return std::nullopt;
-    Statement query = db.prepare(
-        "SELECT a.FullPath FROM ArchiveMembers m JOIN Files a ON a.ID = m.ArchiveID WHERE m.ID = ?");
+    Statement query =
+        db.prepare("SELECT a.FullPath FROM ArchiveMembers m JOIN Files a ON a.ID = m.ArchiveID WHERE m.ID = ?");
     if (!query.isValid())
         return std::nullopt;
     query.bind(1, id);
@@ -148,7 +155,8 @@ std::optional<QString> archiveHolding(const Database& db, std::int64_t id) {
     return query.text(0);
 }
 
-std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id) {
+std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id)
+{
     if (!hasInsideTable(db, "EntryDetails"))
         return std::nullopt;
     Statement query = db.prepare(

@@ -18,7 +18,8 @@ struct ReaderDeleter {
 };
 using Reader = std::unique_ptr<archive, ReaderDeleter>;
 
-bool endsWithAny(const QString& name, std::initializer_list<const char*> endings) {
+bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
+{
     for (const char* ending : endings) {
         if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
             return true;
@@ -29,7 +30,8 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> endings
 // Zip is read only through its central directory: the streaming reader
 // would have to inflate every member to find the next one, which is what a
 // zip bomb feeds on. A zip whose directory is damaged counts as unreadable.
-Reader newReader(ArchiveKind kind) {
+Reader newReader(ArchiveKind kind)
+{
     Reader reader(archive_read_new());
     if (!reader)
         return reader;
@@ -52,7 +54,8 @@ Reader newReader(ArchiveKind kind) {
 }
 
 // One name of a member path as catalogue text.
-QString memberName(QByteArrayView bytes) {
+QString memberName(QByteArrayView bytes)
+{
     if (bytes == ".")
         return QStringLiteral("/2E");
     if (bytes == "..")
@@ -66,7 +69,8 @@ public:
 
     // Lists the archive open in reader into the listing, below holder (empty
     // for the outer archive). False when its list cannot be read to its end.
-    bool list(archive* reader, const QString& holder, int depth) {
+    bool list(archive* reader, const QString& holder, int depth)
+    {
         archive_entry* entry = nullptr;
         for (;;) {
             const int rc = archive_read_next_header(reader, &entry);
@@ -82,8 +86,7 @@ public:
                 continue;
             const QByteArrayView bytes(raw);
             QStringList names;
-            for (const QByteArrayView piece :
-                 QByteArray::fromRawData(bytes.data(), bytes.size()).split('/')) {
+            for (const QByteArrayView piece : QByteArray::fromRawData(bytes.data(), bytes.size()).split('/')) {
                 if (!piece.isEmpty())
                     names << memberName(piece);
             }
@@ -117,7 +120,8 @@ public:
     }
 
 private:
-    void addFolder(const QString& path, const QString& name, const QString& holder, archive_entry* entry) {
+    void addFolder(const QString& path, const QString& name, const QString& holder, archive_entry* entry)
+    {
         if (m_paths.contains(path))
             return;
         m_paths.insert(path);
@@ -136,18 +140,19 @@ private:
     // Unpacks a member that is an archive itself into memory, within the
     // limit, and lists it below the member. A nested archive that cannot be
     // listed stays a plain member; nothing it added is kept.
-    void listNested(archive* reader, std::size_t index, int depth) {
+    void listNested(archive* reader, std::size_t index, int depth)
+    {
         const ArchiveMember& member = m_listing.members[index];
         const ArchiveKind kind = archiveKindOfName(member.name);
-        if (kind == ArchiveKind::None || (kind == ArchiveKind::Streamed && !m_limits.streamed) ||
-            member.size <= 0 || member.size > m_limits.nestedBytes)
+        if (kind == ArchiveKind::None || (kind == ArchiveKind::Streamed && !m_limits.streamed) || member.size <= 0 ||
+            member.size > m_limits.nestedBytes)
             return;
         QByteArray bytes;
         bytes.resize(static_cast<qsizetype>(member.size));
         qsizetype filled = 0;
         while (filled < bytes.size()) {
-            const la_ssize_t got = archive_read_data(reader, bytes.data() + filled,
-                                                     static_cast<std::size_t>(bytes.size() - filled));
+            const la_ssize_t got =
+                archive_read_data(reader, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
             if (got <= 0)
                 break;
             filled += static_cast<qsizetype>(got);
@@ -159,9 +164,8 @@ private:
         }
         const std::size_t before = m_listing.members.size();
         Reader nested = newReader(kind);
-        bool listed =
-            nested && archive_read_open_memory(nested.get(), bytes.constData(),
-                                               static_cast<std::size_t>(bytes.size())) == ARCHIVE_OK;
+        bool listed = nested && archive_read_open_memory(nested.get(), bytes.constData(),
+                                                         static_cast<std::size_t>(bytes.size())) == ARCHIVE_OK;
         listed = listed && list(nested.get(), holder, depth);
         if (!listed) {
             for (std::size_t i = before; i < m_listing.members.size(); ++i)
@@ -178,7 +182,8 @@ private:
     QSet<QString> m_paths;
 };
 
-ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limits) {
+ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limits)
+{
     ArchiveListing listing;
     if (opened != ARCHIVE_OK)
         return listing;
@@ -194,7 +199,8 @@ ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limit
 
 } // namespace
 
-ArchiveKind archiveKindOfName(const QString& name) {
+ArchiveKind archiveKindOfName(const QString& name)
+{
     if (endsWithAny(name, {".zip", ".7z", ".iso", ".jar"}))
         return ArchiveKind::Indexed;
     if (endsWithAny(name, {".tar",    ".tgz",  ".tar.gz",  ".tbz", ".tbz2",     ".tar.bz2", ".txz",
@@ -204,7 +210,8 @@ ArchiveKind archiveKindOfName(const QString& name) {
     return ArchiveKind::None;
 }
 
-ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& limits) {
+ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& limits)
+{
     const ArchiveKind kind = archiveKindOfName(name);
     Reader reader = newReader(kind == ArchiveKind::Streamed ? kind : ArchiveKind::Indexed);
     if (!reader)
@@ -212,15 +219,15 @@ ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& lim
     return listOpened(reader, archive_read_open_fd(reader.get(), fd, 64 * 1024), limits);
 }
 
-ArchiveListing listArchive(const QByteArray& bytes, const QString& name, const ArchiveLimits& limits) {
+ArchiveListing listArchive(const QByteArray& bytes, const QString& name, const ArchiveLimits& limits)
+{
     const ArchiveKind kind = archiveKindOfName(name);
     Reader reader = newReader(kind == ArchiveKind::Streamed ? kind : ArchiveKind::Indexed);
     if (!reader)
         return {};
-    return listOpened(
-        reader,
-        archive_read_open_memory(reader.get(), bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        limits);
+    return listOpened(reader,
+                      archive_read_open_memory(reader.get(), bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      limits);
 }
 
 } // namespace orvandel

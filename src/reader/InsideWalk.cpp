@@ -25,7 +25,8 @@ constexpr std::int64_t kLargeArchiveBytes = 32LL * 1024 * 1024;
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
+    ~Descriptor()
+    {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -37,15 +38,15 @@ private:
     int m_fd;
 };
 
-bool wantsArchive(const InsideOptions& options, ArchiveKind kind, std::int64_t size) {
+bool wantsArchive(const InsideOptions& options, ArchiveKind kind, std::int64_t size)
+{
     switch (options.archives) {
     case InsideOptions::Archives::Never:
         return false;
     case InsideOptions::Archives::Indexed:
         return kind == ArchiveKind::Indexed;
     case InsideOptions::Archives::All:
-        return kind == ArchiveKind::Indexed ||
-               (kind == ArchiveKind::Streamed && size <= options.maxStreamedBytes);
+        return kind == ArchiveKind::Indexed || (kind == ArchiveKind::Streamed && size <= options.maxStreamedBytes);
     }
     return false;
 }
@@ -59,20 +60,20 @@ struct ListedArchive {
 // The walk of one volume with its insides; lives for one call of the source.
 class InsideWalk {
 public:
-    InsideWalk(const QString& root, const InsideOptions& options,
-               const std::function<bool(WalkBatch&&)>& onBatch)
-        : m_files(root), m_options(options), m_onBatch(onBatch) {
+    InsideWalk(const QString& root, const InsideOptions& options, const std::function<bool(WalkBatch&&)>& onBatch)
+        : m_files(root), m_options(options), m_onBatch(onBatch)
+    {
         m_limits.streamed = options.archives == InsideOptions::Archives::All;
     }
 
-    bool take(WalkBatch&& batch) {
+    bool take(WalkBatch&& batch)
+    {
         std::vector<ListedArchive> archives;
         for (NewEntry& row : batch.rows) {
             if (row.type != EntryType::File)
                 continue;
             const ArchiveKind archiveKind = archiveKindOfName(row.name);
-            const bool archive =
-                archiveKind != ArchiveKind::None && wantsArchive(m_options, archiveKind, row.size);
+            const bool archive = archiveKind != ArchiveKind::None && wantsArchive(m_options, archiveKind, row.size);
             const MediaKind mediaKind = m_options.details ? mediaKindOfName(row.name) : MediaKind::None;
             if (!archive && mediaKind == MediaKind::None)
                 continue;
@@ -114,13 +115,15 @@ public:
     std::int64_t memberRows() const { return m_memberRows; }
 
 private:
-    bool showStatus(const QString& systemPath) {
+    bool showStatus(const QString& systemPath)
+    {
         WalkBatch status;
         status.lastEntryPath = QStringLiteral("%1 (reading the archive's contents)").arg(systemPath);
         return m_onBatch(std::move(status));
     }
 
-    bool sendMembers(const ListedArchive& archive) {
+    bool sendMembers(const ListedArchive& archive)
+    {
         // Nested archives are rows like any other member; their members
         // name them as their archive.
         auto outer = std::make_shared<EntryInside>();
@@ -158,10 +161,10 @@ private:
         return batch.rows.empty() || flushMembers(batch, archive.systemPath);
     }
 
-    bool flushMembers(WalkBatch& batch, const QString& systemPath) {
+    bool flushMembers(WalkBatch& batch, const QString& systemPath)
+    {
         m_memberRows += static_cast<std::int64_t>(batch.rows.size());
-        batch.lastEntryPath =
-            systemPath + QLatin1Char('/') + batch.rows.back().fullPath.section(QLatin1Char('\\'), -1);
+        batch.lastEntryPath = systemPath + QLatin1Char('/') + batch.rows.back().fullPath.section(QLatin1Char('\\'), -1);
         const bool more = m_onBatch(std::move(batch));
         batch = WalkBatch();
         return more;
@@ -180,14 +183,18 @@ private:
 
 VolumeFiles::VolumeFiles(const QString& root)
     : m_root(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')),
-      m_rootFd(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+      m_rootFd(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
 
-VolumeFiles::~VolumeFiles() {
+VolumeFiles::~VolumeFiles()
+{
     if (m_rootFd >= 0)
         ::close(m_rootFd);
 }
 
-int VolumeFiles::open(const QString& fullPath) const {
+int VolumeFiles::open(const QString& fullPath) const
+{
     if (m_rootFd < 0)
         return -1;
     QByteArray folder;
@@ -219,13 +226,15 @@ int VolumeFiles::open(const QString& fullPath) const {
     return fd;
 }
 
-QString VolumeFiles::systemPath(const QString& fullPath) const {
+QString VolumeFiles::systemPath(const QString& fullPath) const
+{
     QString path = fullPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return m_root + path.mid(1);
 }
 
-WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options) {
+WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options)
+{
     if (options.archives == InsideOptions::Archives::Never && !options.details)
         return inner;
     return [inner = std::move(inner), root, options](const std::function<bool(WalkBatch &&)>& onBatch) {

@@ -24,7 +24,8 @@ namespace {
 // was found within the budget.
 constexpr std::int64_t kReadBudget = 384 * 1024;
 
-bool endsWithAny(const QString& name, std::initializer_list<const char*> endings) {
+bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
+{
     for (const char* ending : endings) {
         if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
             return true;
@@ -42,13 +43,12 @@ public:
     explicit BudgetStream(int fd) : m_file(::dup(fd), true) {}
 
     TagLib::FileName name() const override { return m_file.name(); }
-    TagLib::ByteVector readBlock(unsigned long length) override {
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
         constexpr std::int64_t kSmallRead = 8 * 1024;
         constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
-        const bool small =
-            length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
-        const std::int64_t left =
-            small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
+        const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
+        const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
         const TagLib::ByteVector block = m_file.readBlock(
             std::min<unsigned long>(length, static_cast<unsigned long>(std::max<std::int64_t>(0, left))));
         (small ? m_smallRead : m_read) += block.size();
@@ -71,11 +71,13 @@ private:
     std::int64_t m_smallRead = 0;
 };
 
-QString fromTagLib(const TagLib::String& text) {
+QString fromTagLib(const TagLib::String& text)
+{
     return QString::fromStdWString(text.toWString()).trimmed();
 }
 
-std::optional<MediaDetails> readAudio(int fd) {
+std::optional<MediaDetails> readAudio(int fd)
+{
     BudgetStream stream(fd);
     if (!stream.isOpen())
         return std::nullopt;
@@ -98,12 +100,12 @@ std::optional<MediaDetails> readAudio(int fd) {
     return details;
 }
 
-QByteArray readHead(int fd, std::int64_t budget) {
+QByteArray readHead(int fd, std::int64_t budget)
+{
     QByteArray bytes(static_cast<qsizetype>(budget), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got =
-            ::pread(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled), filled);
+        const ssize_t got = ::pread(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled), filled);
         if (got <= 0)
             break;
         filled += got;
@@ -112,7 +114,8 @@ QByteArray readHead(int fd, std::int64_t budget) {
     return bytes;
 }
 
-QString exifText(const Exiv2::ExifData& exif, const char* key) {
+QString exifText(const Exiv2::ExifData& exif, const char* key)
+{
     const auto found = exif.findKey(Exiv2::ExifKey(key));
     if (found == exif.end())
         return QString();
@@ -120,8 +123,8 @@ QString exifText(const Exiv2::ExifData& exif, const char* key) {
 }
 
 // Degrees from the three rationals of a GPS position and its reference letter.
-std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey,
-                                 char negative) {
+std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey, char negative)
+{
     const auto found = exif.findKey(Exiv2::ExifKey(key));
     if (found == exif.end() || found->count() != 3)
         return std::nullopt;
@@ -139,7 +142,8 @@ std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, c
     return degrees;
 }
 
-std::optional<MediaDetails> readPhoto(int fd) {
+std::optional<MediaDetails> readPhoto(int fd)
+{
     static std::once_flag quiet;
     std::call_once(quiet, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
     const QByteArray head = readHead(fd, kReadBudget);
@@ -164,8 +168,7 @@ std::optional<MediaDetails> readPhoto(int fd) {
         if (taken.isEmpty())
             taken = exifText(exif, "Exif.Image.DateTime");
         // EXIF writes "2014:06:15 10:20:30".
-        static const QRegularExpression exifDate(
-            QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2})( \\d{2}:\\d{2}:\\d{2})?"));
+        static const QRegularExpression exifDate(QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2})( \\d{2}:\\d{2}:\\d{2})?"));
         if (const QRegularExpressionMatch match = exifDate.match(taken); match.hasMatch()) {
             details.taken = match.captured(1) + QLatin1Char('-') + match.captured(2) + QLatin1Char('-') +
                             match.captured(3) + match.captured(4);
@@ -175,8 +178,7 @@ std::optional<MediaDetails> readPhoto(int fd) {
             details.height = exifText(exif, "Exif.Photo.PixelYDimension").toInt();
         }
         details.latitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
-        details.longitude =
-            gpsDegrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');
+        details.longitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');
         if (!details.latitude || !details.longitude)
             details.latitude = details.longitude = std::nullopt;
         return details;
@@ -185,14 +187,16 @@ std::optional<MediaDetails> readPhoto(int fd) {
     }
 }
 
-QString fromMediaInfo(const MediaInfoLib::String& text) {
+QString fromMediaInfo(const MediaInfoLib::String& text)
+{
     return QString::fromStdWString(text).trimmed();
 }
 
 // MediaInfo is fed the file through its buffer interface, so this side
 // decides what is read: the start, and whatever places MediaInfo asks to
 // jump to (an MP4's moov at the end), until the budget is spent.
-std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize) {
+std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
+{
     MediaInfoLib::MediaInfo info;
     info.Option(__T("ParseSpeed"), __T("0"));
     info.Option(__T("ReadByHuman"), __T("0"));
@@ -221,8 +225,8 @@ std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize) {
     }
     info.Open_Buffer_Finalize();
     MediaDetails details;
-    details.durationMs = static_cast<std::int64_t>(
-        fromMediaInfo(info.Get(MediaInfoLib::Stream_General, 0, __T("Duration"))).toDouble());
+    details.durationMs =
+        static_cast<std::int64_t>(fromMediaInfo(info.Get(MediaInfoLib::Stream_General, 0, __T("Duration"))).toDouble());
     details.width = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Width"))).toInt();
     details.height = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Height"))).toInt();
     details.videoCodec = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Format")));
@@ -237,20 +241,22 @@ std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize) {
 
 } // namespace
 
-MediaKind mediaKindOfName(const QString& name) {
-    if (endsWithAny(name, {".mp3", ".flac", ".ogg", ".oga", ".opus", ".m4a", ".wav", ".wma", ".aiff", ".aif",
-                           ".ape", ".wv", ".mpc"}))
+MediaKind mediaKindOfName(const QString& name)
+{
+    if (endsWithAny(name, {".mp3", ".flac", ".ogg", ".oga", ".opus", ".m4a", ".wav", ".wma", ".aiff", ".aif", ".ape",
+                           ".wv", ".mpc"}))
         return MediaKind::Audio;
-    if (endsWithAny(name, {".jpg", ".jpeg", ".tif", ".tiff", ".heic", ".heif", ".png", ".webp", ".cr2",
-                           ".nef", ".arw", ".dng", ".orf", ".rw2", ".pef", ".raf", ".srw"}))
+    if (endsWithAny(name, {".jpg", ".jpeg", ".tif", ".tiff", ".heic", ".heif", ".png", ".webp", ".cr2", ".nef", ".arw",
+                           ".dng", ".orf", ".rw2", ".pef", ".raf", ".srw"}))
         return MediaKind::Photo;
-    if (endsWithAny(name, {".mp4", ".m4v", ".mkv", ".webm", ".avi", ".mov", ".wmv", ".mpg", ".mpeg", ".ts",
-                           ".m2ts", ".mts", ".flv", ".3gp", ".vob", ".ogv"}))
+    if (endsWithAny(name, {".mp4", ".m4v", ".mkv", ".webm", ".avi", ".mov", ".wmv", ".mpg", ".mpeg", ".ts", ".m2ts",
+                           ".mts", ".flv", ".3gp", ".vob", ".ogv"}))
         return MediaKind::Video;
     return MediaKind::None;
 }
 
-std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind) {
+std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind)
+{
     std::optional<MediaDetails> details;
     switch (kind) {
     case MediaKind::None:

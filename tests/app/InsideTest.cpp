@@ -28,46 +28,45 @@ using orvandel::testing::TempCatalogue;
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments) {
+bool run(const QString& program, const QStringList& arguments)
+{
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 class Inside : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         const QString root = volume.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Backup"));
+        ASSERT_TRUE(run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                    QStringLiteral("import sys, zipfile\n"
+                                                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                                   "    z.writestr('docs/report.doc', 'text')\n"),
+                                                    root + QStringLiteral("Backup/2014.zip")}));
         ASSERT_TRUE(
-            run(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                            QStringLiteral("import sys, zipfile\n"
-                                                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                                           "    z.writestr('docs/report.doc', 'text')\n"),
-                                            root + QStringLiteral("Backup/2014.zip")}));
-        ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
-                        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=5"),
-                         QStringLiteral("-metadata"), QStringLiteral("artist=Nina Example"),
-                         root + QStringLiteral("track.mp3")}));
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"), QStringLiteral("sine=duration=5"), QStringLiteral("-metadata"),
+                 QStringLiteral("artist=Nina Example"), root + QStringLiteral("track.mp3")}));
         const auto cdid = storeDisk(temp.catalogue(), 12, QStringLiteral("DISK"), QStringLiteral("Mine"));
         ASSERT_TRUE(cdid);
         diskKey = *cdid;
-        scanIntoCatalogue(temp.catalogue(), *cdid,
-                          withInsides(directoryWalkSource(root), root, InsideOptions()),
+        scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, InsideOptions()),
                           [](const QString&) {});
         temp.close();
-        window =
-            std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+        window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->resize(window->size());
         QCoreApplication::processEvents();
     }
 
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    void rightClick(QTreeWidgetItem* node) {
+    void rightClick(QTreeWidgetItem* node)
+    {
         window->onTreeMousePress(Qt::RightButton, window->diskTree()->visualItemRect(node).center());
     }
 
@@ -82,7 +81,8 @@ protected:
 
 // An archive's node must open like a folder onto its members, and a
 // member's panel must name its archive while the path box shows its path.
-TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive) {
+TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive)
+{
     QTreeWidgetItem* disk = window->diskTree()->node(diskKey);
     ASSERT_NE(disk, nullptr);
     window->onTreeMousePress(Qt::LeftButton, window->diskTree()->visualItemRect(disk).center());
@@ -99,8 +99,7 @@ TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive) {
     EXPECT_EQ(entryImages(true, true).image, kImageArchive);
     archive->setExpanded(true);
     EXPECT_NE(archive->icon(0).cacheKey(), closedImage);
-    QTreeWidgetItem* member =
-        window->entryNode(diskKey + QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc"));
+    QTreeWidgetItem* member = window->entryNode(diskKey + QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc"));
     ASSERT_NE(member, nullptr);
     window->diskTree()->scrollToItem(member);
     rightClick(member);
@@ -115,7 +114,8 @@ TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive) {
 
 // A music file's panel must show its tags below the usual lines, and a
 // search result's panel the same.
-TEST_F(Inside, TheInformationPanelShowsMediaDetails) {
+TEST_F(Inside, TheInformationPanelShowsMediaDetails)
+{
     QTreeWidgetItem* disk = window->diskTree()->node(diskKey);
     window->onTreeMousePress(Qt::LeftButton, window->diskTree()->visualItemRect(disk).center());
     QTreeWidgetItem* track = window->diskTree()->node(diskKey + QStringLiteral("\\track.mp3"));
@@ -135,7 +135,8 @@ TEST_F(Inside, TheInformationPanelShowsMediaDetails) {
 
 // The options must offer the three archive choices, zip/7z/iso first of
 // all, and details on; a choice must be remembered for the next walk.
-TEST_F(Inside, OptionsChooseWhatTheWalkReadsAndAreRemembered) {
+TEST_F(Inside, OptionsChooseWhatTheWalkReadsAndAreRemembered)
+{
     QSettings().remove(QStringLiteral("Options"));
     auto* lookInside = window->findChild<QMenu*>(QStringLiteral("mnuLookInside"));
     ASSERT_NE(lookInside, nullptr);

@@ -17,39 +17,39 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun run(const QString& program, const QStringList& arguments) {
+ProgramRun run(const QString& program, const QStringList& arguments)
+{
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 class CliInside : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_tree = m_dir.filePath(QStringLiteral("tree"));
         QDir().mkpath(m_tree + QStringLiteral("/Backup"));
-        ASSERT_EQ(
-            run(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                            QStringLiteral("import sys, zipfile\n"
-                                                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                                           "    z.writestr('docs/report.doc', 'text')\n"),
-                                            m_tree + QStringLiteral("/Backup/2014.zip")})
-                .exit,
-            0);
+        ASSERT_EQ(run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                  QStringLiteral("import sys, zipfile\n"
+                                                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                                 "    z.writestr('docs/report.doc', 'text')\n"),
+                                                  m_tree + QStringLiteral("/Backup/2014.zip")})
+                      .exit,
+                  0);
         ASSERT_EQ(run(QStringLiteral("ffmpeg"),
                       {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=75"),
-                       QStringLiteral("-metadata"), QStringLiteral("artist=Nina Example"),
-                       QStringLiteral("-metadata"), QStringLiteral("album=Harbour Songs"),
-                       m_tree + QStringLiteral("/track.mp3")})
+                       QStringLiteral("-metadata"), QStringLiteral("artist=Nina Example"), QStringLiteral("-metadata"),
+                       QStringLiteral("album=Harbour Songs"), m_tree + QStringLiteral("/track.mp3")})
                       .exit,
                   0);
     }
 
-    ProgramRun cli(QStringList arguments, const QString& archive) const {
+    ProgramRun cli(QStringList arguments, const QString& archive) const
+    {
         arguments << QStringLiteral("--archive") << archive;
         return run(QStringLiteral(ORVANDEL_BIN_DIR "/orvandel-cli"), arguments);
     }
@@ -62,7 +62,8 @@ protected:
 
 // By default a folder's zip members and its music tags must be stored and
 // searchable; each flag must turn its part off and nothing else.
-TEST_F(CliInside, AddReadsInsideFilesUnlessTurnedOff) {
+TEST_F(CliInside, AddReadsInsideFilesUnlessTurnedOff)
+{
     struct Case {
         QStringList flags;
         bool members;
@@ -79,8 +80,7 @@ TEST_F(CliInside, AddReadsInsideFilesUnlessTurnedOff) {
         SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
         const QString archive = m_dir.filePath(QStringLiteral("cat%1.mdb").arg(++n));
         const ProgramRun added =
-            cli(QStringList{QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("42")} +
-                    c.flags,
+            cli(QStringList{QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("42")} + c.flags,
                 archive);
         ASSERT_EQ(added.exit, 0) << added.err.toStdString();
         const ProgramRun member = cli({QStringLiteral("search"), QStringLiteral("report")}, archive);
@@ -97,9 +97,10 @@ TEST_F(CliInside, AddReadsInsideFilesUnlessTurnedOff) {
 }
 
 // The flags belong to add; elsewhere they are refused.
-TEST_F(CliInside, TheFlagsBelongToAdd) {
-    const ProgramRun listed = cli({QStringLiteral("list"), QStringLiteral("--no-details")},
-                           m_dir.filePath(QStringLiteral("c.mdb")));
+TEST_F(CliInside, TheFlagsBelongToAdd)
+{
+    const ProgramRun listed =
+        cli({QStringLiteral("list"), QStringLiteral("--no-details")}, m_dir.filePath(QStringLiteral("c.mdb")));
     EXPECT_NE(listed.exit, 0);
     EXPECT_TRUE(listed.err.contains(QStringLiteral("--no-archives and --no-details belong to add")))
         << listed.err.toStdString();

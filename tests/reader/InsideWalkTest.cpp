@@ -23,13 +23,13 @@ namespace {
 
 // Runs a fixture tool from an argument list; false (with its output in the
 // failure) when it cannot run or fails.
-bool run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString()) {
+bool run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString())
+{
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAll().toStdString();
         return false;
     }
@@ -37,18 +37,21 @@ bool run(const QString& program, const QStringList& arguments, const QString& wo
 }
 
 // Python's zipfile writes names as given, hostile ones included.
-bool python(const QString& script, const QStringList& arguments) {
+bool python(const QString& script, const QStringList& arguments)
+{
     return run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
 }
 
-void write(const QString& path, const QByteArray& bytes) {
+void write(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray read(const QString& path) {
+QByteArray read(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -60,7 +63,8 @@ struct StoredRow {
     QString archive;
 };
 
-std::map<QString, StoredRow> storedRows(Catalogue& catalogue) {
+std::map<QString, StoredRow> storedRows(Catalogue& catalogue)
+{
     std::map<QString, StoredRow> rows;
     const bool members = hasInsideTable(catalogue.database(), "ArchiveMembers");
     Statement query =
@@ -78,13 +82,13 @@ struct Scanned {
     std::map<QString, StoredRow> rows;
 };
 
-Scanned scan(TempCatalogue& temp, const QString& root, const InsideOptions& options) {
+Scanned scan(TempCatalogue& temp, const QString& root, const InsideOptions& options)
+{
     const auto cdid = storeDisk(temp.catalogue(), 5, QStringLiteral("disk"), QString());
     EXPECT_TRUE(cdid.has_value());
     Scanned scanned;
-    scanned.result =
-        scanIntoCatalogue(temp.catalogue(), cdid.value_or(QString()),
-                          withInsides(directoryWalkSource(root), root, options), [](const QString&) {});
+    scanned.result = scanIntoCatalogue(temp.catalogue(), cdid.value_or(QString()),
+                                       withInsides(directoryWalkSource(root), root, options), [](const QString&) {});
     scanned.rows = storedRows(temp.catalogue());
     return scanned;
 }
@@ -100,19 +104,19 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
 
 // Members of zip, 7z and tar.gz files must become rows below their archive,
 // with folders made up where the archive names none, and be marked as members.
-TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow) {
+TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     QDir().mkpath(root + QStringLiteral("Backup"));
-    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
-                       {root + QStringLiteral("Backup/2014.zip"), QStringLiteral("docs/report.doc"),
-                        QStringLiteral("top.txt")}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("Backup/2014.zip"),
+                                                       QStringLiteral("docs/report.doc"), QStringLiteral("top.txt")}));
     QTemporaryDir source;
     write(source.path() + QStringLiteral("/music/a.txt"), "12345");
-    ASSERT_TRUE(run(QStringLiteral("7z"),
-                    {QStringLiteral("a"), QStringLiteral("-bd"), root + QStringLiteral("set.7z"),
-                     QStringLiteral("music")},
-                    source.path()));
+    ASSERT_TRUE(
+        run(QStringLiteral("7z"),
+            {QStringLiteral("a"), QStringLiteral("-bd"), root + QStringLiteral("set.7z"), QStringLiteral("music")},
+            source.path()));
     ASSERT_TRUE(run(QStringLiteral("bsdtar"),
                     {QStringLiteral("-czf"), root + QStringLiteral("old.tar.gz"), QStringLiteral("music")},
                     source.path()));
@@ -122,9 +126,9 @@ TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow) {
         bool tarListed;
         bool zipListed;
     };
-    for (const Case& c : {Case{InsideOptions::Archives::Never, false, false},
-                          Case{InsideOptions::Archives::Indexed, false, true},
-                          Case{InsideOptions::Archives::All, true, true}}) {
+    for (const Case& c :
+         {Case{InsideOptions::Archives::Never, false, false}, Case{InsideOptions::Archives::Indexed, false, true},
+          Case{InsideOptions::Archives::All, true, true}}) {
         SCOPED_TRACE(static_cast<int>(c.archives));
         TempCatalogue temp;
         InsideOptions options;
@@ -157,13 +161,14 @@ TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow) {
 }
 
 // An archive inside an archive is listed too, but no deeper than two levels.
-TEST(InsideWalk, ListsNestedArchivesToADepthOfTwo) {
+TEST(InsideWalk, ListsNestedArchivesToADepthOfTwo)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     QTemporaryDir work;
     const QString w = work.path() + QLatin1Char('/');
-    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
-                       {w + QStringLiteral("third.zip"), QStringLiteral("deepest.txt")}));
+    ASSERT_TRUE(
+        python(QString::fromLatin1(kMakeZip), {w + QStringLiteral("third.zip"), QStringLiteral("deepest.txt")}));
     ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
                                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                                       "    z.write(sys.argv[2], 'in/third.zip')\n"
@@ -187,14 +192,14 @@ TEST(InsideWalk, ListsNestedArchivesToADepthOfTwo) {
 
 // Hostile member names must be stored as names inside the archive: never
 // leading out of it, never splitting at a "\", and nothing written anywhere.
-TEST(InsideWalk, StoresHostileMemberNamesAsNames) {
+TEST(InsideWalk, StoresHostileMemberNamesAsNames)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
-    ASSERT_TRUE(
-        python(QString::fromLatin1(kMakeZip),
-               {root + QStringLiteral("evil.zip"), QStringLiteral("../../etc/passwd"),
-                QStringLiteral("/abs/file"), QStringLiteral("./dot/x"), QStringLiteral("tab\there\x01.txt"),
-                QStringLiteral("dup.txt"), QStringLiteral("dup.txt")}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("evil.zip"), QStringLiteral("../../etc/passwd"),
+                        QStringLiteral("/abs/file"), QStringLiteral("./dot/x"), QStringLiteral("tab\there\x01.txt"),
+                        QStringLiteral("dup.txt"), QStringLiteral("dup.txt")}));
     TempCatalogue temp;
     const Scanned scanned = scan(temp, root, InsideOptions());
     const auto& rows = scanned.rows;
@@ -209,12 +214,12 @@ TEST(InsideWalk, StoresHostileMemberNamesAsNames) {
         EXPECT_FALSE(path.contains(QLatin1String("\\\\"))) << path.toStdString();
     }
     // Only the archive itself is on the volume: nothing was unpacked.
-    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("evil.zip")});
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("evil.zip")});
 }
 
 // A "\" inside a member name must stay part of the name, not become a folder.
-TEST(InsideWalk, KeepsABackslashInsideAMemberName) {
+TEST(InsideWalk, KeepsABackslashInsideAMemberName)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     QTemporaryDir source;
@@ -232,12 +237,12 @@ TEST(InsideWalk, KeepsABackslashInsideAMemberName) {
 
 // Damaged archives must be counted and stored as plain files, and the walk
 // must go on past them.
-TEST(InsideWalk, CountsDamagedArchivesAndStoresThemAsPlainFiles) {
+TEST(InsideWalk, CountsDamagedArchivesAndStoresThemAsPlainFiles)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
-    ASSERT_TRUE(
-        python(QString::fromLatin1(kMakeZip),
-               {root + QStringLiteral("good.zip"), QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("good.zip"), QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
     const QByteArray good = read(root + QStringLiteral("good.zip"));
     write(root + QStringLiteral("truncated.zip"), good.left(good.size() / 2));
     // The end record's directory offset points past the file.
@@ -268,7 +273,8 @@ TEST(InsideWalk, CountsDamagedArchivesAndStoresThemAsPlainFiles) {
 
 // A member declaring a terabyte must be listed by its declared size and
 // never unpacked.
-TEST(InsideWalk, ListsAZipBombByItsDeclaredSize) {
+TEST(InsideWalk, ListsAZipBombByItsDeclaredSize)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     // A stored member whose local header and central directory both
@@ -294,7 +300,8 @@ open(sys.argv[1], 'wb').write(local + central + end)
 }
 
 // An archive of 100,000 members must be stored whole, each member once.
-TEST(InsideWalk, StoresAHundredThousandMembers) {
+TEST(InsideWalk, StoresAHundredThousandMembers)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
@@ -309,16 +316,15 @@ TEST(InsideWalk, StoresAHundredThousandMembers) {
 }
 
 // Removing a disk must take its member and detail rows with it.
-TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows) {
+TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
-    ASSERT_TRUE(
-        python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("a.zip"), QStringLiteral("x.txt")}));
-    ASSERT_TRUE(
-        run(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
-             QStringLiteral("-metadata"), QStringLiteral("artist=Someone"), root + QStringLiteral("s.mp3")}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("a.zip"), QStringLiteral("x.txt")}));
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                     QStringLiteral("-metadata"), QStringLiteral("artist=Someone"), root + QStringLiteral("s.mp3")}));
     TempCatalogue temp;
     scan(temp, root, InsideOptions());
     Database& db = temp.catalogue().database();

@@ -19,43 +19,45 @@ using orvandel::testing::TempCatalogue;
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments) {
+bool run(const QString& program, const QStringList& arguments)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAll().toStdString();
         return false;
     }
     return true;
 }
 
-bool ffmpeg(const QStringList& arguments) {
+bool ffmpeg(const QStringList& arguments)
+{
     return run(QStringLiteral("ffmpeg"),
-               QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")} +
-                   arguments);
+               QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
 }
 
-bool python(const QString& script, const QStringList& arguments) {
+bool python(const QString& script, const QStringList& arguments)
+{
     return run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
 }
 
-QStringList tags() {
-    return {QStringLiteral("-metadata"), QStringLiteral("artist=The Band"),
-            QStringLiteral("-metadata"), QStringLiteral("album=First Light"),
-            QStringLiteral("-metadata"), QStringLiteral("title=Opening"),
-            QStringLiteral("-metadata"), QStringLiteral("date=2014"),
-            QStringLiteral("-metadata"), QStringLiteral("track=3"),
-            QStringLiteral("-metadata"), QStringLiteral("genre=Rock")};
+QStringList tags()
+{
+    return {QStringLiteral("-metadata"),         QStringLiteral("artist=The Band"), QStringLiteral("-metadata"),
+            QStringLiteral("album=First Light"), QStringLiteral("-metadata"),       QStringLiteral("title=Opening"),
+            QStringLiteral("-metadata"),         QStringLiteral("date=2014"),       QStringLiteral("-metadata"),
+            QStringLiteral("track=3"),           QStringLiteral("-metadata"),       QStringLiteral("genre=Rock")};
 }
 
-QStringList tone(int seconds = 2) {
+QStringList tone(int seconds = 2)
+{
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)};
 }
 
-std::optional<MediaDetails> detailsOf(const QString& path) {
+std::optional<MediaDetails> detailsOf(const QString& path)
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -65,7 +67,8 @@ std::optional<MediaDetails> detailsOf(const QString& path) {
 }
 
 // Bytes this process has read so far, every read call counted.
-std::int64_t bytesReadSoFar() {
+std::int64_t bytesReadSoFar()
+{
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
@@ -79,7 +82,8 @@ std::int64_t bytesReadSoFar() {
 } // namespace
 
 // Tags of each audio format must be read into the same details.
-TEST(MediaDetails, ReadsAudioTagsOfEachFormat) {
+TEST(MediaDetails, ReadsAudioTagsOfEachFormat)
+{
     QTemporaryDir dir;
     for (const char* name : {"song.mp3", "song.flac", "song.ogg", "song.opus", "song.m4a"}) {
         SCOPED_TRACE(name);
@@ -99,18 +103,18 @@ TEST(MediaDetails, ReadsAudioTagsOfEachFormat) {
 }
 
 // A photo's camera, date, size and position must come from its EXIF data.
-TEST(MediaDetails, ReadsPhotoExif) {
+TEST(MediaDetails, ReadsPhotoExif)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=320x240"), QStringLiteral("-frames:v"),
-                        QStringLiteral("1"), path}));
     ASSERT_TRUE(
-        run(QStringLiteral("exiftool"),
-            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Canon"),
-             QStringLiteral("-Model=Canon EOS 5D"), QStringLiteral("-DateTimeOriginal=2014:06:15 10:20:30"),
-             QStringLiteral("-GPSLatitude=48.5"), QStringLiteral("-GPSLatitudeRef=S"),
-             QStringLiteral("-GPSLongitude=2.25"), QStringLiteral("-GPSLongitudeRef=E"), path}));
+        ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=320x240"), QStringLiteral("-frames:v"), QStringLiteral("1"), path}));
+    ASSERT_TRUE(run(QStringLiteral("exiftool"),
+                    {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Canon"),
+                     QStringLiteral("-Model=Canon EOS 5D"), QStringLiteral("-DateTimeOriginal=2014:06:15 10:20:30"),
+                     QStringLiteral("-GPSLatitude=48.5"), QStringLiteral("-GPSLatitudeRef=S"),
+                     QStringLiteral("-GPSLongitude=2.25"), QStringLiteral("-GPSLongitudeRef=E"), path}));
     const auto details = detailsOf(path);
     ASSERT_TRUE(details.has_value());
     EXPECT_EQ(details->camera, QStringLiteral("Canon EOS 5D"));
@@ -124,7 +128,8 @@ TEST(MediaDetails, ReadsPhotoExif) {
 
 // A video's duration, size and codecs must come from MediaInfo, also when
 // its index sits at the end of the file.
-TEST(MediaDetails, ReadsVideoStreams) {
+TEST(MediaDetails, ReadsVideoStreams)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -143,7 +148,8 @@ TEST(MediaDetails, ReadsVideoStreams) {
 
 // Damaged media files must give no details or partial ones, never a crash
 // (the sanitizer build runs these too).
-TEST(MediaDetails, SurvivesDamagedFiles) {
+TEST(MediaDetails, SurvivesDamagedFiles)
+{
     QTemporaryDir dir;
     const QString garbageId3 = dir.filePath(QStringLiteral("garbage.mp3"));
     ASSERT_TRUE(python(QStringLiteral(R"py(
@@ -188,19 +194,19 @@ open(sys.argv[1], 'wb').write(b'\xff\xd8' + app1 + b'\xff\xd9')
 
 // A tag holding a large picture, or a video whose index lies at its end,
 // must not make the walk read the whole file.
-TEST(MediaDetails, ReadsOnlyAFewHundredKibPerFile) {
+TEST(MediaDetails, ReadsOnlyAFewHundredKibPerFile)
+{
     QTemporaryDir dir;
     const QString cover = dir.filePath(QStringLiteral("cover.png"));
     ASSERT_TRUE(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("nullsrc=size=1600x1600,geq=random(1)*255:128:128"),
-                        QStringLiteral("-frames:v"), QStringLiteral("1"), cover}));
+                        QStringLiteral("nullsrc=size=1600x1600,geq=random(1)*255:128:128"), QStringLiteral("-frames:v"),
+                        QStringLiteral("1"), cover}));
     const QString mp3 = dir.filePath(QStringLiteral("big.mp3"));
-    ASSERT_TRUE(
-        ffmpeg(tone(30) +
-               QStringList{QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"),
-                           QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
-                           QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3")} +
-               tags() + QStringList{mp3}));
+    ASSERT_TRUE(ffmpeg(tone(30) +
+                       QStringList{QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"),
+                                   QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                                   QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3")} +
+                       tags() + QStringList{mp3}));
     const QString mp4 = dir.filePath(QStringLiteral("big.mp4"));
     ASSERT_TRUE(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                         QStringLiteral("testsrc=size=1280x720:rate=25:duration=20"), QStringLiteral("-c:v"),
@@ -222,7 +228,8 @@ TEST(MediaDetails, ReadsOnlyAFewHundredKibPerFile) {
 
 // With details off nothing is read into the details table; with them on,
 // each media file gets its row and other files none.
-TEST(MediaDetails, TheWalkStoresDetailsOnlyWhenAsked) {
+TEST(MediaDetails, TheWalkStoresDetailsOnlyWhenAsked)
+{
     QTemporaryDir volume;
     const QString root = volume.path() + QLatin1Char('/');
     ASSERT_TRUE(ffmpeg(tone() + tags() + QStringList{root + QStringLiteral("a.mp3")}));
@@ -243,8 +250,7 @@ TEST(MediaDetails, TheWalkStoresDetailsOnlyWhenAsked) {
         EXPECT_EQ(hasInsideTable(db, "EntryDetails"), on);
         if (!on)
             continue;
-        Statement query =
-            db.prepare("SELECT f.Name, d.Artist FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
+        Statement query = db.prepare("SELECT f.Name, d.Artist FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
         ASSERT_EQ(query.step(), SQLITE_ROW);
         EXPECT_EQ(query.text(0), QStringLiteral("a.mp3"));
         EXPECT_EQ(query.text(1), QStringLiteral("The Band"));
