@@ -147,6 +147,11 @@ private:
         if (kind == ArchiveKind::None || (kind == ArchiveKind::Streamed && !m_limits.streamed) || member.size <= 0 ||
             member.size > m_limits.nestedBytes)
             return;
+        // A member of a solid 7z is reached only by unpacking everything
+        // before it in its block: far from the cheap listing this kind is
+        // chosen for, so only a walk that reads whole archives does it.
+        if (archive_format(reader) == ARCHIVE_FORMAT_7ZIP && !m_limits.streamed)
+            return;
         QByteArray bytes;
         bytes.resize(static_cast<qsizetype>(member.size));
         qsizetype filled = 0;
