@@ -1,6 +1,7 @@
 #include "reader/InsideWalk.h"
 #include "archive/InsideTables.h"
 #include "reader/ArchiveListing.h"
+#include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
 #include "reader/MediaDetailsReader.h"
 #include "support/TempCatalogue.h"
@@ -337,4 +338,27 @@ TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows)
     ASSERT_TRUE(temp.catalogue().removeDisk(QStringLiteral("1")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 0);
+}
+
+// A rescan must keep the members of an unchanged archive and store those of
+// a new one as members, not drop them as entries the plain walk never lists.
+TEST(InsideWalk, ARescanKeepsMembersAndListsNewArchives)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("old.zip"), QStringLiteral("kept.txt")}));
+    TempCatalogue temp;
+    scan(temp, root, InsideOptions());
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("new.zip"), QStringLiteral("added.txt")}));
+
+    const RescanResult rescan =
+        rescanIntoCatalogue(temp.catalogue(), QStringLiteral("1"), withInsides(directoryWalkSource(root), root, {}),
+                            QStringLiteral("disk"), DiskOrigin{}, [](const QString&) { return true; });
+    ASSERT_TRUE(rescan.committed) << rescan.error.toStdString();
+    EXPECT_EQ(rescan.counts.removed, 0);
+    const auto rows = storedRows(temp.catalogue());
+    ASSERT_TRUE(rows.count(QStringLiteral("\\old.zip\\kept.txt")));
+    EXPECT_EQ(rows.at(QStringLiteral("\\old.zip\\kept.txt")).archive, QStringLiteral("\\old.zip"));
+    ASSERT_TRUE(rows.count(QStringLiteral("\\new.zip\\added.txt")));
+    EXPECT_EQ(rows.at(QStringLiteral("\\new.zip\\added.txt")).archive, QStringLiteral("\\new.zip"));
 }
