@@ -1,6 +1,6 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
-//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [checksums]
+//   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [inside] [checksums]
 //                  [walk2m] [bigdisk] [bigsearch] [--dir DIR]
 // walk2m, bigdisk and bigsearch run only when named: their folder and disk of
 // 2,000,000 entries and their catalogues of up to 20,000,000 entries take
@@ -13,6 +13,7 @@
 #include "ChecksumBench.h"
 #include "ExportBench.h"
 #include "ImageBench.h"
+#include "InsideBench.h"
 #include "QueryBench.h"
 #include "RescanBench.h"
 #include "StartupBench.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("query"), orvandel::bench::runQueryBench},
         {QStringLiteral("export"), orvandel::bench::runExportBench},
         {QStringLiteral("rescan"), orvandel::bench::runRescanBench},
+        {QStringLiteral("inside"), orvandel::bench::runInsideBench},
         {QStringLiteral("checksums"), orvandel::bench::runChecksumBench},
         {QStringLiteral("walk2m"), orvandel::bench::runLargeWalkBench},
         {QStringLiteral("bigdisk"), orvandel::bench::runBigDiskBench},

@@ -3,9 +3,9 @@
 # only those that are missing. Usage: scripts/deps.sh build|run|test
 set -euo pipefail
 
-build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libisofs-dev libudfread-dev libblkid-dev libxxhash-dev qt6-tools-dev qt6-l10n-tools)
+build=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libisofs-dev libudfread-dev libblkid-dev libxxhash-dev qt6-tools-dev qt6-l10n-tools libarchive-dev libtag1-dev libexiv2-dev libmediainfo-dev)
 run=(xvfb xauth xdg-utils fonts-dejavu-core qt6-translations-l10n)
-test=(desktop-file-utils appstream googletest python3 libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools xxhash poppler-utils imagemagick sqlite3 dosfstools exfatprogs ntfs-3g e2fsprogs plocate)
+test=(desktop-file-utils appstream googletest python3 libgtest-dev libgmock-dev libbenchmark-dev xorriso genisoimage udftools xxhash poppler-utils imagemagick sqlite3 dosfstools exfatprogs ntfs-3g e2fsprogs plocate libarchive-tools p7zip-full ffmpeg libimage-exiftool-perl)
 
 wanted=("${build[@]}")
 case "${1:-build}" in

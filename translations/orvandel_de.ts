@@ -75,6 +75,66 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
         <source>Custom Label [Serial]: </source>
         <translation>Eigene Beschriftung [Seriennummer]: </translation>
     </message>
+    <message>
+        <source>Inside Archive: </source>
+        <translation>Im Archiv: </translation>
+    </message>
+    <message>
+        <source>Artist: </source>
+        <translation>Interpret: </translation>
+    </message>
+    <message>
+        <source>Album: </source>
+        <translation>Album: </translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>Titel: </translation>
+    </message>
+    <message>
+        <source>Track: </source>
+        <translation>Titelnummer: </translation>
+    </message>
+    <message>
+        <source>Year: </source>
+        <translation>Jahr: </translation>
+    </message>
+    <message>
+        <source>Genre: </source>
+        <translation>Genre: </translation>
+    </message>
+    <message>
+        <source>Duration: </source>
+        <translation>Dauer: </translation>
+    </message>
+    <message>
+        <source>Bitrate: </source>
+        <translation>Bitrate: </translation>
+    </message>
+    <message>
+        <source>Camera: </source>
+        <translation>Kamera: </translation>
+    </message>
+    <message>
+        <source>Taken: </source>
+        <translation>Aufgenommen: </translation>
+    </message>
+    <message>
+        <source>Dimensions: </source>
+        <translation>Abmessungen: </translation>
+    </message>
+    <message>
+        <source>Position: </source>
+        <translation>Position: </translation>
+    </message>
+    <message>
+        <source>Video: </source>
+        <translation>Video: </translation>
+    </message>
+    <message>
+        <source>Audio: </source>
+        <translation>Audio: </translation>
+    </message>
 </context>
 <context>
     <name>Exporter</name>
@@ -93,6 +153,29 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     <message>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>InsideOptions</name>
+    <message>
+        <source>Look inside archives</source>
+        <translation>In Archive hineinsehen</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>zip/7z/iso only</source>
+        <translation>Nur zip/7z/iso</translation>
+    </message>
+    <message>
+        <source>All, up to %1 MB</source>
+        <translation>Alle, bis %1 MB</translation>
+    </message>
+    <message>
+        <source>Read media details</source>
+        <translation>Mediendetails lesen</translation>
     </message>
 </context>
 <context>
@@ -182,6 +265,18 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     <message>
         <source>the query has nothing to look for; add a part of a name or a filter</source>
         <translation>die Anfrage sucht nach nichts; fügen Sie einen Teil eines Namens oder einen Filter hinzu</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read; %2</source>
+        <translation>„%1“ ist nicht lesbar; %2</translation>
+    </message>
+    <message>
+        <source>write durations as 90s, &gt;60m, &lt;=1h or 3m..5m</source>
+        <translation>Dauern schreibt man als 90s, &gt;60m, &lt;=1h oder 3m..5m</translation>
+    </message>
+    <message>
+        <source>write widths as 1920, &gt;=3840 or 640..1280</source>
+        <translation>Breiten schreibt man als 1920, &gt;=3840 oder 640..1280</translation>
     </message>
 </context>
 <context>

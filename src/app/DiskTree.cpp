@@ -34,7 +34,7 @@ DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
     // Uniform rows keep scrolling and expanding cheap with a hundred thousand nodes.
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int image = 1; image <= 4; ++image)
+    for (int image = 1; image <= kLastImage; ++image)
         m_icons[image] = imageListIcon(image);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { showImageFor(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { showImageFor(item, false); });
@@ -50,7 +50,7 @@ QTreeWidgetItem* DiskTree::createNode(const QString& key, const QString& text, i
     item->setText(0, text);
     item->setData(0, KeyRole, key);
     item->setData(0, ImagesRole, image | expandedImage << 8);
-    if (image > 0 && image <= 4)
+    if (image > 0 && image <= kLastImage)
         item->setIcon(0, m_icons[image]);
     slot = item;
     return item;
@@ -128,7 +128,7 @@ void DiskTree::showImageFor(QTreeWidgetItem* item, bool expanded)
     if (expandedImage == 0)
         return;
     const int image = expanded ? expandedImage : images & 0xff;
-    if (image > 0 && image <= 4)
+    if (image > 0 && image <= kLastImage)
         item->setIcon(0, m_icons[image]);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ImageList.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
@@ -81,7 +83,7 @@ private:
     QHash<QString, QTreeWidgetItem*> m_nodes;
     Mark m_mark;
     quint64 m_generation = 1;
-    QIcon m_icons[5];
+    QIcon m_icons[kLastImage + 1];
 };
 
 } // namespace orvandel

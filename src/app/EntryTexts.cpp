@@ -1,6 +1,7 @@
 #include "app/EntryTexts.h"
 
 #include "app/NodeTexts.h"
+#include "archive/InsideTables.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -90,6 +91,56 @@ QString searchInformationText(const SearchHit& hit, const QLocale& locale)
            serialText(hit.disk.serial) +
            (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +
            kLineEnd;
+}
+
+QString durationText(std::int64_t milliseconds)
+{
+    const std::int64_t seconds = (std::max<std::int64_t>(0, milliseconds) + 500) / 1000;
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t minutes = seconds / 60 % 60;
+    const QString secondsText = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return QString::number(minutes) + QLatin1Char(':') + secondsText;
+    return QStringLiteral("%1:%2:").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')) + secondsText;
+}
+
+QString insideInformationLines(const std::optional<QString>& archivePath, const std::optional<MediaDetails>& details,
+                               const QLocale& locale)
+{
+    QString text;
+    auto line = [&text](const char* label, const QString& value) {
+        if (!value.isEmpty())
+            text += QCoreApplication::translate("EntryTexts", label) + value + kLineEnd;
+    };
+    auto number = [](std::int64_t value) { return value == 0 ? QString() : QString::number(value); };
+    if (archivePath)
+        line(QT_TRANSLATE_NOOP("EntryTexts", "Inside Archive: "), *archivePath);
+    if (!details)
+        return text;
+    const MediaDetails& d = *details;
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Artist: "), d.artist);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Album: "), d.album);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Title: "), d.title);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Track: "), number(d.track));
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Year: "), number(d.year));
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Genre: "), d.genre);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Duration: "), d.durationMs > 0 ? durationText(d.durationMs) : QString());
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Bitrate: "), d.bitrateKbps > 0 ? locale.toString(d.bitrateKbps) + QStringLiteral(" kbit/s") : QString());
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Camera: "), d.camera);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Taken: "), d.taken);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Dimensions: "), d.width > 0 && d.height > 0 ? QStringLiteral("%1 × %2").arg(d.width).arg(d.height) : QString());
+    if (d.latitude && d.longitude)
+        line(QT_TRANSLATE_NOOP("EntryTexts", "Position: "), locale.toString(*d.latitude, 'f', 5) + QStringLiteral(", ") +
+                               locale.toString(*d.longitude, 'f', 5));
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Video: "), d.videoCodec);
+    line(QT_TRANSLATE_NOOP("EntryTexts", "Audio: "), d.audioCodec);
+    return text;
+}
+
+QString insideInformationLines(Catalogue& catalogue, std::int64_t id, const QLocale& locale)
+{
+    return insideInformationLines(archiveHolding(catalogue.database(), id), storedDetails(catalogue.database(), id),
+                                  locale);
 }
 
 QString pathTextOf(const QString& informationText)

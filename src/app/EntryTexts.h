@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/InsideRecords.h"
 
 #include <QLocale>
 #include <QString>
@@ -32,6 +33,18 @@ QString entryInformationText(const EntryRecord& entry, const QString& diskKey, c
 // line carries the disk's serial alone (and kIncompleteMark for a disk whose
 // reading did not finish; an entry node's carries it in the disk's text).
 QString searchInformationText(const SearchHit& hit, const QLocale& locale = QLocale());
+
+// The lines below an entry's information text that tell what was read
+// inside it: the archive holding a member ("Inside Archive: \Backup\a.zip")
+// and each known media detail ("Artist: ...", "Duration: 3:25", ...), each
+// ended by CR LF; empty when there is nothing.
+QString insideInformationLines(const std::optional<QString>& archivePath, const std::optional<MediaDetails>& details,
+                               const QLocale& locale = QLocale());
+// The same, read from the catalogue for the entry with this ID.
+QString insideInformationLines(Catalogue& catalogue, std::int64_t id, const QLocale& locale = QLocale());
+
+// A duration as the panel shows it: "0:07", "3:25", "1:02:03".
+QString durationText(std::int64_t milliseconds);
 
 // "X:" followed by the address in an information text: the text after the
 // first "Address: " up to the next "Archive Serial: " or "Address: ",

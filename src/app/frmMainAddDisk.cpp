@@ -2,6 +2,7 @@
 // label, the disk row and the walk that stores the disk's entries.
 
 #include "app/EscapeWatch.h"
+#include "app/InsideOptionsMenu.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/UserText.h"
@@ -164,7 +165,9 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     // without it is still whole.
     if (!origin.kind.isEmpty())
         m_conn->setDiskOrigin(*cdid, origin);
-    readDisk(*cdid, source);
+    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    const bool mounted = origin.kind == QLatin1String("volume") || origin.kind == QLatin1String("folder");
+    readDisk(*cdid, mounted ? withInsides(source, origin.path, rememberedInsideOptions()) : source);
     readContents(*cdid, origin);
     refreshDisks();
     return true;
@@ -172,7 +175,7 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
 
 void frmMain::readDisk(const QString& cdid, const QString& root)
 {
-    readDisk(cdid, directoryWalkSource(root));
+    readDisk(cdid, withInsides(directoryWalkSource(root), root, rememberedInsideOptions()));
 }
 
 void frmMain::readDisk(const QString& cdid, const WalkSource& source)

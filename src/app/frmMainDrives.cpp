@@ -2,6 +2,7 @@
 // folder as a disk, and a disk read again.
 
 #include "app/EscapeWatch.h"
+#include "app/InsideOptionsMenu.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/frmMain.h"
@@ -136,8 +137,12 @@ void frmMain::rescanDisk()
     m_statusLine->setText(tr("Reading Disk..."));
     QCoreApplication::processEvents();
     const EscapeWatch escape;
+    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    const WalkSource source = at.origin.kind == QLatin1String("image")
+                                  ? at.source
+                                  : withInsides(at.source, at.origin.path, rememberedInsideOptions());
     const RescanResult result = rescanIntoCatalogue(
-        *m_conn, cdid, at.source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
+        *m_conn, cdid, source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
             m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));
             m_statusLine->setToolTip(lastPath);
             QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // A disk image or a volume named on the command line ("Open with" from a
 // file manager), added once the window is up.
 
+#include "app/InsideOptionsMenu.h"
 #include "app/Prompter.h"
 #include "app/frmMain.h"
 #include "reader/DiskScan.h"
@@ -41,7 +42,8 @@ void frmMain::addGivenPath(const QString& path)
         return;
     }
     const BusyScope busy(m_busyState);
-    addDisk(serial, m_drives->GetVolLabel(root), directoryWalkSource(root));
+    addDisk(serial, m_drives->GetVolLabel(root),
+            withInsides(directoryWalkSource(root), root, rememberedInsideOptions()));
 }
 
 } // namespace orvandel

@@ -2,6 +2,7 @@
 // key stroke, on a worker thread, so that typing never waits for it.
 
 #include "app/frmMain.h"
+#include "app/InsideOptionsMenu.h"
 #include "search/ResultListModel.h"
 #include "search/SearchTerm.h"
 
@@ -36,6 +37,7 @@ void frmMain::wireOptions()
     connect(m_findDuplicatesAction, &QAction::triggered, this, &frmMain::findDuplicates);
     rememberOption(m_searchAsYouTypeAction, kSearchAsYouTypeKey);
     rememberOption(m_anyOrderAction, kAnyOrderKey);
+    addInsideOptions(m_optionsMenu);
 
     m_typingPause = new QTimer(this);
     m_typingPause->setSingleShot(true);

@@ -26,7 +26,9 @@ QString frmMain::resultKey(int row) const
 
 QString frmMain::resultTag(int row) const
 {
-    return m_resultModel->informationText(row);
+    const SearchHit* hit = m_resultModel->hit(row);
+    return m_resultModel->informationText(row) +
+           (hit && m_conn ? insideInformationLines(*m_conn, hit->entry.id) : QString());
 }
 
 QString frmMain::resultDisk(int row) const
@@ -41,7 +43,8 @@ QString frmMain::nodeTag(const QTreeWidgetItem* node) const
     const EntryRecord* row = m_loaded.entry(DiskTree::entryIndex(node));
     if (!row)
         return DiskTree::tag(node);
-    return entryInformationText(*row, m_loaded.key(), m_loaded.tag(), m_loaded.text());
+    return entryInformationText(*row, m_loaded.key(), m_loaded.tag(), m_loaded.text()) +
+           (m_conn ? insideInformationLines(*m_conn, row->id) : QString());
 }
 
 QTreeWidgetItem* frmMain::hoverNode() const

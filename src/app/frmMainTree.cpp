@@ -99,10 +99,9 @@ void frmMain::makeChildNodes(int parent)
     made.reserve(static_cast<qsizetype>(children.size()));
     for (int child : children) {
         const EntryRecord& row = m_loaded.entries()[static_cast<std::size_t>(child)];
-        const bool isFile = row.type == EntryType::File;
-        QTreeWidgetItem* node =
-            m_diskTree->createNode(m_loaded.key() + row.fullPath, row.name,
-                                   isFile ? kImageFile : kImageDirectory, isFile ? 0 : kImageOpenDirectory);
+        const EntryImages images = entryImages(row.type == EntryType::File, m_loaded.hasChildren(child));
+        QTreeWidgetItem* node = m_diskTree->createNode(m_loaded.key() + row.fullPath, row.name, images.image,
+                                                       images.expandedImage);
         if (!node)
             continue;
         DiskTree::setEntryIndex(node, child);

@@ -1,6 +1,7 @@
 #include "archive/Catalogue.h"
 
 #include "archive/ParentLinks.h"
+#include "archive/InsideTables.h"
 #include "archive/Schema.h"
 
 #include <QCoreApplication>
@@ -177,7 +178,8 @@ EntryWriter::EntryWriter(EntryWriter&& other) noexcept
       m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)),
       m_bufferParents(std::move(other.m_bufferParents)), m_bufferedFolders(std::move(other.m_bufferedFolders)),
       m_links(std::move(other.m_links)), m_index(std::move(other.m_index)),
-      m_markComplete(std::move(other.m_markComplete)), m_cdid(other.m_cdid), m_firstUnindexed(other.m_firstUnindexed),
+      m_markComplete(std::move(other.m_markComplete)), m_inside(std::move(other.m_inside)), m_cdid(other.m_cdid),
+      m_firstUnindexed(other.m_firstUnindexed),
       m_rowsInTransaction(other.m_rowsInTransaction), m_committedRows(other.m_committedRows),
       m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
 {
@@ -195,6 +197,16 @@ void EntryWriter::forgetStoredPaths()
     m_links = std::make_unique<ParentLinks>(*m_db, m_cdid);
     m_bufferedFolders.clear();
 }
+
+namespace {
+
+// A folder, or a listed archive: its members follow as rows below it.
+bool holdsEntries(const NewEntry& entry)
+{
+    return entry.type == EntryType::Directory || (entry.inside && entry.inside->listedArchive);
+}
+
+} // namespace
 
 bool EntryWriter::add(const NewEntry& entry)
 {
@@ -217,7 +229,7 @@ bool EntryWriter::add(const NewEntry& entry)
     }
     m_buffer.push_back(entry);
     m_bufferParents.push_back(*parent);
-    if (entry.type == EntryType::Directory)
+    if (holdsEntries(entry))
         m_bufferedFolders.insert(entry.fullPath);
     return m_buffer.size() < kRowsPerStatement || flushBuffer();
 }
@@ -290,10 +302,29 @@ bool EntryWriter::flushBuffer()
     if (m_firstUnindexed == 0)
         m_firstUnindexed = first;
     for (std::size_t row = 0; row < m_buffer.size(); ++row)
-        m_links->stored(m_buffer[row].fullPath, first + static_cast<std::int64_t>(row),
-                        m_buffer[row].type == EntryType::Directory);
+        m_links->stored(m_buffer[row].fullPath, first + static_cast<std::int64_t>(row), holdsEntries(m_buffer[row]));
+    if (!storeInside(first)) {
+        dropBuffer();
+        forgetStoredPaths();
+        return false;
+    }
     m_rowsInTransaction += static_cast<std::int64_t>(m_buffer.size());
     dropBuffer();
+    return true;
+}
+
+bool EntryWriter::storeInside(std::int64_t firstId)
+{
+    for (std::size_t row = 0; row < m_buffer.size(); ++row) {
+        if (!m_buffer[row].inside)
+            continue;
+        if (!m_inside)
+            m_inside = std::make_unique<InsideWriter>(*m_db);
+        if (!m_inside->store(firstId + static_cast<std::int64_t>(row), m_buffer[row])) {
+            m_error = m_inside->lastError();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -673,11 +704,10 @@ bool Catalogue::folderEntries(const QString& cdid, std::int64_t folder, std::vec
         return false;
     // Both the rows and the look below each of them go through the index
     // on (CDID, Parent): the cost follows the folder's size, not the disk's.
-    // Only a directory is looked below: no writer stores rows under a file.
+    // A file is looked below too: a listed archive holds its members.
     Statement query = m_db.prepare(
         "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, "
-        "CASE WHEN f.Type = 0 THEN EXISTS (SELECT 1 FROM Files c WHERE c.CDID = f.CDID AND c.Parent = f.ID) "
-        "ELSE 0 END "
+        "EXISTS (SELECT 1 FROM Files c WHERE c.CDID = f.CDID AND c.Parent = f.ID) "
         "FROM Files f WHERE f.CDID = ? AND f.Parent = ? ORDER BY f.ID");
     if (!query.isValid())
         return false;
@@ -748,6 +778,9 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
 
 bool Catalogue::search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit)
 {
+    // A catalogue that never stored media details has no entry that matches them.
+    if (filter.conditions.contains("EntryDetails") && !hasInsideTable(m_db, "EntryDetails"))
+        return true;
     const bool indexed = !filter.nameIndexMatch.isEmpty();
     QByteArray sql = QByteArrayLiteral(
         "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "

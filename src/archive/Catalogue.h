@@ -19,6 +19,7 @@ namespace orvandel {
 
 class Catalogue;
 class ParentLinks;
+class InsideWriter;
 class RescanTransaction;
 
 // Streams one disk's entries ordered by FullPath (letter case ignored), so a
@@ -67,6 +68,7 @@ private:
     EntryWriter(Database& db, std::int64_t cdid);
     bool flushBuffer();
     void forgetStoredPaths();
+    bool storeInside(std::int64_t firstId);
 
     // Rows travel to the engine several to a statement: each statement has a
     // fixed cost (and updates the key sequence once) whatever its row count.
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<ParentLinks> m_links;
     Statement m_index;
     Statement m_markComplete;
+    std::unique_ptr<InsideWriter> m_inside; // made for the first row that carries something read inside it
     std::int64_t m_cdid = 0;
     std::int64_t m_firstUnindexed = 0; // ID of the first row not yet in the name index, 0 when none
     std::int64_t m_rowsInTransaction = 0;

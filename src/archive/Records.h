@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace orvandel {
 
@@ -27,6 +28,8 @@ struct DiskOrigin {
 
 enum class EntryType : int { Directory = 0, File = 1 };
 
+struct EntryInside;
+
 // What the walk knows of one file or directory before it is stored.
 struct NewEntry {
     QString name;
@@ -34,6 +37,8 @@ struct NewEntry {
     QString fullPath; // below the volume root, backslash-separated, e.g. \Music\a.mp3
     EntryType type = EntryType::File;
     std::int64_t size = 0; // always 0 for a directory
+    // What was read inside the file (see InsideRecords.h); null for most rows.
+    std::shared_ptr<const EntryInside> inside = nullptr;
 };
 
 // One stored row of Files.

@@ -1,6 +1,7 @@
 #include "archive/RescanTransaction.h"
 
 #include "archive/Catalogue.h"
+#include "archive/InsideTables.h"
 #include "archive/ParentLinks.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         last = Statement();
         Statement insert =
             db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)");
+        InsideWriter inside(db);
         for (const NewEntry& row : m_added) {
             insert.bind(1, m_cdid);
             insert.bind(2, row.name);
@@ -173,6 +175,8 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             if (!insert.run())
                 return fail();
             insert.reset();
+            if (!inside.store(sqlite3_last_insert_rowid(db.handle()), row))
+                return fail();
         }
         // Keys only grow (AUTOINCREMENT), so the new rows are those above before.
         Statement index =

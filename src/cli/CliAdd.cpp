@@ -7,6 +7,7 @@
 #include "reader/DiskSource.h"
 #include "reader/FolderIdentity.h"
 #include "reader/ImageFile.h"
+#include "reader/InsideWalk.h"
 #include "reader/Module1d.h"
 #include "reader/PathKind.h"
 
@@ -191,7 +192,14 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     if (!catalogue.setDiskOrigin(*cdid, disk->origin))
         output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(catalogue.lastError()));
     output.progress(QStringLiteral("Reading Disk..."));
-    const ScanResult result = scanIntoCatalogue(catalogue, *cdid, disk->source, [&output](const QString& lastPath) {
+    InsideOptions inside;
+    if (arguments.noArchives)
+        inside.archives = InsideOptions::Archives::Never;
+    inside.details = !arguments.noDetails;
+    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    const bool mounted = disk->origin.kind != QLatin1String("image");
+    const WalkSource source = mounted ? withInsides(disk->source, *path, inside) : disk->source;
+    const ScanResult result = scanIntoCatalogue(catalogue, *cdid, source, [&output](const QString& lastPath) {
         output.progress(QStringLiteral("Reading: ") + lastPath);
     });
     output.finishProgress();

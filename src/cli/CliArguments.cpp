@@ -80,6 +80,10 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
             }
         } else if (argument == QLatin1String("--checksums")) {
             parsed.checksums = true;
+        } else if (argument == QLatin1String("--no-archives")) {
+            parsed.noArchives = true;
+        } else if (argument == QLatin1String("--no-details")) {
+            parsed.noDetails = true;
         } else if (argument == QLatin1String("--all")) {
             parsed.exportAll = true;
         } else if (argument == QLatin1String("--bom")) {
@@ -145,6 +149,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
         parsed.error = QStringLiteral("--serial and --label belong to add");
     } else if (parsed.command != QLatin1String("add") && parsed.checksums) {
         parsed.error = QStringLiteral("--checksums belongs to add");
+    } else if (parsed.command != QLatin1String("add") && (parsed.noArchives || parsed.noDetails)) {
+        parsed.error = QStringLiteral("--no-archives and --no-details belong to add");
     } else if (parsed.command != QLatin1String("duplicates") && parsed.minSizeGiven) {
         parsed.error = QStringLiteral("--min-size belongs to duplicates");
     }
@@ -157,12 +163,14 @@ QString cliUsage()
         "Usage: orvandel-cli [--archive PATH] [--json] COMMAND [ARGUMENTS]\n"
         "\n"
         "Commands:\n"
-        "  add PATH [--label TEXT] [--serial N] [--checksums]\n"
+        "  add PATH [--label TEXT] [--serial N] [--checksums] [--no-archives] [--no-details]\n"
         "                   catalogue a mounted disk (PATH is its root), a disk image\n"
         "                   file, or any other folder (its serial comes from its file\n"
         "                   system; --serial N gives it one of your choice); --checksums\n"
         "                   also reads every file for a content checksum (and checks\n"
-        "                   the disc's own MD5SUMS or SHA256SUMS lists)\n"
+        "                   the disc's own MD5SUMS or SHA256SUMS lists); the\n"
+        "                   members of zip, 7z and iso files and the tags of music,\n"
+        "                   photo and video files are read too, unless turned off\n"
         "  rescan CDID [PATH]\n"
         "                   read a disk again and replace its entries, listing what was\n"
         "                   added, removed and changed; PATH is its folder, mount point or\n"

@@ -20,6 +20,8 @@ struct CliArguments {
     std::optional<std::int32_t> serial; // --serial N (add, for a folder)
     QString label;           // --label TEXT (add): the custom label
     bool checksums = false;  // --checksums (add): read every file's content for its checksum
+    bool noArchives = false; // --no-archives (add): list no archive's members
+    bool noDetails = false;  // --no-details (add): read no media file's details
     std::int64_t minSize = 1; // --min-size N (duplicates): bytes, or with a unit as in size:
     bool minSizeGiven = false;
     bool help = false;       // --help: print usage and stop

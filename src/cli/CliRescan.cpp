@@ -4,6 +4,7 @@
 #include "archive/Catalogue.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskSource.h"
+#include "reader/InsideWalk.h"
 #include "reader/PathKind.h"
 
 #include <QJsonArray>
@@ -110,8 +111,12 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         return *refused;
 
     output.progress(QStringLiteral("Reading Disk..."));
+    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    const WalkSource source = at.origin.kind == QLatin1String("image")
+                                  ? at.source
+                                  : withInsides(at.source, at.origin.path, InsideOptions());
     const RescanResult result =
-        rescanIntoCatalogue(catalogue, cdid, at.source, at.volumeLabel, at.origin, [&output](const QString& lastPath) {
+        rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, [&output](const QString& lastPath) {
             output.progress(QStringLiteral("Reading: ") + lastPath);
             return true;
         });

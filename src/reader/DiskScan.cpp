@@ -182,19 +182,33 @@ QString renamedClause(std::int64_t renamed)
                               .arg(renamed);
 }
 
+// Archives whose members could not be listed, as a clause of the status
+// line; empty when there are none.
+QString unreadableArchivesClause(std::int64_t archives)
+{
+    if (archives == 0)
+        return QString();
+    return archives == 1 ? QStringLiteral("1 archive could not be read; it is stored as a plain file.")
+                         : QStringLiteral("%1 archives could not be read; they are stored as plain files.").arg(archives);
+}
+
 QString scanStatusWithoutRenames(const ScanResult& result);
 
 } // namespace
 
 QString scanStatusText(const ScanResult& result)
 {
-    const QString status = scanStatusWithoutRenames(result);
-    const QString renamed = renamedClause(result.walk.renamedEntries);
-    if (renamed.isEmpty())
-        return status;
-    if (status == QLatin1String("Done!"))
-        return QStringLiteral("Done, but ") + renamed;
-    return status + QLatin1Char(' ') + renamed;
+    QString status = scanStatusWithoutRenames(result);
+    for (const QString& clause :
+         {renamedClause(result.walk.renamedEntries), unreadableArchivesClause(result.walk.archivesUnreadable)}) {
+        if (clause.isEmpty())
+            continue;
+        if (status == QLatin1String("Done!"))
+            status = QStringLiteral("Done, but ") + clause;
+        else
+            status += QLatin1Char(' ') + clause;
+    }
+    return status;
 }
 
 namespace {

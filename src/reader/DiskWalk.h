@@ -25,6 +25,7 @@ struct WalkSummary {
     // held bytes a catalogue name cannot hold as they are.
     std::int64_t renamedEntries = 0;
     QString damage; // set when part of the volume could not be read, saying what and how much
+    std::int64_t archivesUnreadable = 0; // archives whose members could not be listed, stored as plain files
 };
 
 // Anything that produces a volume's rows breadth-first in batches: a mounted

@@ -212,12 +212,151 @@ std::optional<QString> readDate(const QString& value, SearchQuery::DayRange& ran
     return std::nullopt;
 }
 
+// A duration as duration: writes it: a number and an optional unit ms, s,
+// m or min, h (seconds when none); nullopt for anything else.
+std::optional<std::int64_t> readDurationAmount(const QString& text)
+{
+    static const QRegularExpression amount(QStringLiteral("^(\\d{1,9})(\\.\\d{1,3})?(ms|s|sec|m|min|h)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = amount.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(3).toLower();
+    double milliseconds = 1000;
+    if (unit == QLatin1String("ms"))
+        milliseconds = 1;
+    else if (unit == QLatin1String("m") || unit == QLatin1String("min"))
+        milliseconds = 60000;
+    else if (unit == QLatin1String("h"))
+        milliseconds = 3600000;
+    return std::llround((match.captured(1) + match.captured(2)).toDouble() * milliseconds);
+}
+
+std::optional<std::int64_t> readPixels(const QString& text)
+{
+    static const QRegularExpression amount(QStringLiteral("^\\d{1,7}(px)?$"), QRegularExpression::CaseInsensitiveOption);
+    if (!amount.match(text).hasMatch())
+        return std::nullopt;
+    return text.left(text.size() - (text.endsWith(QLatin1String("px"), Qt::CaseInsensitive) ? 2 : 0)).toLongLong();
+}
+
+// Reads a range as the size: filter does (700, >700, <=2, 1..4), each
+// amount through read; returns what is wrong, if anything.
+std::optional<QString> readAmountRange(const QString& value, std::optional<std::int64_t> (*read)(const QString&),
+                                       const QString& help, SearchQuery::DetailRange& range)
+{
+    const auto bad = [&](const QString& part) {
+        return QCoreApplication::translate("SearchQuery", "\"%1\" cannot be read; %2").arg(part, help);
+    };
+    if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
+        const QString from = value.left(dots);
+        const QString to = value.mid(dots + 2);
+        if (from.isEmpty() && to.isEmpty())
+            return bad(value);
+        if (!from.isEmpty()) {
+            const auto low = read(from);
+            if (!low)
+                return bad(from);
+            range.low = *low;
+        }
+        if (!to.isEmpty()) {
+            const auto high = read(to);
+            if (!high)
+                return bad(to);
+            range.high = *high;
+        }
+        if (range.low > range.high)
+            return QCoreApplication::translate("SearchQuery", "the range %1 ends before it begins").arg(value);
+        return std::nullopt;
+    }
+    QString operation;
+    for (const char* known : {">=", "<=", ">", "<", "="}) {
+        if (value.startsWith(QLatin1String(known))) {
+            operation = QLatin1String(known);
+            break;
+        }
+    }
+    const QString rest = value.mid(operation.size());
+    const auto amount = read(rest);
+    if (!amount)
+        return bad(rest.isEmpty() ? value : rest);
+    if (operation == QLatin1String(">"))
+        range.low = *amount + 1;
+    else if (operation == QLatin1String(">="))
+        range.low = *amount;
+    else if (operation == QLatin1String("<"))
+        range.high = *amount - 1;
+    else if (operation == QLatin1String("<="))
+        range.high = *amount;
+    else
+        range.low = range.high = *amount;
+    return std::nullopt;
+}
+
+// Reads a media detail filter into query. nullopt when name is no such
+// filter; else what is wrong with it, empty when nothing is.
+std::optional<QString> readDetailFilter(const QString& name, const QString& value, const QString& token,
+                                        SearchQuery& query)
+{
+    static const struct {
+        const char* name;
+        const char* column;
+    } texts[] = {{"artist", "Artist"}, {"album", "Album"}, {"title", "Title"}, {"camera", "Camera"}};
+    for (const auto& text : texts) {
+        if (name == QLatin1String(text.name)) {
+            query.detailTexts.push_back({text.column, value});
+            return QString();
+        }
+    }
+    if (name == QLatin1String("taken")) {
+        SearchQuery::DayRange range;
+        if (auto problem = readDate(value, range))
+            return QCoreApplication::translate("SearchQuery", "in \"%1\", %2").arg(token, *problem);
+        query.taken.push_back(range);
+        return QString();
+    }
+    if (name == QLatin1String("duration") || name == QLatin1String("width")) {
+        const bool duration = name == QLatin1String("duration");
+        SearchQuery::DetailRange range;
+        range.column = duration ? "DurationMs" : "Width";
+        const QString help = duration
+                                 ? QCoreApplication::translate("SearchQuery",
+                                                               "write durations as 90s, >60m, <=1h or 3m..5m")
+                                 : QCoreApplication::translate("SearchQuery", "write widths as 1920, >=3840 or 640..1280");
+        if (auto problem = readAmountRange(value, duration ? readDurationAmount : readPixels, help, range))
+            return QCoreApplication::translate("SearchQuery", "in \"%1\", %2").arg(token, *problem);
+        query.detailRanges.push_back(range);
+        return QString();
+    }
+    return std::nullopt;
+}
+
+// A LIKE pattern matching any text that contains text.
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString dayText(int day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day / 10000, 4, 10, QLatin1Char('0'))
+        .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(day % 100, 2, 10, QLatin1Char('0'));
+}
+
 // Reads one filter into query; returns what is wrong with it, if anything.
 std::optional<QString> readFilter(const QString& name, const QString& value, const QString& token, SearchQuery& query)
 {
     if (value.isEmpty())
         return QCoreApplication::translate("SearchQuery", "the filter \"%1\" has no value after the colon")
             .arg(token);
+    if (auto problem = readDetailFilter(name, value, token, query))
+        return problem->isEmpty() ? std::nullopt : problem;
     if (name == QLatin1String("ext")) {
         QStringList extensions;
         for (QString extension : value.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
@@ -500,6 +639,21 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
             m_filter.values.emplace_back(chosen[d]);
         }
         conditions << list + ')';
+    }
+    // Media details live in a table of their own, read only for these filters.
+    for (const SearchQuery::DetailText& text : m_query.detailTexts) {
+        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE " + QByteArray(text.column) + " LIKE ? ESCAPE '\\')";
+        m_filter.values.emplace_back(containsPattern(text.text));
+    }
+    for (const SearchQuery::DetailRange& range : m_query.detailRanges) {
+        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE " + QByteArray(range.column) + " BETWEEN ? AND ?)";
+        m_filter.values.emplace_back(range.low);
+        m_filter.values.emplace_back(range.high);
+    }
+    for (const SearchQuery::DayRange& range : m_query.taken) {
+        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE substr(Taken, 1, 10) BETWEEN ? AND ?)";
+        m_filter.values.emplace_back(dayText(range.low));
+        m_filter.values.emplace_back(dayText(range.high));
     }
     m_filter.conditions = conditions.join(" AND ");
 }

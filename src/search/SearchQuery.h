@@ -39,6 +39,21 @@ struct SearchQuery {
     std::optional<EntryType> type;
     QStringList disks;                 // the disk's label or custom label contains each
     QStringList folders;               // the entry's folder (its path without the name) contains each
+
+    // Media details read while adding (artist:, album:, title:, camera:,
+    // taken:, duration:, width:); an entry without details matches none.
+    struct DetailText {
+        const char* column = nullptr; // a fixed column name of the details table
+        QString text;                 // contained, letter case of A to Z aside
+    };
+    struct DetailRange {
+        const char* column = nullptr;
+        std::int64_t low = 0; // both ends included; milliseconds for a duration, pixels for a width
+        std::int64_t high = std::numeric_limits<std::int64_t>::max();
+    };
+    std::vector<DetailText> detailTexts;
+    std::vector<DetailRange> detailRanges;
+    std::vector<DayRange> taken; // the day a photo was taken
 };
 
 // A query that could not be read: what is wrong and where (a 1-based
@@ -52,7 +67,8 @@ struct QueryError {
 // or with wordsInAnyOrder one word per space-separated piece; it must be
 // searchable (isSearchableTerm) or kTermTooShort is the error. A query is
 // split at spaces into words, patterns, "-" exclusions and filters (ext:,
-// size:, date:, type:, disk:, path:); nothing is searched when it holds
+// size:, date:, type:, disk:, path:, and for media details artist:, album:,
+// title:, camera:, taken:, duration:, width:); nothing is searched when it holds
 // no word, pattern or filter, or a filter it cannot read.
 struct ParsedQuery {
     std::optional<SearchQuery> query;

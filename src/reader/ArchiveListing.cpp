@@ -1,0 +1,238 @@
+#include "reader/ArchiveListing.h"
+
+#include "reader/ListDir.h"
+
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace orvandel {
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using Reader = std::unique_ptr<archive, ReaderDeleter>;
+
+bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
+{
+    for (const char* ending : endings) {
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Zip is read only through its central directory: the streaming reader
+// would have to inflate every member to find the next one, which is what a
+// zip bomb feeds on. A zip whose directory is damaged counts as unreadable.
+Reader newReader(ArchiveKind kind)
+{
+    Reader reader(archive_read_new());
+    if (!reader)
+        return reader;
+    archive* a = reader.get();
+    archive_read_support_format_zip_seekable(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_iso9660(a);
+    if (kind == ArchiveKind::Streamed) {
+        archive_read_support_filter_all(a);
+        archive_read_support_format_tar(a);
+        archive_read_support_format_cpio(a);
+        archive_read_support_format_cab(a);
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        archive_read_support_format_lha(a);
+        archive_read_support_format_xar(a);
+        archive_read_support_format_ar(a);
+    }
+    return reader;
+}
+
+// One name of a member path as catalogue text.
+QString memberName(QByteArrayView bytes)
+{
+    if (bytes == ".")
+        return QStringLiteral("/2E");
+    if (bytes == "..")
+        return QStringLiteral("/2E/2E");
+    return nameFromNative(bytes);
+}
+
+class Lister {
+public:
+    Lister(const ArchiveLimits& limits, ArchiveListing& listing) : m_limits(limits), m_listing(listing) {}
+
+    // Lists the archive open in reader into the listing, below holder (empty
+    // for the outer archive). False when its list cannot be read to its end.
+    bool list(archive* reader, const QString& holder, int depth)
+    {
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int rc = archive_read_next_header(reader, &entry);
+            if (rc == ARCHIVE_EOF)
+                return true;
+            if (rc < ARCHIVE_WARN)
+                return false;
+            if (m_listing.members.size() >= m_limits.maxMembers)
+                return false;
+            const char* utf8 = archive_entry_pathname_utf8(entry);
+            const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
+            if (!raw)
+                continue;
+            const QByteArrayView bytes(raw);
+            QStringList names;
+            for (const QByteArrayView piece : QByteArray::fromRawData(bytes.data(), bytes.size()).split('/')) {
+                if (!piece.isEmpty())
+                    names << memberName(piece);
+            }
+            if (names.isEmpty())
+                continue;
+            const bool isDirectory = archive_entry_filetype(entry) == AE_IFDIR;
+            QString path = holder;
+            for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+                path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + names[i];
+                addFolder(path, names[i], holder, nullptr);
+            }
+            path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + names.back();
+            if (isDirectory) {
+                addFolder(path, names.back(), holder, entry);
+                continue;
+            }
+            if (m_paths.contains(path))
+                continue;
+            m_paths.insert(path);
+            ArchiveMember member;
+            member.path = path;
+            member.name = names.back();
+            member.holder = holder;
+            member.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+            member.hasModified = archive_entry_mtime_is_set(entry) != 0;
+            member.modified = member.hasModified ? archive_entry_mtime(entry) : 0;
+            m_listing.members.push_back(member);
+            if (depth + 1 < m_limits.depth)
+                listNested(reader, m_listing.members.size() - 1, depth + 1);
+        }
+    }
+
+private:
+    void addFolder(const QString& path, const QString& name, const QString& holder, archive_entry* entry)
+    {
+        if (m_paths.contains(path))
+            return;
+        m_paths.insert(path);
+        ArchiveMember folder;
+        folder.path = path;
+        folder.name = name;
+        folder.isDirectory = true;
+        folder.holder = holder;
+        if (entry && archive_entry_mtime_is_set(entry)) {
+            folder.hasModified = true;
+            folder.modified = archive_entry_mtime(entry);
+        }
+        m_listing.members.push_back(folder);
+    }
+
+    // Unpacks a member that is an archive itself into memory, within the
+    // limit, and lists it below the member. A nested archive that cannot be
+    // listed stays a plain member; nothing it added is kept.
+    void listNested(archive* reader, std::size_t index, int depth)
+    {
+        const ArchiveMember& member = m_listing.members[index];
+        const ArchiveKind kind = archiveKindOfName(member.name);
+        if (kind == ArchiveKind::None || (kind == ArchiveKind::Streamed && !m_limits.streamed) || member.size <= 0 ||
+            member.size > m_limits.nestedBytes)
+            return;
+        // A member of a solid 7z is reached only by unpacking everything
+        // before it in its block: far from the cheap listing this kind is
+        // chosen for, so only a walk that reads whole archives does it.
+        if (archive_format(reader) == ARCHIVE_FORMAT_7ZIP && !m_limits.streamed)
+            return;
+        QByteArray bytes;
+        bytes.resize(static_cast<qsizetype>(member.size));
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const la_ssize_t got =
+                archive_read_data(reader, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
+            if (got <= 0)
+                break;
+            filled += static_cast<qsizetype>(got);
+        }
+        const QString holder = member.path;
+        if (filled != bytes.size()) {
+            ++m_listing.unreadableNested;
+            return;
+        }
+        const std::size_t before = m_listing.members.size();
+        Reader nested = newReader(kind);
+        bool listed = nested && archive_read_open_memory(nested.get(), bytes.constData(),
+                                                         static_cast<std::size_t>(bytes.size())) == ARCHIVE_OK;
+        listed = listed && list(nested.get(), holder, depth);
+        if (!listed) {
+            for (std::size_t i = before; i < m_listing.members.size(); ++i)
+                m_paths.remove(m_listing.members[i].path);
+            m_listing.members.resize(before);
+            ++m_listing.unreadableNested;
+            return;
+        }
+        m_listing.members[index].isNestedArchive = true;
+    }
+
+    const ArchiveLimits& m_limits;
+    ArchiveListing& m_listing;
+    QSet<QString> m_paths;
+};
+
+ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limits)
+{
+    ArchiveListing listing;
+    if (opened != ARCHIVE_OK)
+        return listing;
+    Lister lister(limits, listing);
+    listing.readable = lister.list(reader.get(), QString(), 0);
+    if (!listing.readable) {
+        listing.members.clear();
+        listing.members.shrink_to_fit();
+        listing.unreadableNested = 0;
+    }
+    return listing;
+}
+
+} // namespace
+
+ArchiveKind archiveKindOfName(const QString& name)
+{
+    if (endsWithAny(name, {".zip", ".7z", ".iso", ".jar"}))
+        return ArchiveKind::Indexed;
+    if (endsWithAny(name, {".tar",    ".tgz",  ".tar.gz",  ".tbz", ".tbz2",     ".tar.bz2", ".txz",
+                           ".tar.xz", ".tzst", ".tar.zst", ".tlz", ".tar.lzma", ".tar.lz",  ".tar.z",
+                           ".cab",    ".rar",  ".cpio",    ".xar", ".lha",      ".lzh"}))
+        return ArchiveKind::Streamed;
+    return ArchiveKind::None;
+}
+
+ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& limits)
+{
+    const ArchiveKind kind = archiveKindOfName(name);
+    Reader reader = newReader(kind == ArchiveKind::Streamed ? kind : ArchiveKind::Indexed);
+    if (!reader)
+        return {};
+    return listOpened(reader, archive_read_open_fd(reader.get(), fd, 64 * 1024), limits);
+}
+
+ArchiveListing listArchive(const QByteArray& bytes, const QString& name, const ArchiveLimits& limits)
+{
+    const ArchiveKind kind = archiveKindOfName(name);
+    Reader reader = newReader(kind == ArchiveKind::Streamed ? kind : ArchiveKind::Indexed);
+    if (!reader)
+        return {};
+    return listOpened(reader,
+                      archive_read_open_memory(reader.get(), bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      limits);
+}
+
+} // namespace orvandel

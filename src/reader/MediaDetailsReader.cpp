@@ -1,0 +1,279 @@
+#include "reader/MediaDetailsReader.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+
+#include <MediaInfo/MediaInfo.h>
+#include <exiv2/exiv2.hpp>
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tfilestream.h>
+
+#include <mutex>
+#include <unistd.h>
+
+namespace orvandel {
+
+namespace {
+
+// The most any library is let read of one file. Tags and stream headers sit
+// at the start (ID3v2, FLAC and Vorbis comments, EXIF in a JPEG's first
+// segments, an MP4's moov when written for streaming) or in a small block
+// at the end (ID3v1, APE); a file whose details lie elsewhere keeps what
+// was found within the budget.
+constexpr std::int64_t kReadBudget = 384 * 1024;
+
+bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
+{
+    for (const char* ending : endings) {
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// A file stream that hands TagLib at most the budget, so a tag holding a
+// large picture (or a damaged size field) cannot make the walk read the
+// whole file; beyond the budget reads come back cut short, as at an end.
+// A part of the budget is kept for small reads: after a large tag TagLib
+// still finds the first audio frame and the tags at the end with them.
+class BudgetStream : public TagLib::IOStream {
+public:
+    explicit BudgetStream(int fd) : m_file(::dup(fd), true) {}
+
+    TagLib::FileName name() const override { return m_file.name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        constexpr std::int64_t kSmallRead = 8 * 1024;
+        constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
+        const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
+        const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
+        const TagLib::ByteVector block = m_file.readBlock(
+            std::min<unsigned long>(length, static_cast<unsigned long>(std::max<std::int64_t>(0, left))));
+        (small ? m_smallRead : m_read) += block.size();
+        return block;
+    }
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_file.isOpen(); }
+    void seek(long offset, Position p) override { m_file.seek(offset, p); }
+    void clear() override { m_file.clear(); }
+    long tell() const override { return m_file.tell(); }
+    long length() override { return m_file.length(); }
+    void truncate(long) override {}
+
+private:
+    TagLib::FileStream m_file; // closes its own duplicate of the descriptor
+    std::int64_t m_read = 0;
+    std::int64_t m_smallRead = 0;
+};
+
+QString fromTagLib(const TagLib::String& text)
+{
+    return QString::fromStdWString(text.toWString()).trimmed();
+}
+
+std::optional<MediaDetails> readAudio(int fd)
+{
+    BudgetStream stream(fd);
+    if (!stream.isOpen())
+        return std::nullopt;
+    const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+    if (file.isNull())
+        return std::nullopt;
+    MediaDetails details;
+    if (const TagLib::Tag* tag = file.tag()) {
+        details.artist = fromTagLib(tag->artist());
+        details.album = fromTagLib(tag->album());
+        details.title = fromTagLib(tag->title());
+        details.genre = fromTagLib(tag->genre());
+        details.track = static_cast<int>(tag->track());
+        details.year = static_cast<int>(tag->year());
+    }
+    if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+        details.durationMs = audio->lengthInMilliseconds();
+        details.bitrateKbps = audio->bitrate();
+    }
+    return details;
+}
+
+QByteArray readHead(int fd, std::int64_t budget)
+{
+    QByteArray bytes(static_cast<qsizetype>(budget), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled), filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+QString exifText(const Exiv2::ExifData& exif, const char* key)
+{
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end())
+        return QString();
+    return QString::fromStdString(found->toString()).trimmed();
+}
+
+// Degrees from the three rationals of a GPS position and its reference letter.
+std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey, char negative)
+{
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end() || found->count() != 3)
+        return std::nullopt;
+    double degrees = 0;
+    double unit = 1;
+    for (long i = 0; i < 3; ++i, unit *= 60) {
+        const Exiv2::Rational part = found->toRational(i);
+        if (part.second == 0)
+            return std::nullopt;
+        degrees += static_cast<double>(part.first) / part.second / unit;
+    }
+    const QString ref = exifText(exif, refKey);
+    if (ref.startsWith(QLatin1Char(negative), Qt::CaseInsensitive))
+        degrees = -degrees;
+    return degrees;
+}
+
+std::optional<MediaDetails> readPhoto(int fd)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    const QByteArray head = readHead(fd, kReadBudget);
+    if (head.isEmpty())
+        return std::nullopt;
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.constData()),
+                                               static_cast<long>(head.size()));
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        MediaDetails details;
+        details.width = image->pixelWidth();
+        details.height = image->pixelHeight();
+        const Exiv2::ExifData& exif = image->exifData();
+        const QString make = exifText(exif, "Exif.Image.Make");
+        QString model = exifText(exif, "Exif.Image.Model");
+        // Most models repeat the make ("Canon" / "Canon EOS 5D").
+        details.camera =
+            model.startsWith(make, Qt::CaseInsensitive) ? model : (make + QLatin1Char(' ') + model).trimmed();
+        QString taken = exifText(exif, "Exif.Photo.DateTimeOriginal");
+        if (taken.isEmpty())
+            taken = exifText(exif, "Exif.Image.DateTime");
+        // EXIF writes "2014:06:15 10:20:30".
+        static const QRegularExpression exifDate(QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2})( \\d{2}:\\d{2}:\\d{2})?"));
+        if (const QRegularExpressionMatch match = exifDate.match(taken); match.hasMatch()) {
+            details.taken = match.captured(1) + QLatin1Char('-') + match.captured(2) + QLatin1Char('-') +
+                            match.captured(3) + match.captured(4);
+        }
+        if (details.width == 0) {
+            details.width = exifText(exif, "Exif.Photo.PixelXDimension").toInt();
+            details.height = exifText(exif, "Exif.Photo.PixelYDimension").toInt();
+        }
+        details.latitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
+        details.longitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');
+        if (!details.latitude || !details.longitude)
+            details.latitude = details.longitude = std::nullopt;
+        return details;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString fromMediaInfo(const MediaInfoLib::String& text)
+{
+    return QString::fromStdWString(text).trimmed();
+}
+
+// MediaInfo is fed the file through its buffer interface, so this side
+// decides what is read: the start, and whatever places MediaInfo asks to
+// jump to (an MP4's moov at the end), until the budget is spent.
+std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
+{
+    MediaInfoLib::MediaInfo info;
+    info.Option(__T("ParseSpeed"), __T("0"));
+    info.Option(__T("ReadByHuman"), __T("0"));
+    info.Open_Buffer_Init(static_cast<ZenLib::int64u>(fileSize), 0);
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<unsigned char> chunk(kChunk);
+    std::int64_t position = 0;
+    std::int64_t spent = 0;
+    while (spent < kReadBudget) {
+        const ssize_t got = ::pread(fd, chunk.data(), kChunk, position);
+        if (got <= 0)
+            break;
+        spent += got;
+        position += got;
+        const std::size_t state = info.Open_Buffer_Continue(chunk.data(), static_cast<std::size_t>(got));
+        // Bit 3: MediaInfo has what it wants.
+        if (state & 0x08)
+            break;
+        const ZenLib::int64u jump = info.Open_Buffer_Continue_GoTo_Get();
+        if (jump != static_cast<ZenLib::int64u>(-1)) {
+            if (static_cast<std::int64_t>(jump) >= fileSize)
+                break;
+            position = static_cast<std::int64_t>(jump);
+            info.Open_Buffer_Init(static_cast<ZenLib::int64u>(fileSize), jump);
+        }
+    }
+    info.Open_Buffer_Finalize();
+    MediaDetails details;
+    details.durationMs =
+        static_cast<std::int64_t>(fromMediaInfo(info.Get(MediaInfoLib::Stream_General, 0, __T("Duration"))).toDouble());
+    details.width = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Width"))).toInt();
+    details.height = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Height"))).toInt();
+    details.videoCodec = fromMediaInfo(info.Get(MediaInfoLib::Stream_Video, 0, __T("Format")));
+    details.audioCodec = fromMediaInfo(info.Get(MediaInfoLib::Stream_Audio, 0, __T("Format")));
+    details.title = fromMediaInfo(info.Get(MediaInfoLib::Stream_General, 0, __T("Title")));
+    details.bitrateKbps = static_cast<int>(
+        fromMediaInfo(info.Get(MediaInfoLib::Stream_General, 0, __T("OverallBitRate"))).toDouble() / 1000);
+    if (details.isEmpty())
+        return std::nullopt;
+    return details;
+}
+
+} // namespace
+
+MediaKind mediaKindOfName(const QString& name)
+{
+    if (endsWithAny(name, {".mp3", ".flac", ".ogg", ".oga", ".opus", ".m4a", ".wav", ".wma", ".aiff", ".aif", ".ape",
+                           ".wv", ".mpc"}))
+        return MediaKind::Audio;
+    if (endsWithAny(name, {".jpg", ".jpeg", ".tif", ".tiff", ".heic", ".heif", ".png", ".webp", ".cr2", ".nef", ".arw",
+                           ".dng", ".orf", ".rw2", ".pef", ".raf", ".srw"}))
+        return MediaKind::Photo;
+    if (endsWithAny(name, {".mp4", ".m4v", ".mkv", ".webm", ".avi", ".mov", ".wmv", ".mpg", ".mpeg", ".ts", ".m2ts",
+                           ".mts", ".flv", ".3gp", ".vob", ".ogv"}))
+        return MediaKind::Video;
+    return MediaKind::None;
+}
+
+std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind)
+{
+    std::optional<MediaDetails> details;
+    switch (kind) {
+    case MediaKind::None:
+        break;
+    case MediaKind::Audio:
+        details = readAudio(fd);
+        break;
+    case MediaKind::Photo:
+        details = readPhoto(fd);
+        break;
+    case MediaKind::Video:
+        details = readVideo(fd, fileSize);
+        break;
+    }
+    if (details && details->isEmpty())
+        details.reset();
+    return details;
+}
+
+} // namespace orvandel

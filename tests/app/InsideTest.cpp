@@ -1,0 +1,167 @@
+// The window showing what was read inside files: an archive's members as
+// nodes below it, the archive and media lines of the information panel,
+// and the options that choose what the walk reads.
+
+#include "app/DiskTree.h"
+#include "app/ImageList.h"
+#include "app/InsideOptionsMenu.h"
+#include "app/frmMain.h"
+#include "reader/DiskScan.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempCatalogue.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvandel;
+using orvandel::testing::RecordingPrompter;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class Inside : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString root = volume.path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("Backup"));
+        ASSERT_TRUE(run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                    QStringLiteral("import sys, zipfile\n"
+                                                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                                   "    z.writestr('docs/report.doc', 'text')\n"),
+                                                    root + QStringLiteral("Backup/2014.zip")}));
+        ASSERT_TRUE(
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"), QStringLiteral("sine=duration=5"), QStringLiteral("-metadata"),
+                 QStringLiteral("artist=Nina Example"), root + QStringLiteral("track.mp3")}));
+        const auto cdid = storeDisk(temp.catalogue(), 12, QStringLiteral("DISK"), QStringLiteral("Mine"));
+        ASSERT_TRUE(cdid);
+        diskKey = *cdid;
+        scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, InsideOptions()),
+                          [](const QString&) {});
+        temp.close();
+        window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+        window->resize(window->size());
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    void rightClick(QTreeWidgetItem* node)
+    {
+        window->onTreeMousePress(Qt::RightButton, window->diskTree()->visualItemRect(node).center());
+    }
+
+    QTemporaryDir volume;
+    TempCatalogue temp;
+    QString diskKey;
+    RecordingPrompter prompter;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+// An archive's node must open like a folder onto its members, and a
+// member's panel must name its archive while the path box shows its path.
+TEST_F(Inside, AnArchiveOpensOntoItsMembersAndAMemberNamesItsArchive)
+{
+    QTreeWidgetItem* disk = window->diskTree()->node(diskKey);
+    ASSERT_NE(disk, nullptr);
+    window->onTreeMousePress(Qt::LeftButton, window->diskTree()->visualItemRect(disk).center());
+    window->diskTree()->node(diskKey + QStringLiteral("\\Backup"))->setExpanded(true);
+    QTreeWidgetItem* archive = window->diskTree()->node(diskKey + QStringLiteral("\\Backup\\2014.zip"));
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // Its own image: neither a file's nor a folder's, and another one while open.
+    QTreeWidgetItem* track = window->diskTree()->node(diskKey + QStringLiteral("\\track.mp3"));
+    ASSERT_NE(track, nullptr);
+    const qint64 closedImage = archive->icon(0).cacheKey();
+    EXPECT_NE(closedImage, track->icon(0).cacheKey());
+    EXPECT_NE(closedImage, window->diskTree()->node(diskKey + QStringLiteral("\\Backup"))->icon(0).cacheKey());
+    EXPECT_EQ(entryImages(true, true).image, kImageArchive);
+    archive->setExpanded(true);
+    EXPECT_NE(archive->icon(0).cacheKey(), closedImage);
+    QTreeWidgetItem* member = window->entryNode(diskKey + QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc"));
+    ASSERT_NE(member, nullptr);
+    window->diskTree()->scrollToItem(member);
+    rightClick(member);
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QLatin1String("File Name: report.doc\r\n")));
+    EXPECT_TRUE(window->infoPanel()->text().endsWith(QLatin1String("Inside Archive: \\Backup\\2014.zip\r\n")))
+        << window->infoPanel()->text().toStdString();
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Backup\\2014.zip\\docs\\report.doc\r\n"));
+
+    rightClick(archive);
+    EXPECT_FALSE(window->infoPanel()->text().contains(QLatin1String("Inside Archive")));
+}
+
+// A music file's panel must show its tags below the usual lines, and a
+// search result's panel the same.
+TEST_F(Inside, TheInformationPanelShowsMediaDetails)
+{
+    QTreeWidgetItem* disk = window->diskTree()->node(diskKey);
+    window->onTreeMousePress(Qt::LeftButton, window->diskTree()->visualItemRect(disk).center());
+    QTreeWidgetItem* track = window->diskTree()->node(diskKey + QStringLiteral("\\track.mp3"));
+    ASSERT_NE(track, nullptr);
+    rightClick(track);
+    const QString text = window->infoPanel()->text();
+    EXPECT_TRUE(text.contains(QLatin1String("Custom Label [Serial]: Mine [12]\r\nArtist: Nina Example\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Duration: 0:05\r\n"))) << text.toStdString();
+
+    window->searchBox()->setText(QStringLiteral("artist:nina"));
+    window->find();
+    ASSERT_EQ(window->resultModel()->count(), 1);
+    window->onResultClick(0);
+    EXPECT_TRUE(window->infoPanel()->text().contains(QLatin1String("Artist: Nina Example\r\n")));
+}
+
+// The options must offer the three archive choices, zip/7z/iso first of
+// all, and details on; a choice must be remembered for the next walk.
+TEST_F(Inside, OptionsChooseWhatTheWalkReadsAndAreRemembered)
+{
+    QSettings().remove(QStringLiteral("Options"));
+    auto* lookInside = window->findChild<QMenu*>(QStringLiteral("mnuLookInside"));
+    ASSERT_NE(lookInside, nullptr);
+    auto action = [&](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
+    QAction* never = action("mnuLookInsideNever");
+    QAction* indexed = action("mnuLookInsideIndexed");
+    QAction* all = action("mnuLookInsideAll");
+    QAction* details = action("mnuReadDetails");
+    ASSERT_TRUE(never && indexed && all && details);
+    EXPECT_TRUE(indexed->isChecked());
+    EXPECT_TRUE(details->isChecked());
+    EXPECT_EQ(all->text(), QStringLiteral("All, up to 100 MB"));
+
+    all->trigger();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(indexed->isChecked());
+    EXPECT_EQ(rememberedInsideOptions().archives, InsideOptions::Archives::All);
+    never->trigger();
+    EXPECT_EQ(rememberedInsideOptions().archives, InsideOptions::Archives::Never);
+    details->trigger();
+    EXPECT_FALSE(rememberedInsideOptions().details);
+
+    // A new window shows the remembered choices.
+    frmMain again(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+    EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("mnuLookInsideNever"))->isChecked());
+    EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("mnuReadDetails"))->isChecked());
+    QSettings().remove(QStringLiteral("Options"));
+}

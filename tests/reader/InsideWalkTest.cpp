@@ -1,0 +1,364 @@
+#include "reader/InsideWalk.h"
+#include "archive/InsideTables.h"
+#include "reader/ArchiveListing.h"
+#include "reader/DiskRescan.h"
+#include "reader/DiskScan.h"
+#include "reader/MediaDetailsReader.h"
+#include "support/TempCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+using namespace orvandel;
+using orvandel::testing::TempCatalogue;
+
+namespace {
+
+// Runs a fixture tool from an argument list; false (with its output in the
+// failure) when it cannot run or fails.
+bool run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// Python's zipfile writes names as given, hostile ones included.
+bool python(const QString& script, const QStringList& arguments)
+{
+    return run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every row of the disk: FullPath → (type, size, the FullPath of its archive or "").
+struct StoredRow {
+    int type = 0;
+    std::int64_t size = 0;
+    QString archive;
+};
+
+std::map<QString, StoredRow> storedRows(Catalogue& catalogue)
+{
+    std::map<QString, StoredRow> rows;
+    const bool members = hasInsideTable(catalogue.database(), "ArchiveMembers");
+    Statement query =
+        catalogue.database().prepare(members ? "SELECT f.FullPath, f.Type, f.Size, a.FullPath FROM Files f "
+                                               "LEFT JOIN ArchiveMembers m ON m.ID = f.ID "
+                                               "LEFT JOIN Files a ON a.ID = m.ArchiveID"
+                                             : "SELECT FullPath, Type, Size, NULL FROM Files");
+    while (query.step() == SQLITE_ROW)
+        rows[query.text(0)] = {static_cast<int>(query.int64(1)), query.int64(2), query.text(3)};
+    return rows;
+}
+
+struct Scanned {
+    ScanResult result;
+    std::map<QString, StoredRow> rows;
+};
+
+Scanned scan(TempCatalogue& temp, const QString& root, const InsideOptions& options)
+{
+    const auto cdid = storeDisk(temp.catalogue(), 5, QStringLiteral("disk"), QString());
+    EXPECT_TRUE(cdid.has_value());
+    Scanned scanned;
+    scanned.result = scanIntoCatalogue(temp.catalogue(), cdid.value_or(QString()),
+                                       withInsides(directoryWalkSource(root), root, options), [](const QString&) {});
+    scanned.rows = storedRows(temp.catalogue());
+    return scanned;
+}
+
+const char* kMakeZip = R"py(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name in sys.argv[2:]:
+        z.writestr(name, 'data of ' + name)
+)py";
+
+} // namespace
+
+// Members of zip, 7z and tar.gz files must become rows below their archive,
+// with folders made up where the archive names none, and be marked as members.
+TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    QDir().mkpath(root + QStringLiteral("Backup"));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("Backup/2014.zip"),
+                                                       QStringLiteral("docs/report.doc"), QStringLiteral("top.txt")}));
+    QTemporaryDir source;
+    write(source.path() + QStringLiteral("/music/a.txt"), "12345");
+    ASSERT_TRUE(
+        run(QStringLiteral("7z"),
+            {QStringLiteral("a"), QStringLiteral("-bd"), root + QStringLiteral("set.7z"), QStringLiteral("music")},
+            source.path()));
+    ASSERT_TRUE(run(QStringLiteral("bsdtar"),
+                    {QStringLiteral("-czf"), root + QStringLiteral("old.tar.gz"), QStringLiteral("music")},
+                    source.path()));
+
+    struct Case {
+        InsideOptions::Archives archives;
+        bool tarListed;
+        bool zipListed;
+    };
+    for (const Case& c :
+         {Case{InsideOptions::Archives::Never, false, false}, Case{InsideOptions::Archives::Indexed, false, true},
+          Case{InsideOptions::Archives::All, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.archives));
+        TempCatalogue temp;
+        InsideOptions options;
+        options.archives = c.archives;
+        const Scanned scanned = scan(temp, root, options);
+        EXPECT_EQ(scanned.result.walk.archivesUnreadable, 0);
+        const auto& rows = scanned.rows;
+        ASSERT_TRUE(rows.count(QStringLiteral("\\Backup\\2014.zip")));
+        EXPECT_EQ(rows.at(QStringLiteral("\\Backup\\2014.zip")).type, 1) << "the archive stays a file row";
+        EXPECT_EQ(rows.count(QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc")), c.zipListed ? 1u : 0u);
+        EXPECT_EQ(rows.count(QStringLiteral("\\old.tar.gz\\music\\a.txt")), c.tarListed ? 1u : 0u);
+        if (!c.zipListed)
+            continue;
+        const StoredRow& report = rows.at(QStringLiteral("\\Backup\\2014.zip\\docs\\report.doc"));
+        EXPECT_EQ(report.type, 1);
+        EXPECT_EQ(report.size, QByteArray("data of docs/report.doc").size());
+        EXPECT_EQ(report.archive, QStringLiteral("\\Backup\\2014.zip"));
+        const StoredRow& docs = rows.at(QStringLiteral("\\Backup\\2014.zip\\docs"));
+        EXPECT_EQ(docs.type, 0) << "a folder the zip never names is made up";
+        EXPECT_EQ(docs.archive, QStringLiteral("\\Backup\\2014.zip"));
+        EXPECT_EQ(rows.at(QStringLiteral("\\set.7z\\music\\a.txt")).size, 5);
+        EXPECT_EQ(rows.at(QStringLiteral("\\set.7z\\music\\a.txt")).archive, QStringLiteral("\\set.7z"));
+        EXPECT_TRUE(rows.at(QStringLiteral("\\Backup")).archive.isEmpty());
+
+        // Search finds members by name, like any entry.
+        int found = 0;
+        temp.catalogue().search(QStringLiteral("report"), [&](const SearchHit&) { ++found; });
+        EXPECT_EQ(found, 1);
+    }
+}
+
+// An archive inside an archive is listed too, but no deeper than two levels.
+TEST(InsideWalk, ListsNestedArchivesToADepthOfTwo)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    QTemporaryDir work;
+    const QString w = work.path() + QLatin1Char('/');
+    ASSERT_TRUE(
+        python(QString::fromLatin1(kMakeZip), {w + QStringLiteral("third.zip"), QStringLiteral("deepest.txt")}));
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.write(sys.argv[2], 'in/third.zip')\n"
+                                      "    z.writestr('second.txt', 'x')\n"),
+                       {w + QStringLiteral("second.zip"), w + QStringLiteral("third.zip")}));
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.write(sys.argv[2], 'second.zip')\n"),
+                       {root + QStringLiteral("first.zip"), w + QStringLiteral("second.zip")}));
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    const auto& rows = scanned.rows;
+    ASSERT_TRUE(rows.count(QStringLiteral("\\first.zip\\second.zip\\second.txt")));
+    EXPECT_EQ(rows.at(QStringLiteral("\\first.zip\\second.zip\\second.txt")).archive,
+              QStringLiteral("\\first.zip\\second.zip"));
+    EXPECT_EQ(rows.at(QStringLiteral("\\first.zip\\second.zip")).archive, QStringLiteral("\\first.zip"));
+    EXPECT_TRUE(rows.count(QStringLiteral("\\first.zip\\second.zip\\in\\third.zip")));
+    EXPECT_FALSE(rows.count(QStringLiteral("\\first.zip\\second.zip\\in\\third.zip\\deepest.txt")));
+    EXPECT_EQ(scanned.result.walk.archivesUnreadable, 0);
+}
+
+// Hostile member names must be stored as names inside the archive: never
+// leading out of it, never splitting at a "\", and nothing written anywhere.
+TEST(InsideWalk, StoresHostileMemberNamesAsNames)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("evil.zip"), QStringLiteral("../../etc/passwd"),
+                        QStringLiteral("/abs/file"), QStringLiteral("./dot/x"), QStringLiteral("tab\there\x01.txt"),
+                        QStringLiteral("dup.txt"), QStringLiteral("dup.txt")}));
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    const auto& rows = scanned.rows;
+    EXPECT_TRUE(rows.count(QStringLiteral("\\evil.zip\\/2E/2E\\/2E/2E\\etc\\passwd")));
+    EXPECT_TRUE(rows.count(QStringLiteral("\\evil.zip\\abs\\file")));
+    EXPECT_TRUE(rows.count(QStringLiteral("\\evil.zip\\/2E\\dot\\x")));
+    EXPECT_TRUE(rows.count(QStringLiteral("\\evil.zip\\tab\there\x01.txt")));
+    EXPECT_EQ(rows.count(QStringLiteral("\\evil.zip\\dup.txt")), 1u);
+    for (const auto& [path, row] : rows) {
+        EXPECT_FALSE(path.contains(QLatin1String("\\..\\")) || path.endsWith(QLatin1String("\\..")))
+            << path.toStdString();
+        EXPECT_FALSE(path.contains(QLatin1String("\\\\"))) << path.toStdString();
+    }
+    // Only the archive itself is on the volume: nothing was unpacked.
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("evil.zip")});
+}
+
+// A "\" inside a member name must stay part of the name, not become a folder.
+TEST(InsideWalk, KeepsABackslashInsideAMemberName)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    QTemporaryDir source;
+    write(source.path() + QStringLiteral("/a\\b.txt"), "x");
+    ASSERT_TRUE(run(QStringLiteral("bsdtar"),
+                    {QStringLiteral("-cf"), root + QStringLiteral("names.tar"), QStringLiteral("a\\b.txt")},
+                    source.path()));
+    TempCatalogue temp;
+    InsideOptions options;
+    options.archives = InsideOptions::Archives::All;
+    const Scanned scanned = scan(temp, root, options);
+    EXPECT_TRUE(scanned.rows.count(QStringLiteral("\\names.tar\\a/5Cb.txt")));
+    EXPECT_FALSE(scanned.rows.count(QStringLiteral("\\names.tar\\a")));
+}
+
+// Damaged archives must be counted and stored as plain files, and the walk
+// must go on past them.
+TEST(InsideWalk, CountsDamagedArchivesAndStoresThemAsPlainFiles)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("good.zip"), QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
+    const QByteArray good = read(root + QStringLiteral("good.zip"));
+    write(root + QStringLiteral("truncated.zip"), good.left(good.size() / 2));
+    // The end record's directory offset points past the file.
+    QByteArray badDirectory = good;
+    const qsizetype end = badDirectory.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GE(end, 0);
+    badDirectory[end + 16] = '\xF0';
+    badDirectory[end + 19] = '\x7F';
+    write(root + QStringLiteral("baddir.zip"), badDirectory);
+    write(root + QStringLiteral("noise.7z"), QByteArray(4096, '\x5A'));
+    write(root + QStringLiteral("zzz-after.txt"), "still walked");
+
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    EXPECT_EQ(scanned.result.walk.archivesUnreadable, 3);
+    for (const char* name : {"\\truncated.zip", "\\baddir.zip", "\\noise.7z"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(scanned.rows.count(QLatin1String(name)));
+        EXPECT_EQ(scanned.rows.at(QLatin1String(name)).type, 1);
+        for (const auto& [path, row] : scanned.rows)
+            EXPECT_FALSE(path.startsWith(QLatin1String(name) + QLatin1Char('\\'))) << path.toStdString();
+    }
+    EXPECT_TRUE(scanned.rows.count(QStringLiteral("\\good.zip\\two.txt")));
+    EXPECT_TRUE(scanned.rows.count(QStringLiteral("\\zzz-after.txt")));
+    EXPECT_EQ(scanStatusText(scanned.result),
+              QStringLiteral("Done, but 3 archives could not be read; they are stored as plain files."));
+}
+
+// A member declaring a terabyte must be listed by its declared size and
+// never unpacked.
+TEST(InsideWalk, ListsAZipBombByItsDeclaredSize)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    // A stored member whose local header and central directory both
+    // declare 1 TB through zip64 fields; its data is one byte.
+    ASSERT_TRUE(python(QStringLiteral(R"py(
+import struct, sys, zlib
+name = b'huge.bin'
+tb = 1 << 40
+data = b'x'
+crc = zlib.crc32(data)
+extra = struct.pack('<HHQQ', 1, 16, tb, len(data))
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra)) + name + extra + data
+cextra = struct.pack('<HHQQ', 1, 16, tb, len(data))
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 45, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(cextra), 0, 0, 0, 0, 0) + name + cextra
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local), 0)
+open(sys.argv[1], 'wb').write(local + central + end)
+)py"),
+                       {root + QStringLiteral("bomb.zip")}));
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    ASSERT_TRUE(scanned.rows.count(QStringLiteral("\\bomb.zip\\huge.bin")));
+    EXPECT_EQ(scanned.rows.at(QStringLiteral("\\bomb.zip\\huge.bin")).size, std::int64_t{1} << 40);
+}
+
+// An archive of 100,000 members must be stored whole, each member once.
+TEST(InsideWalk, StoresAHundredThousandMembers)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    for i in range(100000):\n"
+                                      "        z.writestr('d%d/f%d' % (i % 100, i), '')\n"),
+                       {root + QStringLiteral("many.zip")}));
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    EXPECT_EQ(scanned.rows.size(), 1u + 100u + 100000u);
+    EXPECT_EQ(scanned.result.rowsStored, 1 + 100 + 100000);
+}
+
+// Removing a disk must take its member and detail rows with it.
+TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("a.zip"), QStringLiteral("x.txt")}));
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                     QStringLiteral("-metadata"), QStringLiteral("artist=Someone"), root + QStringLiteral("s.mp3")}));
+    TempCatalogue temp;
+    scan(temp, root, InsideOptions());
+    Database& db = temp.catalogue().database();
+    auto count = [&db](const char* sql) {
+        Statement query = db.prepare(sql);
+        return query.step() == SQLITE_ROW ? query.int64(0) : -1;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 1);
+    ASSERT_TRUE(temp.catalogue().removeDisk(QStringLiteral("1")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 0);
+}
+
+// A rescan must keep the members of an unchanged archive and store those of
+// a new one as members, not drop them as entries the plain walk never lists.
+TEST(InsideWalk, ARescanKeepsMembersAndListsNewArchives)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("old.zip"), QStringLiteral("kept.txt")}));
+    TempCatalogue temp;
+    scan(temp, root, InsideOptions());
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("new.zip"), QStringLiteral("added.txt")}));
+
+    const RescanResult rescan =
+        rescanIntoCatalogue(temp.catalogue(), QStringLiteral("1"), withInsides(directoryWalkSource(root), root, {}),
+                            QStringLiteral("disk"), DiskOrigin{}, [](const QString&) { return true; });
+    ASSERT_TRUE(rescan.committed) << rescan.error.toStdString();
+    EXPECT_EQ(rescan.counts.removed, 0);
+    const auto rows = storedRows(temp.catalogue());
+    ASSERT_TRUE(rows.count(QStringLiteral("\\old.zip\\kept.txt")));
+    EXPECT_EQ(rows.at(QStringLiteral("\\old.zip\\kept.txt")).archive, QStringLiteral("\\old.zip"));
+    ASSERT_TRUE(rows.count(QStringLiteral("\\new.zip\\added.txt")));
+    EXPECT_EQ(rows.at(QStringLiteral("\\new.zip\\added.txt")).archive, QStringLiteral("\\new.zip"));
+}
