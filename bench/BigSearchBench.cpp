@@ -239,13 +239,13 @@ void measureWindow(const BigSet& set)
     start = Clock::now();
     cpu = threadCpuSeconds();
     model->sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
-    report(QStringLiteral("  sort all hits by size"), secondsSince(start), QStringLiteral("s"),
-           QStringLiteral("CPU %1 s").arg(threadCpuSeconds() - cpu, 0, 'f', 2));
+    report(QStringLiteral("  sort all hits by size"), secondsSince(start), QStringLiteral("s"));
+    report(QStringLiteral("    of this CPU time of the window's thread"), threadCpuSeconds() - cpu, QStringLiteral("s"));
     start = Clock::now();
     cpu = threadCpuSeconds();
     model->sort(ResultListModel::NameColumn, Qt::AscendingOrder);
-    report(QStringLiteral("  sort all hits by name"), secondsSince(start), QStringLiteral("s"),
-           QStringLiteral("CPU %1 s").arg(threadCpuSeconds() - cpu, 0, 'f', 2));
+    report(QStringLiteral("  sort all hits by name"), secondsSince(start), QStringLiteral("s"));
+    report(QStringLiteral("    of this CPU time of the window's thread"), threadCpuSeconds() - cpu, QStringLiteral("s"));
     model->sort(-1);
 }
 

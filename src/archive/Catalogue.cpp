@@ -699,12 +699,16 @@ bool Catalogue::searchBriefly(const QString& term, const std::function<void(cons
         query.bind(1, match);
     int rc;
     HitBrief hit;
+    std::int64_t cdid = -1; // hit.cdid's number; a disk's hits mostly come together
     while ((rc = query.step()) == SQLITE_ROW) {
         // Holding every piece is not yet holding the term in one piece.
         if (!query.text(2).contains(term, Qt::CaseInsensitive))
             continue;
         hit.id = query.int64(0);
-        hit.cdid = QString::number(query.int64(1));
+        if (query.int64(1) != cdid) {
+            cdid = query.int64(1);
+            hit.cdid = QString::number(cdid);
+        }
         hit.fullPath = query.text(3);
         hit.size = query.int64(4);
         onHit(hit);
@@ -807,6 +811,8 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
     std::unordered_map<std::int64_t, const DiskRecord*> diskOf;
     for (const DiskRecord& disk : allDisks)
         diskOf.emplace(disk.cdid.toLongLong(), &disk);
+    // The disk in hit: a disk's entries mostly come together.
+    const DiskRecord* lastDisk = nullptr;
     const std::int64_t range = ids.back() - ids.front() + 1;
     if (static_cast<std::int64_t>(ids.size()) * kRowsPassedPerLookup < range) {
         Statement query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files WHERE ID = ?");
@@ -821,7 +827,8 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
                 if (disk == diskOf.end())
                     continue;
                 hit.entry = readEntry(query);
-                hit.disk = *disk->second;
+                if (disk->second != lastDisk)
+                    hit.disk = *(lastDisk = disk->second);
                 onHit(hit);
             } else if (rc != SQLITE_DONE) {
                 return false;
@@ -849,7 +856,8 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
         if (disk == diskOf.end())
             continue;
         hit.entry = readEntry(query);
-        hit.disk = *disk->second;
+        if (disk->second != lastDisk)
+            hit.disk = *(lastDisk = disk->second);
         onHit(hit);
     }
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
