@@ -685,14 +685,17 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
 bool Catalogue::searchBriefly(const QString& term, const std::function<void(const HitBrief&)>& onHit)
 {
     // Files alone: a row's CDID is its disk's, and a hit's disk is read
-    // when the hit is shown. Joining CDs would cost a lookup per hit.
+    // when the hit is shown. Joining CDs would cost a lookup per hit; the
+    // few disks are read once to pass over rows of none. The unary plus
+    // keeps the index by disk out: it would read the rows disk by disk and
+    // then sort them all before the first hit.
     const QString match = nameIndexExpression(m_db, term);
     const bool indexed = !match.isEmpty();
     Statement query = m_db.prepare(indexed ? "SELECT f.ID, f.CDID, f.Name, f.FullPath, f.Size FROM FileNames "
                                              "JOIN Files f ON f.ID = FileNames.rowid WHERE FileNames MATCH ? "
-                                             "AND f.CDID IN (SELECT CDID FROM CDs) ORDER BY FileNames.rowid"
+                                             "AND +f.CDID IN (SELECT CDID FROM CDs) ORDER BY FileNames.rowid"
                                            : "SELECT ID, CDID, Name, FullPath, Size FROM Files "
-                                             "WHERE CDID IN (SELECT CDID FROM CDs) ORDER BY ID");
+                                             "WHERE +CDID IN (SELECT CDID FROM CDs) ORDER BY ID");
     if (!query.isValid())
         return false;
     if (indexed)
