@@ -387,11 +387,6 @@ bool Catalogue::configure(QString* error, const RepairNotice& notice)
     // the name index's pages in memory while a walk adds to it.
     if (!m_db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 4000; PRAGMA cache_size = -32768;"))
         return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
-    // Pages read from a mapping of the file cost neither a system call nor
-    // a copy each, which a search through millions of rows feels. SQLite
-    // keeps the mapping within its own limit; where mapping is refused the
-    // pages are read as before, so the answer is not checked.
-    m_db.exec("PRAGMA mmap_size = 17179869184");
     return true;
 }
 
