@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace orvandel::bench {
 
 namespace {
@@ -112,6 +114,16 @@ QString loadText()
     QFile load(QStringLiteral("/proc/loadavg"));
     return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(QLatin1Char(' '), 0, 2)
                                           : QStringLiteral("?");
+}
+
+// CPU seconds the calling thread has used: on a busy machine the wall time
+// also counts the turns other processes take.
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Wall time of a whole process, its output thrown away.
@@ -208,8 +220,10 @@ void measureWindow(const BigSet& set)
             firstShown = secondsSince(start);
     });
     start = Clock::now();
+    double cpu = threadCpuSeconds();
     search(kBigBroadWord.toLower());
     const double all = secondsSince(start);
+    const double allCpu = threadCpuSeconds() - cpu;
     const long long peakKb = statusKb("VmHWM:");
     QObject::disconnect(seen);
     QObject::disconnect(reset);
@@ -217,16 +231,21 @@ void measureWindow(const BigSet& set)
     report(QStringLiteral("broad search %1 (%2 hits): first hits shown").arg(set.name).arg(hits), firstShown,
            QStringLiteral("s"), QStringLiteral("< 0.2 s"));
     report(QStringLiteral("  all counted"), all, QStringLiteral("s"), QStringLiteral("< 3 s"));
+    report(QStringLiteral("    of this CPU time of the window's thread"), allCpu, QStringLiteral("s"));
     report(QStringLiteral("  status line"), 0, {}, window.statusLine()->text());
     report(QStringLiteral("  peak memory above idle"), static_cast<double>(peakKb - idleKb) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 150 MiB"));
     // Sorting every hit by a column reads each one's key once.
     start = Clock::now();
+    cpu = threadCpuSeconds();
     model->sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
     report(QStringLiteral("  sort all hits by size"), secondsSince(start), QStringLiteral("s"));
+    report(QStringLiteral("    of this CPU time of the window's thread"), threadCpuSeconds() - cpu, QStringLiteral("s"));
     start = Clock::now();
+    cpu = threadCpuSeconds();
     model->sort(ResultListModel::NameColumn, Qt::AscendingOrder);
     report(QStringLiteral("  sort all hits by name"), secondsSince(start), QStringLiteral("s"));
+    report(QStringLiteral("    of this CPU time of the window's thread"), threadCpuSeconds() - cpu, QStringLiteral("s"));
     model->sort(-1);
 }
 

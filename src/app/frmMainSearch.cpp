@@ -88,13 +88,13 @@ void frmMain::find()
             provisional.clear();
             sinceListed.restart();
         };
-        const SearchRun run = searchText(m_conn.get(), term, options, [&](const SearchHit& hit) {
-            if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
+        const SearchRun run = searchText(m_conn.get(), term, options, [&](const HitBrief& hit) {
+            if (!keys.take(hit.cdid + hit.fullPath))
                 provisional.push_back(batch.size());
-            ids.push_back(hit.entry.id);
-            batch.push_back(hit.entry.id);
+            ids.push_back(hit.id);
+            batch.push_back(hit.id);
             totalBytes += lastBytes;
-            lastBytes = hit.entry.size;
+            lastBytes = hit.size;
             if (sinceYield.elapsed() < kYieldIntervalMs)
                 return;
             if (m_resultModel->count() == 0 || sinceListed.elapsed() >= kListIntervalMs)

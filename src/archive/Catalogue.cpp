@@ -139,6 +139,26 @@ QStringList rarePieces(Database& db, const QStringList& pieces)
     return rare.isEmpty() ? pieces : rare;
 }
 
+// Keeps one read transaction open over many statements: each statement on
+// its own takes and drops the file's lock and checks whether the file
+// changed meanwhile, which costs more than looking up a row. A savepoint
+// also nests inside a transaction the connection already has open.
+class ReadScope {
+public:
+    explicit ReadScope(Database& db) : m_db(db), m_open(db.exec("SAVEPOINT reading")) {}
+    ~ReadScope()
+    {
+        if (m_open)
+            m_db.exec("RELEASE reading");
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    Database& m_db;
+    bool m_open;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- EntryCursor
@@ -735,14 +755,37 @@ void Catalogue::interrupt() const
         sqlite3_interrupt(handle);
 }
 
+namespace {
+
+// The name index answers any term of three characters or more; shorter
+// ones (it cannot hold them) fall back to reading every name. Empty when
+// the term is too short for it; otherwise the expression to bind.
+QString nameIndexExpression(Database& db, const QString& term)
+{
+    const QList<uint> characters = term.toUcs4();
+    if (characters.size() < 3)
+        return {};
+    // Every three-character piece of the term, each quoted so nothing in
+    // it is read as query syntax; rows holding them all are candidates.
+    QStringList pieces;
+    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+        QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
+        piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        pieces << QLatin1Char('"') + piece + QLatin1Char('"');
+    }
+    pieces.removeDuplicates();
+    return rarePieces(db, pieces).join(QLatin1String(" AND "));
+}
+
+} // namespace
+
 bool Catalogue::search(const QString& term, const std::function<void(const SearchHit&)>& onHit)
 {
     constexpr const char* kColumns =
         "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
         "c.CustomLable, c.Complete ";
-    // The name index answers any term of three characters or more; shorter
-    // ones (it cannot hold them) fall back to reading every name.
-    const bool indexed = term.toUcs4().size() >= 3;
+    const QString match = nameIndexExpression(m_db, term);
+    const bool indexed = !match.isEmpty();
     const QByteArray sql =
         QByteArray(kColumns) +
         (indexed ? "FROM FileNames JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
@@ -751,19 +794,8 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     Statement query = m_db.prepare(sql.constData());
     if (!query.isValid())
         return false;
-    if (indexed) {
-        // Every three-character piece of the term, each quoted so nothing in
-        // it is read as query syntax; rows holding them all are candidates.
-        const QList<uint> characters = term.toUcs4();
-        QStringList pieces;
-        for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
-            QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
-            piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            pieces << QLatin1Char('"') + piece + QLatin1Char('"');
-        }
-        pieces.removeDuplicates();
-        query.bind(1, rarePieces(m_db, pieces).join(QLatin1String(" AND ")));
-    }
+    if (indexed)
+        query.bind(1, match);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         SearchHit hit;
@@ -772,6 +804,43 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
         // Holding every piece is not yet holding the term in one piece.
         if (hit.entry.name.contains(term, Qt::CaseInsensitive))
             onHit(hit);
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool Catalogue::searchBriefly(const QString& term, const std::function<void(const HitBrief&)>& onHit)
+{
+    // Files alone: a row's CDID is its disk's, and a hit's disk is read
+    // when the hit is shown. Joining CDs would cost a lookup per hit; the
+    // few disks are read once to pass over rows of none. The unary plus
+    // keeps the index by disk out: it would read the rows disk by disk and
+    // then sort them all before the first hit.
+    const QString match = nameIndexExpression(m_db, term);
+    const bool indexed = !match.isEmpty();
+    Statement query = m_db.prepare(indexed ? "SELECT f.ID, f.CDID, f.Name, f.FullPath, f.Size FROM FileNames "
+                                             "JOIN Files f ON f.ID = FileNames.rowid WHERE FileNames MATCH ? "
+                                             "AND +f.CDID IN (SELECT CDID FROM CDs) ORDER BY FileNames.rowid"
+                                           : "SELECT ID, CDID, Name, FullPath, Size FROM Files "
+                                             "WHERE +CDID IN (SELECT CDID FROM CDs) ORDER BY ID");
+    if (!query.isValid())
+        return false;
+    if (indexed)
+        query.bind(1, match);
+    int rc;
+    HitBrief hit;
+    std::int64_t cdid = -1; // hit.cdid's number; a disk's hits mostly come together
+    while ((rc = query.step()) == SQLITE_ROW) {
+        // Holding every piece is not yet holding the term in one piece.
+        if (!query.text(2).contains(term, Qt::CaseInsensitive))
+            continue;
+        hit.id = query.int64(0);
+        if (query.int64(1) != cdid) {
+            cdid = query.int64(1);
+            hit.cdid = QString::number(cdid);
+        }
+        hit.fullPath = query.text(3);
+        hit.size = query.int64(4);
+        onHit(hit);
     }
     return rc == SQLITE_DONE;
 }
@@ -844,9 +913,9 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
     // reading a handful of rows in passing.
     constexpr std::size_t kLookedUpOneByOne = 1000;
     constexpr std::int64_t kRowsPassedPerLookup = 8;
+    const ReadScope reading(m_db);
     SearchHit hit;
-    const std::int64_t range = ids.back() - ids.front() + 1;
-    if (ids.size() <= kLookedUpOneByOne || static_cast<std::int64_t>(ids.size()) * kRowsPassedPerLookup < range) {
+    if (ids.size() <= kLookedUpOneByOne) {
         Statement query = m_db.prepare(
             "SELECT f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size, c.CDID, c.CDSerial, c.CDLabel, "
             "c.CustomLable, c.Complete FROM Files f JOIN CDs c ON c.CDID = f.CDID WHERE f.ID = ?");
@@ -866,14 +935,39 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
         }
         return true;
     }
-    // The pass reads Files alone: joining each of its rows with its disk
-    // would cost a lookup per row read, not per row wanted.
+    // Files is read alone: joining each of its rows with its disk would
+    // cost a lookup per row, where the catalogue's few disks are read once.
     std::vector<DiskRecord> allDisks;
     if (!disks(allDisks))
         return false;
     std::unordered_map<std::int64_t, const DiskRecord*> diskOf;
     for (const DiskRecord& disk : allDisks)
         diskOf.emplace(disk.cdid.toLongLong(), &disk);
+    // The disk in hit: a disk's entries mostly come together.
+    const DiskRecord* lastDisk = nullptr;
+    const std::int64_t range = ids.back() - ids.front() + 1;
+    if (static_cast<std::int64_t>(ids.size()) * kRowsPassedPerLookup < range) {
+        Statement query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files WHERE ID = ?");
+        if (!query.isValid())
+            return false;
+        for (const std::int64_t id : ids) {
+            query.reset();
+            query.bind(1, id);
+            const int rc = query.step();
+            if (rc == SQLITE_ROW) {
+                const auto disk = diskOf.find(query.int64(1));
+                if (disk == diskOf.end())
+                    continue;
+                hit.entry = readEntry(query);
+                if (disk->second != lastDisk)
+                    hit.disk = *(lastDisk = disk->second);
+                onHit(hit);
+            } else if (rc != SQLITE_DONE) {
+                return false;
+            }
+        }
+        return true;
+    }
     Statement query = m_db.prepare("SELECT ID, CDID, Name, Date, FullPath, Type, Size FROM Files "
                                    "WHERE ID BETWEEN ? AND ? ORDER BY ID");
     if (!query.isValid())
@@ -894,7 +988,8 @@ bool Catalogue::entriesWithIds(std::vector<std::int64_t> ids, const std::functio
         if (disk == diskOf.end())
             continue;
         hit.entry = readEntry(query);
-        hit.disk = *disk->second;
+        if (disk->second != lastDisk)
+            hit.disk = *(lastDisk = disk->second);
         onHit(hit);
     }
     return rc == SQLITE_DONE || rc == SQLITE_ROW;

@@ -97,6 +97,16 @@ struct SearchHit {
     DiskRecord disk;
 };
 
+// What a long list of hits needs of each while it fills: enough to count
+// the hit and its bytes and to tell its key (disk and path) from the keys
+// of earlier hits. The rest of a row is read when it is shown.
+struct HitBrief {
+    std::int64_t id = 0;
+    QString cdid;
+    QString fullPath;
+    std::int64_t size = 0;
+};
+
 // Which rows a composed search reads, before its caller checks each one.
 // The statement is made only of fixed texts: conditions is SQL written by
 // the program over the entry (f, table Files) and its disk (c, table CDs),
@@ -198,6 +208,8 @@ public:
     bool folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out);
     // Every entry whose name contains term, with its disk.
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
+    // The same hits in the same order, each read only as far as a HitBrief.
+    bool searchBriefly(const QString& term, const std::function<void(const HitBrief&)>& onHit);
     // Every row the filter selects, with its disk, in the order of ID.
     bool search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit);
     // The ID, size and UTF-8 name of every file of at least minSize bytes,

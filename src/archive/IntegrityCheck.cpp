@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QStringList>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace orvandel {
 
 namespace {
@@ -40,6 +43,10 @@ QString IntegrityCheck::wait()
 
 void IntegrityCheck::run()
 {
+    // The check reads the whole file, which for a large catalogue takes
+    // long; it gives way to the window, whose searches read the same file.
+    // On Linux a thread's niceness is its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     Database db;
     QStringList problems;
     if (!db.open(m_path, SQLITE_OPEN_READONLY)) {

@@ -56,6 +56,27 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
     return run;
 }
 
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const HitBrief&)>& onHit)
+{
+    if (catalogue && !isQueryText(cleaned)) {
+        const ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
+        if (parsed.query && parsed.query->words.size() == 1) {
+            SearchRun run;
+            run.searched = catalogue->searchBriefly(parsed.query->words.front(), onHit);
+            return run;
+        }
+    }
+    HitBrief brief;
+    return searchText(catalogue, cleaned, options, [&](const SearchHit& hit) {
+        brief.id = hit.entry.id;
+        brief.cdid = hit.disk.cdid;
+        brief.fullPath = hit.entry.fullPath;
+        brief.size = hit.entry.size;
+        onHit(brief);
+    });
+}
+
 std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
 {
     std::vector<QString> keys;

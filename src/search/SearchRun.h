@@ -41,6 +41,11 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
                      const std::function<void(const SearchHit&)>& onHit);
 
+// The same search again, handing over each hit only as far as a HitBrief;
+// a plain term of one word reads no more of the catalogue than that.
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const HitBrief&)>& onHit);
+
 // The key of each hit's result row, in the order of hits. The key leads to
 // the entry's node in the tree; a key already used by an earlier hit is
 // replaced by a provisional one ("#" and the entry's number), so every hit

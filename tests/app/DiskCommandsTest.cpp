@@ -198,7 +198,10 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
 
     chooseDisk(diskA);
     bool asked = false;
-    QTimer::singleShot(0, [&asked] {
+    // No dialog opens, so nothing may run this before the test ends: the
+    // window as its context drops it then, rather than let it answer the
+    // next test's dialog and write to this test's finished frame.
+    QTimer::singleShot(0, window.get(), [&asked] {
         if (auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
             asked = true;
             QTest::keyClick(dialog->labelBox(), Qt::Key_Escape);

@@ -283,3 +283,55 @@ TEST(CatalogueEntries, TextsAreStoredAsTheirUtf8InFullAndPartialStatements)
     }
     EXPECT_EQ(row, rows.size());
 }
+
+// Many IDs spread thinly over a large catalogue are read one by one with the
+// disks taken from a table read once: every row must still come whole, with
+// its own disk, and an ID that names no entry is passed over.
+TEST(CatalogueStatements, ManyScatteredIdsComeWholeWithTheirDisks)
+{
+    TempCatalogue temp;
+    for (int disk = 0; disk < 2; ++disk) {
+        std::vector<NewEntry> entries;
+        for (int i = 0; i < 5000; ++i)
+            entries.push_back(file(QStringLiteral("\\d%1\\f%2.bin").arg(disk).arg(i), 1000 * disk + i));
+        temp.addDisk(10 + disk, QStringLiteral("DISK%1").arg(disk), QStringLiteral("custom %1").arg(disk), entries);
+    }
+    std::vector<std::int64_t> all;
+    ASSERT_TRUE(temp.catalogue().search(QStringLiteral(".bin"), [&](const SearchHit& hit) { all.push_back(hit.entry.id); }));
+    ASSERT_EQ(all.size(), 10000u);
+    std::vector<std::int64_t> wanted;
+    for (std::size_t i = 0; i < all.size(); i += 9)
+        wanted.push_back(all[i]);
+    wanted.push_back(all.back() + 1000); // names no entry
+    ASSERT_GT(wanted.size(), 1000u);
+
+    const auto read = [&](const std::vector<std::int64_t>& ids) {
+        std::vector<SearchHit> hits;
+        EXPECT_TRUE(temp.catalogue().entriesWithIds(ids, [&](const SearchHit& hit) { hits.push_back(hit); }));
+        return hits;
+    };
+    const std::vector<SearchHit> together = read(wanted);
+    // A few IDs at a time are each read with their disk joined in.
+    std::vector<SearchHit> apart;
+    for (std::size_t first = 0; first < wanted.size(); first += 100) {
+        const std::vector<SearchHit> some =
+            read({wanted.begin() + static_cast<std::ptrdiff_t>(first),
+                  wanted.begin() + static_cast<std::ptrdiff_t>(std::min(first + 100, wanted.size()))});
+        apart.insert(apart.end(), some.begin(), some.end());
+    }
+    ASSERT_EQ(apart.size(), wanted.size() - 1);
+    ASSERT_EQ(together.size(), apart.size());
+    for (std::size_t i = 0; i < apart.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i].entry.id, apart[i].entry.id);
+        EXPECT_EQ(together[i].entry.cdid, apart[i].entry.cdid);
+        EXPECT_EQ(together[i].entry.name, apart[i].entry.name);
+        EXPECT_EQ(together[i].entry.fullPath, apart[i].entry.fullPath);
+        EXPECT_EQ(together[i].entry.size, apart[i].entry.size);
+        EXPECT_EQ(together[i].entry.date, apart[i].entry.date);
+        EXPECT_EQ(together[i].disk.cdid, apart[i].disk.cdid);
+        EXPECT_EQ(together[i].disk.serial, apart[i].disk.serial);
+        EXPECT_EQ(together[i].disk.label, apart[i].disk.label);
+        EXPECT_EQ(together[i].disk.customLabel, apart[i].disk.customLabel);
+    }
+}

@@ -212,6 +212,31 @@ TEST_F(SearchQueryTable, APlainTermFindsWhatFindFinds)
     }
 }
 
+// The list that fills while Find reads counts, sizes and keys its hits from
+// the brief rows alone: they must be Find's hits, in Find's order, with the
+// same disk, path and size, whichever way the term is searched.
+TEST_F(SearchQueryTable, BriefHitsAreTheSearchsHits)
+{
+    for (const char* typed : {"img", "beach day", "straße", "ОТЧЁТ", "ay b", "e.m", "type:file", "ext:jpg size:>1mb",
+                              "*", "e"}) {
+        SCOPED_TRACE(typed);
+        const QString term = cleanSearchTerm(QString::fromUtf8(typed));
+        const SearchRun whole = searchText(&m_temp.catalogue(), term);
+        std::vector<HitBrief> briefs;
+        const SearchRun brief =
+            searchText(&m_temp.catalogue(), term, {}, [&briefs](const HitBrief& hit) { briefs.push_back(hit); });
+        EXPECT_EQ(brief.searched, whole.searched);
+        EXPECT_EQ(brief.refusal, whole.refusal);
+        ASSERT_EQ(briefs.size(), whole.hits.size());
+        for (std::size_t i = 0; i < briefs.size(); ++i) {
+            EXPECT_EQ(briefs[i].id, whole.hits[i].entry.id);
+            EXPECT_EQ(briefs[i].cdid, whole.hits[i].disk.cdid);
+            EXPECT_EQ(briefs[i].fullPath, whole.hits[i].entry.fullPath);
+            EXPECT_EQ(briefs[i].size, whole.hits[i].entry.size);
+        }
+    }
+}
+
 // Text a user typed must travel only as bound values, never as part of the statement.
 TEST(CompiledQuery, TheStatementHoldsNoTypedText)
 {
