@@ -155,6 +155,20 @@ std::optional<QString> archiveHolding(const Database& db, std::int64_t id)
     return query.text(0);
 }
 
+bool archiveMembersOfDisk(const Database& db, std::int64_t cdid, QSet<std::int64_t>* ids)
+{
+    if (!hasInsideTable(db, "ArchiveMembers"))
+        return true;
+    Statement query = db.prepare("SELECT m.ID FROM ArchiveMembers m JOIN Files f ON f.ID = m.ID WHERE f.CDID = ?");
+    if (!query.isValid())
+        return false;
+    query.bind(1, cdid);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        ids->insert(query.int64(0));
+    return rc == SQLITE_DONE;
+}
+
 std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id)
 {
     if (!hasInsideTable(db, "EntryDetails"))

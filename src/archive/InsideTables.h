@@ -5,6 +5,7 @@
 #include "archive/Sqlite.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -49,6 +50,10 @@ private:
 // The FullPath of the archive holding the entry; nullopt when it is not a
 // member (or the catalogue keeps no members).
 std::optional<QString> archiveHolding(const Database& db, std::int64_t id);
+
+// Adds the IDs of the disk's rows that are members of an archive to *ids;
+// false when the catalogue cannot be read.
+bool archiveMembersOfDisk(const Database& db, std::int64_t cdid, QSet<std::int64_t>* ids);
 
 // The media details stored for the entry; nullopt when there are none.
 std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id);

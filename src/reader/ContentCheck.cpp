@@ -2,6 +2,7 @@
 
 #include "app/EntryTexts.h"
 #include "archive/Catalogue.h"
+#include "archive/InsideTables.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -41,11 +42,18 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
         *error = catalogue.lastError();
         return false;
     }
+    // Members of an archive are not files on the volume: their archive's own
+    // checksum stands for them.
+    QSet<std::int64_t> members;
+    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members)) {
+        *error = catalogue.database().errorMessage();
+        return false;
+    }
     out.byPath.reserve(static_cast<qsizetype>(cursor->count()));
     EntryRecord row;
     while (cursor->next(row)) {
         out.highestId = std::max(out.highestId, row.id);
-        if (row.type != EntryType::File)
+        if (row.type != EntryType::File || members.contains(row.id))
             continue;
         out.totalBytes += row.size;
         out.order.push_back(row.fullPath);

@@ -133,3 +133,36 @@ TEST_F(CliChecksums, ImageChecksumListAndDuplicatesByContent)
     const ProgramRun misplaced = cli({QStringLiteral("list"), QStringLiteral("--checksums")});
     EXPECT_EQ(misplaced.exit, 2);
 }
+
+// The members of a listed archive are rows of the disk but not files on the
+// volume: they must neither keep the disk from being fully checksummed nor
+// be reported missing by a verification.
+TEST_F(CliChecksums, ArchiveMembersAreNeitherUnsummedNorMissing)
+{
+    const QString zip = m_disk + QStringLiteral("/pack.zip");
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    z.writestr('docs/report.doc', 'report')\n"
+                                 "    z.writestr('readme.txt', 'read me')\n"),
+                  zip});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    const ProgramRun added = cli({QStringLiteral("add"), m_disk, QStringLiteral("--serial"), QStringLiteral("9"),
+                                  QStringLiteral("--checksums"), QStringLiteral("--json")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    const QString cdid = added.object()[QStringLiteral("cdid")].toString();
+    ASSERT_TRUE(cli({QStringLiteral("search"), QStringLiteral("report.doc")}).out.contains(QStringLiteral("pack.zip")));
+    const QJsonObject sums = added.object()[QStringLiteral("checksums")].toObject();
+    EXPECT_EQ(sums[QStringLiteral("files")].toInt(), 4);
+    EXPECT_TRUE(sums[QStringLiteral("complete")].toBool());
+
+    const ProgramRun verified = cli({QStringLiteral("verify"), cdid, QStringLiteral("--json")});
+    ASSERT_EQ(verified.exit, 0) << verified.err.toStdString();
+    const QJsonObject counts = verified.object();
+    EXPECT_EQ(counts[QStringLiteral("intact")].toInt(), 4) << verified.out.toStdString();
+    EXPECT_EQ(counts[QStringLiteral("missing")].toInt(), 0) << verified.out.toStdString();
+}
