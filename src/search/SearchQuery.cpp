@@ -78,29 +78,29 @@ std::optional<std::int64_t> readSizeAmount(const QString& text)
 
 namespace {
 
-std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& range)
+// Reads a range written as 700, >700, <=2 or 1..4, each amount through read;
+// returns what is wrong, if anything, worded by bad.
+template <typename Read, typename Bad>
+std::optional<QString> readRange(const QString& value, Read read, Bad bad, std::int64_t& low, std::int64_t& high)
 {
-    const auto bad = [&](const QString& part) {
-        return QCoreApplication::translate("SearchQuery", "\"%1\" is not a size; %2").arg(part, sizeHelp());
-    };
     if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
         const QString from = value.left(dots);
         const QString to = value.mid(dots + 2);
         if (from.isEmpty() && to.isEmpty())
             return bad(value);
         if (!from.isEmpty()) {
-            const auto low = readSizeAmount(from);
-            if (!low)
+            const auto first = read(from);
+            if (!first)
                 return bad(from);
-            range.low = *low;
+            low = *first;
         }
         if (!to.isEmpty()) {
-            const auto high = readSizeAmount(to);
-            if (!high)
+            const auto last = read(to);
+            if (!last)
                 return bad(to);
-            range.high = *high;
+            high = *last;
         }
-        if (range.low > range.high)
+        if (low > high)
             return QCoreApplication::translate("SearchQuery", "the range %1 ends before it begins")
                 .arg(value);
         return std::nullopt;
@@ -113,19 +113,29 @@ std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& ra
         }
     }
     const QString rest = value.mid(operation.size());
-    const auto amount = readSizeAmount(rest);
+    const auto amount = read(rest);
     if (!amount)
         return bad(rest.isEmpty() ? value : rest);
     if (operation == QLatin1String(">"))
-        range.low = *amount + 1;
+        low = *amount + 1;
     else if (operation == QLatin1String(">="))
-        range.low = *amount;
+        low = *amount;
     else if (operation == QLatin1String("<"))
-        range.high = *amount - 1;
+        high = *amount - 1;
     else if (operation == QLatin1String("<="))
-        range.high = *amount;
+        high = *amount;
     else
-        range.low = range.high = *amount;
+        low = high = *amount;
+    return std::nullopt;
+}
+
+std::optional<QString> readSize(const QString& value, SearchQuery::SizeRange& range)
+{
+    const auto bad = [&](const QString& part) {
+        return QCoreApplication::translate("SearchQuery", "\"%1\" is not a size; %2").arg(part, sizeHelp());
+    };
+    if (auto problem = readRange(value, readSizeAmount, bad, range.low, range.high))
+        return problem;
     if (range.high < 0)
         return QCoreApplication::translate("SearchQuery", "no file is smaller than 0 bytes");
     return std::nullopt;
@@ -248,49 +258,7 @@ std::optional<QString> readAmountRange(const QString& value, std::optional<std::
     const auto bad = [&](const QString& part) {
         return QCoreApplication::translate("SearchQuery", "\"%1\" cannot be read; %2").arg(part, help);
     };
-    if (const qsizetype dots = value.indexOf(QLatin1String("..")); dots >= 0) {
-        const QString from = value.left(dots);
-        const QString to = value.mid(dots + 2);
-        if (from.isEmpty() && to.isEmpty())
-            return bad(value);
-        if (!from.isEmpty()) {
-            const auto low = read(from);
-            if (!low)
-                return bad(from);
-            range.low = *low;
-        }
-        if (!to.isEmpty()) {
-            const auto high = read(to);
-            if (!high)
-                return bad(to);
-            range.high = *high;
-        }
-        if (range.low > range.high)
-            return QCoreApplication::translate("SearchQuery", "the range %1 ends before it begins").arg(value);
-        return std::nullopt;
-    }
-    QString operation;
-    for (const char* known : {">=", "<=", ">", "<", "="}) {
-        if (value.startsWith(QLatin1String(known))) {
-            operation = QLatin1String(known);
-            break;
-        }
-    }
-    const QString rest = value.mid(operation.size());
-    const auto amount = read(rest);
-    if (!amount)
-        return bad(rest.isEmpty() ? value : rest);
-    if (operation == QLatin1String(">"))
-        range.low = *amount + 1;
-    else if (operation == QLatin1String(">="))
-        range.low = *amount;
-    else if (operation == QLatin1String("<"))
-        range.high = *amount - 1;
-    else if (operation == QLatin1String("<="))
-        range.high = *amount;
-    else
-        range.low = range.high = *amount;
-    return std::nullopt;
+    return readRange(value, read, bad, range.low, range.high);
 }
 
 // Reads a media detail filter into query. nullopt when name is no such
