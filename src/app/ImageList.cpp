@@ -17,10 +17,11 @@ QIcon imageListIcon(int index)
         return style->standardIcon(QStyle::SP_DirClosedIcon);
     case kImageFile:
         return style->standardIcon(QStyle::SP_FileIcon);
+    // The style's open folder-link image is empty on some desktops, so an
+    // open archive keeps its closed image.
     case kImageArchive:
-        return QIcon::fromTheme(QStringLiteral("package-x-generic"), style->standardIcon(QStyle::SP_DirLinkIcon));
     case kImageOpenArchive:
-        return QIcon::fromTheme(QStringLiteral("package-x-generic"), style->standardIcon(QStyle::SP_DirLinkOpenIcon));
+        return QIcon::fromTheme(QStringLiteral("package-x-generic"), style->standardIcon(QStyle::SP_DirLinkIcon));
     default:
         return {};
     }
