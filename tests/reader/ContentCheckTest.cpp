@@ -389,9 +389,17 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
     };
     ContentPassSettings settings;
     settings.tickInterval = std::chrono::milliseconds(5);
-    // Cancelled as soon as the first file has been read.
+    // Cancelled as soon as the first file has been read: once the pass has
+    // moved on to another file (bytes alone could come from the middle of a
+    // large first file, which the walk's order may put first).
+    QString firstPath;
     const ChecksumResult result = checksumIntoCatalogue(
-        temp.catalogue(), cdid, slow, [&](const ContentProgress& progress) { return progress.bytesDone == 0; },
+        temp.catalogue(), cdid, slow,
+        [&](const ContentProgress& progress) {
+            if (firstPath.isEmpty())
+                firstPath = progress.lastPath;
+            return progress.lastPath == firstPath;
+        },
         settings);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.allSummed);
