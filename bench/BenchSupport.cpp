@@ -1,9 +1,30 @@
 #include "BenchSupport.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace orvandel::bench {
+
+long residentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
 
 double secondsSince(Clock::time_point start)
 {

@@ -26,6 +26,14 @@ public:
     QString askSaveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
+// A memory figure of this process from /proc/self/status ("VmRSS:",
+// "VmHWM:") in KiB; -1 when it cannot be read.
+long residentKiB(const char* field);
+
+// Resets the kernel's peak-RSS mark so that the next VmHWM is the peak of
+// what runs from now on.
+void resetPeakResident();
+
 // One printed figure: name, value, unit and the bar it is held to.
 void report(const QString& name, double value, const QString& unit, const QString& target = {});
 

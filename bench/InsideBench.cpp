@@ -33,24 +33,6 @@ bool runTool(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-void resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 // The synthetic volume with 200 of its files replaced by zips of 100 members.
 bool buildArchiveVolume(const QString& root)
 {
@@ -120,14 +102,14 @@ WalkFigures timeWalk(const QString& workDirectory, const QString& root, const In
             return {};
         }
         const auto cdid = storeDisk(*catalogue, 3000 + run, QStringLiteral("BENCH"), {});
-        const long idle = statusKiB("VmRSS:");
+        const long idle = residentKiB("VmRSS:");
         resetPeakResident();
         const auto start = Clock::now();
         const ScanResult result = scanIntoCatalogue(
             *catalogue, *cdid, withInsides(directoryWalkSource(root), root, options), [](const QString&) {});
         WalkFigures figures;
         figures.seconds = secondsSince(start);
-        figures.peakAboveIdleMiB = static_cast<double>(statusKiB("VmHWM:") - idle) / 1024.0;
+        figures.peakAboveIdleMiB = static_cast<double>(residentKiB("VmHWM:") - idle) / 1024.0;
         figures.rows = result.rowsStored;
         Statement pages =
             catalogue->database().prepare("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");

@@ -26,26 +26,6 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-
-long residentKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-// Resets the kernel's peak-RSS mark so the walk's own peak can be read.
-void resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 double timeFind(const QString& root)
 {
     return medianSeconds(3, [&] {

@@ -66,6 +66,18 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
     return true;
 }
 
+// A pass reads and writes on a connection of its own, beside the window's;
+// it starts from the disk's stored files. Null, with the reason in *error,
+// when either cannot be had.
+std::unique_ptr<Catalogue> openWithStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& stored,
+                                               QString* error)
+{
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), error);
+    if (connection && !loadStoredFiles(*connection, cdid, stored, error))
+        connection.reset();
+    return connection;
+}
+
 // What the worker has done so far, read by the calling thread's ticks.
 class Board {
 public:
@@ -320,14 +332,9 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                                      const ContentPassSettings& settings)
 {
     ChecksumResult result;
-    QString openError;
-    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
-    if (!connection) {
-        result.error = openError;
-        return result;
-    }
     StoredFiles stored;
-    if (!loadStoredFiles(*connection, cdid, stored, &result.error))
+    const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
+    if (!connection)
         return result;
     const std::int64_t key = cdid.toLongLong();
 
@@ -421,14 +428,9 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
                         const std::function<bool(const ContentProgress&)>& tick, const ContentPassSettings& settings)
 {
     VerifyResult result;
-    QString openError;
-    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
-    if (!connection) {
-        result.error = openError;
-        return result;
-    }
     StoredFiles stored;
-    if (!loadStoredFiles(*connection, cdid, stored, &result.error))
+    const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
+    if (!connection)
         return result;
     const std::int64_t key = cdid.toLongLong();
     QHash<std::int64_t, QByteArray> sums;
