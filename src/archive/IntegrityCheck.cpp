@@ -15,6 +15,19 @@ namespace {
 // The first few problems are enough to tell the user the file is damaged.
 constexpr int kProblemsShown = 3;
 
+// Another connection may hold the file for a moment, for instance while it
+// rebuilds the journal's index on opening; the check waits for it as a
+// reader of the catalogue would.
+constexpr int kBusyTimeoutMs = 2000;
+
+// A file another program keeps locked could not be checked; that says
+// nothing about whether it is damaged.
+bool wasLocked(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 } // namespace
 
 IntegrityCheck::IntegrityCheck(const QString& path, std::function<void(const QString&)> done)
@@ -52,6 +65,7 @@ void IntegrityCheck::run()
     if (!db.open(m_path, SQLITE_OPEN_READONLY)) {
         problems << db.errorMessage();
     } else {
+        sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
         {
             std::lock_guard lock(m_mutex);
             if (m_abandoned)
@@ -71,7 +85,7 @@ void IntegrityCheck::run()
             if (m_abandoned)
                 return;
         }
-        if (rc != SQLITE_DONE && problems.isEmpty())
+        if (rc != SQLITE_DONE && problems.isEmpty() && !wasLocked(db.errorCode()))
             problems << db.errorMessage();
     }
     if (!problems.isEmpty()) {

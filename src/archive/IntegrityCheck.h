@@ -27,7 +27,9 @@ public:
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
 
     // Waits for the check to finish; empty when the file passed, otherwise a
-    // message for the user naming the file and what is wrong.
+    // message for the user naming the file and what is wrong. A file that
+    // another program keeps locked beyond a short wait is left unchecked,
+    // not called damaged.
     QString wait();
 
 private:
