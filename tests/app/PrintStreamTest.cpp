@@ -179,7 +179,7 @@ TEST(PrintStream, PrintsTheFullyOpenedTreeWithoutMakingItsNodes)
         EXPECT_EQ(command.print(opened, style, QStringLiteral("Sicherung")), QString());
         EXPECT_EQ(streamed, printed) << "connector style " << style;
     }
-    // Both disks not loaded print as a line each, and the long folder crosses pages.
+    // A disk not loaded prints as its line alone, and the long folder crosses pages.
     const auto has = [&](const char* text) {
         for (const std::string& line : printedTree)
             if (line.find(text) != std::string::npos)
