@@ -1,10 +1,10 @@
 // Orvandel's figures: each benchmark builds its own data in a scratch
 // directory and prints one line per measurement.
 //   orvandel-bench [startup] [walk] [browse] [image] [udf] [catalogue] [query] [export] [rescan] [inside] [checksums]
-//                  [walk2m] [bigdisk] [bigsearch] [--dir DIR]
-// walk2m, bigdisk and bigsearch run only when named: their folder and disk of
-// 2,000,000 entries and their catalogues of up to 20,000,000 entries take
-// minutes to make the first time.
+//                  [walk2m] [bigdisk] [bigsearch] [bigprint] [--dir DIR]
+// walk2m, bigdisk, bigsearch and bigprint run only when named: their folder
+// and disk of 2,000,000 entries and their catalogues of up to 20,000,000
+// entries take minutes to make the first time (bigprint prints bigdisk's disk).
 
 #include "BigDiskBench.h"
 #include "BigSearchBench.h"
@@ -14,6 +14,7 @@
 #include "ExportBench.h"
 #include "ImageBench.h"
 #include "InsideBench.h"
+#include "PrintBench.h"
 #include "QueryBench.h"
 #include "RescanBench.h"
 #include "StartupBench.h"
@@ -46,9 +47,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("walk2m"), orvandel::bench::runLargeWalkBench},
         {QStringLiteral("bigdisk"), orvandel::bench::runBigDiskBench},
         {QStringLiteral("bigsearch"), orvandel::bench::runBigSearchBench},
+        {QStringLiteral("bigprint"), orvandel::bench::runBigPrintBench},
     };
     const QStringList onRequestOnly{QStringLiteral("walk2m"), QStringLiteral("bigdisk"),
-                                     QStringLiteral("bigsearch")};
+                                     QStringLiteral("bigsearch"), QStringLiteral("bigprint")};
 
     QStringList wanted;
     QString directory;

@@ -34,6 +34,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_settings = options.settings;
+    m_makePrinter = options.makePrinter;
     if (options.prompter) {
         m_prompter = options.prompter;
     } else {

@@ -34,6 +34,7 @@ class FolderIdentifier;
 class HelpCommands;
 class Module1d;
 class PageOpener;
+class Printer;
 class Prompter;
 class ResultListModel;
 class TAVXpButton;
@@ -60,6 +61,9 @@ public:
         // one run to the next; null means it opens centred at its design
         // size and remembers nothing.
         QSettings* settings = nullptr;
+        // The printer File > Print uses, or the PDF file it saves to when
+        // pdfPath is not empty; null means the system's printer and real files.
+        std::function<std::unique_ptr<Printer>(const QString& pdfPath)> makePrinter{};
     };
 
     explicit frmMain(Options options, QWidget* parent = nullptr);
@@ -365,6 +369,7 @@ private:
     QString m_templatePath;
     std::unique_ptr<HelpCommands> m_help;
     std::function<void()> m_restart;
+    std::function<std::unique_ptr<Printer>(const QString& pdfPath)> m_makePrinter;
     BusyState m_busyState;
     QString m_startupError;
     bool m_centred = false;

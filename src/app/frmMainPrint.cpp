@@ -3,8 +3,8 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
+#include "print/StreamedDiskTree.h"
 #include "print/TreePrintCommand.h"
-#include "print/TreeWidgetSource.h"
 
 #include <QLabel>
 
@@ -13,15 +13,27 @@ namespace orvandel {
 void frmMain::printTree(int connectorStyle, const QString& statusText)
 {
     m_statusLine->setText(statusText);
-    // The printout shows every entry of the loaded disk, opened or not.
-    makeAllNodes();
-    const TreeWidgetSource widgetTree(*m_diskTree);
-    EntryTreeSource tree(widgetTree, !m_loaded.entries().empty());
+    // The printout shows every entry of the loaded disk, opened or not. They
+    // are read folder by folder as the printer reaches them, not made into
+    // nodes: a disk of millions of entries would otherwise be held whole.
+    QStringList roots;
+    int diskRoot = -1;
+    for (int i = 0; i < m_diskTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* disk = m_diskTree->topLevelItem(i);
+        roots << disk->text(0);
+        if (m_loaded.isLoaded() && DiskTree::key(disk) == m_loaded.key())
+            diskRoot = i;
+    }
+    const QString diskKey = m_loaded.key();
+    StreamedDiskTree streamed(roots, diskRoot, [this, diskKey](std::int64_t folder, std::vector<FolderEntry>& rows) {
+        return m_conn && m_conn->folderEntries(diskKey, folder, rows);
+    });
+    EntryTreeSource tree(streamed, !m_loaded.entries().empty());
     QString label = m_loaded.text();
     if (m_conn)
         if (const auto labels = m_conn->labels(m_loaded.key()))
             label = labels->first.isEmpty() ? labels->second : labels->first;
-    TreePrintCommand command(*m_prompter, this);
+    TreePrintCommand command(*m_prompter, this, m_makePrinter);
     const QString status = command.print(tree, connectorStyle, label);
     if (!status.isEmpty())
         m_statusLine->setText(status);

@@ -7,6 +7,11 @@ namespace orvandel {
 // Read access to a tree of text nodes, as the tree printer walks it. Nodes are
 // opaque handles owned by the tree; a null handle means "no node". The tree
 // must not change while a handle is in use.
+//
+// The printer walks depth first and keeps only the nodes on the way from the
+// start node to the line it prints, so a tree may read its nodes as the walk
+// reaches them: once asked for a node's first child or next sibling, it may
+// let go of every node below that node.
 class TreeSource {
 public:
     using Node = const void*;
