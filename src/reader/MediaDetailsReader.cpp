@@ -1,5 +1,7 @@
 #include "reader/MediaDetailsReader.h"
 
+#include "reader/InsideContent.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -8,10 +10,10 @@
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 
 #include <mutex>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace orvandel {
 
@@ -40,33 +42,49 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> endings
 // still finds the first audio frame and the tags at the end with them.
 class BudgetStream : public TagLib::IOStream {
 public:
-    explicit BudgetStream(int fd) : m_file(::dup(fd), true) {}
+    BudgetStream(ContentFile& file, std::int64_t size) : m_file(file), m_size(size) {}
 
-    TagLib::FileName name() const override { return m_file.name(); }
+    TagLib::FileName name() const override { return ""; }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
         constexpr std::int64_t kSmallRead = 8 * 1024;
         constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
         const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
         const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
-        const TagLib::ByteVector block = m_file.readBlock(
-            std::min<unsigned long>(length, static_cast<unsigned long>(std::max<std::int64_t>(0, left))));
-        (small ? m_smallRead : m_read) += block.size();
+        const std::int64_t wanted = std::min<std::int64_t>(
+            {static_cast<std::int64_t>(length), std::max<std::int64_t>(0, left), std::max<std::int64_t>(0, m_size - m_position)});
+        TagLib::ByteVector block(static_cast<unsigned int>(wanted), '\0');
+        std::int64_t filled = 0;
+        while (filled < wanted) {
+            const std::int64_t got = m_file.read(m_position + filled, block.data() + filled, wanted - filled);
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        block.resize(static_cast<unsigned int>(filled));
+        m_position += filled;
+        (small ? m_smallRead : m_read) += filled;
         return block;
     }
     void writeBlock(const TagLib::ByteVector&) override {}
     void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
     void removeBlock(unsigned long, unsigned long) override {}
     bool readOnly() const override { return true; }
-    bool isOpen() const override { return m_file.isOpen(); }
-    void seek(long offset, Position p) override { m_file.seek(offset, p); }
-    void clear() override { m_file.clear(); }
-    long tell() const override { return m_file.tell(); }
-    long length() override { return m_file.length(); }
+    bool isOpen() const override { return true; }
+    void seek(long offset, Position p) override
+    {
+        const std::int64_t base = p == Beginning ? 0 : p == Current ? m_position : m_size;
+        m_position = std::max<std::int64_t>(0, base + offset);
+    }
+    void clear() override {}
+    long tell() const override { return static_cast<long>(m_position); }
+    long length() override { return static_cast<long>(m_size); }
     void truncate(long) override {}
 
 private:
-    TagLib::FileStream m_file; // closes its own duplicate of the descriptor
+    ContentFile& m_file;
+    std::int64_t m_size;
+    std::int64_t m_position = 0;
     std::int64_t m_read = 0;
     std::int64_t m_smallRead = 0;
 };
@@ -76,11 +94,9 @@ QString fromTagLib(const TagLib::String& text)
     return QString::fromStdWString(text.toWString()).trimmed();
 }
 
-std::optional<MediaDetails> readAudio(int fd)
+std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSize)
 {
-    BudgetStream stream(fd);
-    if (!stream.isOpen())
-        return std::nullopt;
+    BudgetStream stream(content, fileSize);
     const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
     if (file.isNull())
         return std::nullopt;
@@ -98,20 +114,6 @@ std::optional<MediaDetails> readAudio(int fd)
         details.bitrateKbps = audio->bitrate();
     }
     return details;
-}
-
-QByteArray readHead(int fd, std::int64_t budget)
-{
-    QByteArray bytes(static_cast<qsizetype>(budget), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled), filled);
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
 }
 
 QString exifText(const Exiv2::ExifData& exif, const char* key)
@@ -142,11 +144,34 @@ std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, c
     return degrees;
 }
 
-std::optional<MediaDetails> readPhoto(int fd)
+std::optional<MediaDetails> readPhotoFrom(const QByteArray& head);
+
+std::optional<MediaDetails> readPhoto(ContentFile& content, std::int64_t fileSize)
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
-    const QByteArray head = readHead(fd, kReadBudget);
+    std::call_once(quiet, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // Its first use sets up shared state; readers on several threads
+        // must not race to do it.
+        Exiv2::XmpParser::initialize();
+    });
+    // The EXIF block and the frame header giving the size sit within a
+    // JPEG's first 64 KiB, save behind a large preview: the rest of the
+    // budget is read only when the size is not found in the first part.
+    constexpr std::int64_t kFirstRead = 64 * 1024;
+    const QByteArray first = readContentHead(content, std::min(kFirstRead, kReadBudget));
+    if (first.isEmpty())
+        return std::nullopt;
+    if (first.size() < fileSize && first.size() == kFirstRead) {
+        if (std::optional<MediaDetails> quick = readPhotoFrom(first); quick && quick->width > 0)
+            return quick;
+        return readPhotoFrom(readContentHead(content, kReadBudget));
+    }
+    return readPhotoFrom(first);
+}
+
+std::optional<MediaDetails> readPhotoFrom(const QByteArray& head)
+{
     if (head.isEmpty())
         return std::nullopt;
     try {
@@ -195,7 +220,7 @@ QString fromMediaInfo(const MediaInfoLib::String& text)
 // MediaInfo is fed the file through its buffer interface, so this side
 // decides what is read: the start, and whatever places MediaInfo asks to
 // jump to (an MP4's moov at the end), until the budget is spent.
-std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
+std::optional<MediaDetails> readVideo(ContentFile& content, std::int64_t fileSize)
 {
     MediaInfoLib::MediaInfo info;
     info.Option(__T("ParseSpeed"), __T("0"));
@@ -206,7 +231,8 @@ std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
     std::int64_t position = 0;
     std::int64_t spent = 0;
     while (spent < kReadBudget) {
-        const ssize_t got = ::pread(fd, chunk.data(), kChunk, position);
+        const std::int64_t got =
+            content.read(position, reinterpret_cast<char*>(chunk.data()), static_cast<std::int64_t>(kChunk));
         if (got <= 0)
             break;
         spent += got;
@@ -257,18 +283,24 @@ MediaKind mediaKindOfName(const QString& name)
 
 std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind)
 {
+    DescriptorContent content(fd);
+    return readMediaDetails(content, fileSize, kind);
+}
+
+std::optional<MediaDetails> readMediaDetails(ContentFile& content, std::int64_t fileSize, MediaKind kind)
+{
     std::optional<MediaDetails> details;
     switch (kind) {
     case MediaKind::None:
         break;
     case MediaKind::Audio:
-        details = readAudio(fd);
+        details = readAudio(content, fileSize);
         break;
     case MediaKind::Photo:
-        details = readPhoto(fd);
+        details = readPhoto(content, fileSize);
         break;
     case MediaKind::Video:
-        details = readVideo(fd, fileSize);
+        details = readVideo(content, fileSize);
         break;
     }
     if (details && details->isEmpty())

@@ -8,6 +8,8 @@
 
 namespace orvandel {
 
+class ContentFile;
+
 enum class MediaKind { None, Audio, Photo, Video };
 
 // What kind of media file a name says it is, by its extension.
@@ -19,5 +21,8 @@ MediaKind mediaKindOfName(const QString& name);
 // Only the file's header area is read: a few hundred KiB at most. A file the
 // library cannot make sense of gives nullopt; nothing here throws.
 std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind);
+// The same for a file read through file: one of a mounted volume or one
+// inside a disk image. May run on several threads at once, one file each.
+std::optional<MediaDetails> readMediaDetails(ContentFile& file, std::int64_t fileSize, MediaKind kind);
 
 } // namespace orvandel

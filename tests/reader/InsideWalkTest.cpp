@@ -362,3 +362,118 @@ TEST(InsideWalk, ARescanKeepsMembersAndListsNewArchives)
     ASSERT_TRUE(rows.count(QStringLiteral("\\new.zip\\added.txt")));
     EXPECT_EQ(rows.at(QStringLiteral("\\new.zip\\added.txt")).archive, QStringLiteral("\\new.zip"));
 }
+
+namespace {
+
+// A volume of several folders mixing zips (one holding a zip, one damaged),
+// tagged MP3s, JPEGs and plain files, so that reads of many files overlap.
+void buildMixedVolume(const QString& root)
+{
+    const QString tone = root + QStringLiteral("tone.mp3");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
+                     QStringLiteral("artist=Mixed"), tone}));
+    const QString picture = root + QStringLiteral("picture.jpg");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), picture}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("inner.zip"), QStringLiteral("deep/x.txt"), QStringLiteral("y.txt")}));
+    const QByteArray inner = read(root + QStringLiteral("inner.zip"));
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.write(sys.argv[2], 'nested/inner.zip')\n"
+                                      "    z.writestr('top.txt', 'top')\n"),
+                       {root + QStringLiteral("outer.zip"), root + QStringLiteral("inner.zip")}));
+    for (int folder = 0; folder < 4; ++folder) {
+        const QString dir = root + QStringLiteral("folder %1/").arg(folder);
+        QDir().mkpath(dir + QStringLiteral("sub"));
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(QFile::copy(tone, dir + QStringLiteral("song %1.mp3").arg(i)));
+            ASSERT_TRUE(QFile::copy(picture, dir + QStringLiteral("sub/photo %1.jpg").arg(i)));
+            write(dir + QStringLiteral("note %1.txt").arg(i), "note");
+        }
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(QFile::copy(root + QStringLiteral("outer.zip"), dir + QStringLiteral("outer %1.zip").arg(i)));
+            ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {dir + QStringLiteral("plain %1.zip").arg(i),
+                                                               QStringLiteral("a/b/c.txt"), QStringLiteral("a/d.txt")}));
+        }
+        write(dir + QStringLiteral("broken.zip"), inner.left(inner.size() / 2));
+    }
+}
+
+// Every stored row with everything stored beside it, in ID order.
+QStringList everyRow(Catalogue& catalogue)
+{
+    QStringList rows;
+    Statement query = catalogue.database().prepare(
+        "SELECT f.ID, f.FullPath, f.Type, f.Size, f.Parent, m.ArchiveID, d.Artist, d.Width "
+        "FROM Files f LEFT JOIN ArchiveMembers m ON m.ID = f.ID LEFT JOIN EntryDetails d ON d.ID = f.ID ORDER BY f.ID");
+    while (query.step() == SQLITE_ROW) {
+        QStringList fields;
+        for (int i = 0; i < 8; ++i)
+            fields << query.text(i);
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Files read on reader threads must not change what is stored: the same
+// rows, in the same order, under the same IDs, as when the walk's own
+// thread reads every file.
+TEST(InsideWalk, ReaderThreadsStoreTheSameRowsInTheSameOrder)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    buildMixedVolume(root);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QStringList alone;
+    for (const int readers : {0, 1, 2, 4}) {
+        SCOPED_TRACE(readers);
+        TempCatalogue temp;
+        const auto cdid = storeDisk(temp.catalogue(), 5, QStringLiteral("disk"), QString());
+        ASSERT_TRUE(cdid);
+        const ScanResult result =
+            scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, {}, readers),
+                              [](const QString&) {});
+        EXPECT_EQ(result.walk.archivesUnreadable, 4);
+        const QStringList rows = everyRow(temp.catalogue());
+        if (readers == 0) {
+            alone = rows;
+            ASSERT_EQ(rows.size(), 313);
+            // Members and details were read at all.
+            EXPECT_EQ(rows.filter(QStringLiteral("nested\\inner.zip\\deep\\x.txt")).size(), 13);
+            EXPECT_EQ(rows.filter(QStringLiteral("|Mixed|")).size(), 49);
+            EXPECT_EQ(rows.filter(QStringLiteral("|64")).size(), 49);
+            continue;
+        }
+        EXPECT_EQ(rows, alone);
+    }
+}
+
+// A receiver that stops the walk while reader threads still have files to
+// read must get no more batches, and the walk must end, saying it stopped.
+TEST(InsideWalk, StopsWhileReadersHaveFilesLeft)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    buildMixedVolume(root);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (const int readers : {0, 2}) {
+        for (const int batches : {1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 readers, stop at batch %2").arg(readers).arg(batches).toStdString());
+            int received = 0;
+            const WalkSummary summary = withInsides(directoryWalkSource(root), root, {}, readers)([&](WalkBatch&&) {
+                return ++received < batches;
+            });
+            EXPECT_TRUE(summary.stopped);
+            EXPECT_EQ(received, batches);
+        }
+    }
+}
