@@ -3,6 +3,7 @@
 #include "archive/InsideRecords.h"
 #include "reader/ArchiveListing.h"
 #include "reader/ListDir.h"
+#include "reader/ImageFile.h"
 #include "reader/InsideContent.h"
 #include "reader/MediaDetailsReader.h"
 
@@ -252,7 +253,7 @@ private:
         }
         auto inside = std::make_shared<EntryInside>();
         if (slot.media != MediaKind::None)
-            inside->details = readMediaDetails(*file, row.size, slot.media);
+            inside->details = readMediaDetails(*file, row.size, row.name);
         if (slot.archive) {
             slot.systemPath = m_systemPath(row.fullPath);
             if (row.size >= kLargeArchiveBytes && !showStatus(slot.systemPath))
@@ -508,6 +509,26 @@ WalkSource withInsides(WalkSource inner, const QString& root, const InsideOption
         return base + path.mid(1);
     };
     return withInsides(std::move(withFiles), std::move(systemPath), options, readers);
+}
+
+WalkSource withImageInsides(WalkSource plain, const QString& imagePath, const InsideOptions& options)
+{
+    if (options.archives == InsideOptions::Archives::Never && !options.details)
+        return plain;
+    // The image libraries read one thing at a time: its files are read on
+    // the walk's own thread, between its directories.
+    const QString image = imagePath;
+    DiskImageOpening opening = openDiskImage(image);
+    if (!opening.image)
+        return plain;
+    return withInsides(
+        std::move(opening.image->files),
+        [image](const QString& fullPath) {
+            QString path = fullPath;
+            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            return image + path;
+        },
+        options, 0);
 }
 
 } // namespace orvandel

@@ -66,4 +66,10 @@ using FileWalkSource = std::function<WalkSummary(const FileBatchReceiver& onBatc
 WalkSource withInsides(FileWalkSource inner, std::function<QString(const QString&)> systemPath,
                        const InsideOptions& options, int readers = -1);
 
+// The walk of the disk image at imagePath read without mounting, plain
+// being its walk, with what options asks read inside its files, which the
+// image library reads from the image. plain itself when nothing is asked
+// or the image cannot be opened (its walk then says why).
+WalkSource withImageInsides(WalkSource plain, const QString& imagePath, const InsideOptions& options);
+
 } // namespace orvandel

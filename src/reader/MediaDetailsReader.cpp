@@ -40,27 +40,34 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> endings
 // whole file; beyond the budget reads come back cut short, as at an end.
 // A part of the budget is kept for small reads: after a large tag TagLib
 // still finds the first audio frame and the tags at the end with them.
+// TagLib asks for a kilobyte at a time; the file's first and last blocks,
+// where nearly all of them fall, are read once each.
 class BudgetStream : public TagLib::IOStream {
 public:
-    BudgetStream(ContentFile& file, std::int64_t size) : m_file(file), m_size(size) {}
+    BudgetStream(ContentFile& file, std::int64_t size, QByteArray name)
+        : m_file(file), m_size(size), m_name(std::move(name))
+    {
+    }
 
-    TagLib::FileName name() const override { return ""; }
+    // The name only tells TagLib the kind of file by its extension, which
+    // spares it trying every kind on the content.
+    TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
         constexpr std::int64_t kSmallRead = 8 * 1024;
         constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
-        const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
-        const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
-        const std::int64_t wanted = std::min<std::int64_t>(
-            {static_cast<std::int64_t>(length), std::max<std::int64_t>(0, left), std::max<std::int64_t>(0, m_size - m_position)});
-        TagLib::ByteVector block(static_cast<unsigned int>(wanted), '\0');
-        std::int64_t filled = 0;
-        while (filled < wanted) {
-            const std::int64_t got = m_file.read(m_position + filled, block.data() + filled, wanted - filled);
-            if (got <= 0)
-                break;
-            filled += got;
+        const std::int64_t wanted =
+            std::min<std::int64_t>(static_cast<std::int64_t>(length), std::max<std::int64_t>(0, m_size - m_position));
+        if (const char* cached = fromCache(m_position, wanted)) {
+            TagLib::ByteVector block(cached, static_cast<unsigned int>(wanted));
+            m_position += wanted;
+            return block;
         }
+        const bool small = wanted <= kSmallRead && m_smallRead < kSmallReadsBudget;
+        const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
+        const std::int64_t allowed = std::min(wanted, std::max<std::int64_t>(0, left));
+        TagLib::ByteVector block(static_cast<unsigned int>(allowed), '\0');
+        const std::int64_t filled = readAt(m_position, block.data(), allowed);
         block.resize(static_cast<unsigned int>(filled));
         m_position += filled;
         (small ? m_smallRead : m_read) += filled;
@@ -82,11 +89,58 @@ public:
     void truncate(long) override {}
 
 private:
+    static constexpr std::int64_t kHeadBytes = 8 * 1024;
+    static constexpr std::int64_t kTailBytes = 4 * 1024;
+
+    std::int64_t readAt(std::int64_t offset, char* buffer, std::int64_t length)
+    {
+        std::int64_t filled = 0;
+        while (filled < length) {
+            const std::int64_t got = m_file.read(offset + filled, buffer + filled, length - filled);
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        return filled;
+    }
+
+    // The bytes at offset when they lie in the first or the last block,
+    // which are read the first time they are asked for; null otherwise.
+    const char* fromCache(std::int64_t offset, std::int64_t length)
+    {
+        if (offset + length <= kHeadBytes) {
+            if (!m_headRead) {
+                m_head.resize(static_cast<qsizetype>(std::min(kHeadBytes, m_size)));
+                m_head.resize(static_cast<qsizetype>(readAt(0, m_head.data(), m_head.size())));
+                m_headRead = true;
+                m_smallRead += m_head.size();
+            }
+            return offset + length <= m_head.size() ? m_head.constData() + offset : nullptr;
+        }
+        const std::int64_t tailStart = std::max<std::int64_t>(kHeadBytes, m_size - kTailBytes);
+        if (offset >= tailStart && offset + length <= m_size) {
+            if (!m_tailRead) {
+                m_tail.resize(static_cast<qsizetype>(m_size - tailStart));
+                if (readAt(tailStart, m_tail.data(), m_tail.size()) != m_tail.size())
+                    m_tail.clear();
+                m_tailRead = true;
+                m_smallRead += m_tail.size();
+            }
+            return m_tail.isEmpty() ? nullptr : m_tail.constData() + (offset - tailStart);
+        }
+        return nullptr;
+    }
+
     ContentFile& m_file;
     std::int64_t m_size;
+    QByteArray m_name;
     std::int64_t m_position = 0;
     std::int64_t m_read = 0;
     std::int64_t m_smallRead = 0;
+    QByteArray m_head;
+    bool m_headRead = false;
+    QByteArray m_tail;
+    bool m_tailRead = false;
 };
 
 QString fromTagLib(const TagLib::String& text)
@@ -94,10 +148,17 @@ QString fromTagLib(const TagLib::String& text)
     return QString::fromStdWString(text.toWString()).trimmed();
 }
 
-std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSize)
+std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSize, const QString& name)
 {
-    BudgetStream stream(content, fileSize);
-    const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+    BudgetStream stream(content, fileSize, QStringLiteral("file.%1").arg(name.section(QLatin1Char('.'), -1)).toUtf8());
+    TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+    // A file whose content is of another kind than its name says is tried
+    // by its content.
+    std::optional<BudgetStream> unnamed;
+    if (file.isNull()) {
+        unnamed.emplace(content, fileSize, QByteArray());
+        file = TagLib::FileRef(&*unnamed, true, TagLib::AudioProperties::Fast);
+    }
     if (file.isNull())
         return std::nullopt;
     MediaDetails details;
@@ -155,19 +216,29 @@ std::optional<MediaDetails> readPhoto(ContentFile& content, std::int64_t fileSiz
         // must not race to do it.
         Exiv2::XmpParser::initialize();
     });
-    // The EXIF block and the frame header giving the size sit within a
-    // JPEG's first 64 KiB, save behind a large preview: the rest of the
-    // budget is read only when the size is not found in the first part.
-    constexpr std::int64_t kFirstRead = 64 * 1024;
-    const QByteArray first = readContentHead(content, std::min(kFirstRead, kReadBudget));
-    if (first.isEmpty())
-        return std::nullopt;
-    if (first.size() < fileSize && first.size() == kFirstRead) {
-        if (std::optional<MediaDetails> quick = readPhotoFrom(first); quick && quick->width > 0)
-            return quick;
-        return readPhotoFrom(readContentHead(content, kReadBudget));
+    // The frame header giving the size follows the EXIF block, which is
+    // small unless it carries a preview: most photos are read with their
+    // first 16 KiB, and only those whose size is not found there are read
+    // further, up to the budget.
+    // Each further part is read on from where the last one ended.
+    std::optional<MediaDetails> details;
+    QByteArray head;
+    for (const std::int64_t part : {std::int64_t{16 * 1024}, std::int64_t{96 * 1024}, kReadBudget}) {
+        const qsizetype had = head.size();
+        head.resize(static_cast<qsizetype>(part));
+        qsizetype filled = had;
+        while (filled < head.size()) {
+            const std::int64_t got = content.read(filled, head.data() + filled, head.size() - filled);
+            if (got <= 0)
+                break;
+            filled += static_cast<qsizetype>(got);
+        }
+        head.truncate(filled);
+        details = readPhotoFrom(head);
+        if ((details && details->width > 0) || filled < part || filled >= fileSize)
+            break;
     }
-    return readPhotoFrom(first);
+    return details;
 }
 
 std::optional<MediaDetails> readPhotoFrom(const QByteArray& head)
@@ -281,20 +352,21 @@ MediaKind mediaKindOfName(const QString& name)
     return MediaKind::None;
 }
 
-std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind)
+std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, const QString& name)
 {
     DescriptorContent content(fd);
-    return readMediaDetails(content, fileSize, kind);
+    return readMediaDetails(content, fileSize, name);
 }
 
-std::optional<MediaDetails> readMediaDetails(ContentFile& content, std::int64_t fileSize, MediaKind kind)
+std::optional<MediaDetails> readMediaDetails(ContentFile& content, std::int64_t fileSize, const QString& name)
 {
+    const MediaKind kind = mediaKindOfName(name);
     std::optional<MediaDetails> details;
     switch (kind) {
     case MediaKind::None:
         break;
     case MediaKind::Audio:
-        details = readAudio(content, fileSize);
+        details = readAudio(content, fileSize, name);
         break;
     case MediaKind::Photo:
         details = readPhoto(content, fileSize);

@@ -3,6 +3,7 @@
 #include "reader/ArchiveListing.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
+#include "reader/ImageFile.h"
 #include "reader/MediaDetailsReader.h"
 #include "support/TempCatalogue.h"
 
@@ -62,6 +63,7 @@ struct StoredRow {
     int type = 0;
     std::int64_t size = 0;
     QString archive;
+    bool operator==(const StoredRow&) const = default;
 };
 
 std::map<QString, StoredRow> storedRows(Catalogue& catalogue)
@@ -475,5 +477,82 @@ TEST(InsideWalk, StopsWhileReadersHaveFilesLeft)
             EXPECT_TRUE(summary.stopped);
             EXPECT_EQ(received, batches);
         }
+    }
+}
+
+// A zip, a large zip (read through the file, not in one go), a nested zip,
+// a tagged MP3 and a JPEG inside a disk image read without mounting must be
+// looked into through the image library, giving the rows and details the
+// same files give in a folder.
+TEST(InsideWalk, LooksInsideFilesOfADiskImage)
+{
+    QTemporaryDir work;
+    const QString tree = work.path() + QStringLiteral("/tree/");
+    QDir().mkpath(tree + QStringLiteral("box"));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {tree + QStringLiteral("box/set.zip"),
+                                                       QStringLiteral("docs/report.doc"), QStringLiteral("top.txt")}));
+    ASSERT_TRUE(python(QStringLiteral("import os, sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr('noise.bin', os.urandom(3 * 1024 * 1024))\n"
+                                      "    z.write(sys.argv[2], 'again/set.zip')\n"
+                                      "    for i in range(300):\n"
+                                      "        z.writestr('many/%d.txt' % i, 'x')\n"),
+                       {tree + QStringLiteral("large.zip"), tree + QStringLiteral("box/set.zip")}));
+    ASSERT_GT(QFileInfo(tree + QStringLiteral("large.zip")).size(), 2 * 1024 * 1024);
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
+                     QStringLiteral("artist=On The Disc"), tree + QStringLiteral("song.mp3")}));
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("testsrc=size=96x64"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), tree + QStringLiteral("box/photo.jpg")}));
+
+    auto details = [](Catalogue& catalogue) {
+        std::map<QString, QString> found;
+        Statement query = catalogue.database().prepare(
+            "SELECT f.FullPath, d.Artist, d.Width FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
+        while (query.step() == SQLITE_ROW)
+            found[query.text(0)] = query.text(1) + QLatin1Char('|') + query.text(2);
+        return found;
+    };
+    TempCatalogue fromFolder;
+    const Scanned folder = scan(fromFolder, tree, InsideOptions());
+    ASSERT_EQ(folder.rows.at(QStringLiteral("\\large.zip\\again\\set.zip\\docs\\report.doc")).archive,
+              QStringLiteral("\\large.zip\\again\\set.zip"));
+    const std::map<QString, QString> folderDetails = details(fromFolder.catalogue());
+    ASSERT_EQ(folderDetails.at(QStringLiteral("\\song.mp3")), QStringLiteral("On The Disc|"));
+    ASSERT_EQ(folderDetails.at(QStringLiteral("\\box\\photo.jpg")), QStringLiteral("|96"));
+
+    struct Maker {
+        const char* fileSystem;
+        QString program;
+        QStringList arguments;
+    };
+    const QString image = work.path() + QStringLiteral("/disk.img");
+    for (const Maker& maker :
+         {Maker{"ISO 9660", QStringLiteral("xorriso"),
+                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                 QStringLiteral("-J"), QStringLiteral("-o"), image, tree}},
+          Maker{"UDF", QStringLiteral("genisoimage"),
+                {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"), QStringLiteral("-J"),
+                 QStringLiteral("-o"), image, tree}}}) {
+        SCOPED_TRACE(maker.fileSystem);
+        QFile::remove(image);
+        ASSERT_TRUE(run(maker.program, maker.arguments));
+        DiskImageOpening opening = openDiskImage(image);
+        ASSERT_TRUE(opening.image) << opening.error.toStdString();
+        EXPECT_TRUE(opening.image->fileSystem.startsWith(QLatin1String(maker.fileSystem)))
+            << opening.image->fileSystem.toStdString();
+        TempCatalogue temp;
+        const auto cdid = storeDisk(temp.catalogue(), 6, QStringLiteral("image"), QString());
+        ASSERT_TRUE(cdid);
+        const ScanResult result =
+            scanIntoCatalogue(temp.catalogue(), *cdid, withImageInsides(opening.image->source, image, InsideOptions()),
+                              [](const QString&) {});
+        EXPECT_EQ(result.walk.archivesUnreadable, 0);
+        EXPECT_TRUE(result.walk.damage.isEmpty()) << result.walk.damage.toStdString();
+        EXPECT_EQ(storedRows(temp.catalogue()), folder.rows);
+        EXPECT_EQ(details(temp.catalogue()), folderDetails);
     }
 }
