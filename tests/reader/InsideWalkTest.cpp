@@ -7,6 +7,7 @@
 #include "reader/MediaDetailsReader.h"
 #include "support/TempCatalogue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -555,4 +556,55 @@ TEST(InsideWalk, LooksInsideFilesOfADiskImage)
         EXPECT_EQ(storedRows(temp.catalogue()), folder.rows);
         EXPECT_EQ(details(temp.catalogue()), folderDetails);
     }
+}
+
+// A rescan used to store a member new to an archive that was already
+// stored as a plain row (not marked as a member), and kept the details a
+// changed file had before.
+TEST(InsideWalk, ARescanMarksNewMembersAndRefreshesDetails)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    auto tagged = [&](const QString& name, const QString& artist, int seconds) {
+        return run(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
+                    QStringLiteral("-metadata"), QStringLiteral("artist=") + artist, root + name});
+    };
+    // Each change also moves the file's date, as a rewrite on a real disk would.
+    auto age = [&](const QString& name) {
+        QFile file(root + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    };
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("box.zip"), QStringLiteral("a.txt")}));
+    ASSERT_TRUE(tagged(QStringLiteral("song.mp3"), QStringLiteral("First"), 1));
+    ASSERT_TRUE(tagged(QStringLiteral("other.mp3"), QStringLiteral("Other"), 1));
+    age(QStringLiteral("box.zip"));
+    age(QStringLiteral("song.mp3"));
+    age(QStringLiteral("other.mp3"));
+    TempCatalogue temp;
+    scan(temp, root, InsideOptions());
+
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("box.zip"), QStringLiteral("a.txt"), QStringLiteral("deep/b.txt")}));
+    ASSERT_TRUE(tagged(QStringLiteral("song.mp3"), QStringLiteral("Second"), 2));
+    write(root + QStringLiteral("other.mp3"), QByteArray(5000, 'x'));
+    const RescanResult rescan =
+        rescanIntoCatalogue(temp.catalogue(), QStringLiteral("1"), withInsides(directoryWalkSource(root), root, {}),
+                            QStringLiteral("disk"), DiskOrigin{}, [](const QString&) { return true; });
+    ASSERT_TRUE(rescan.committed) << rescan.error.toStdString();
+    EXPECT_EQ(rescan.counts.removed, 0);
+    const auto rows = storedRows(temp.catalogue());
+    for (const char* member : {"\\box.zip\\a.txt", "\\box.zip\\deep", "\\box.zip\\deep\\b.txt"}) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(rows.count(QString::fromLatin1(member)));
+        EXPECT_EQ(rows.at(QString::fromLatin1(member)).archive, QStringLiteral("\\box.zip"));
+    }
+    std::map<QString, QString> artists;
+    Statement query = temp.catalogue().database().prepare(
+        "SELECT f.FullPath, d.Artist FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
+    while (query.step() == SQLITE_ROW)
+        artists[query.text(0)] = query.text(1);
+    EXPECT_EQ(artists, (std::map<QString, QString>{{QStringLiteral("\\song.mp3"), QStringLiteral("Second")}}));
 }
