@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/resource.h>
+
 namespace orvandel::bench {
 
 namespace {
@@ -80,8 +82,18 @@ bool buildMediaVolume(const QString& root)
     return true;
 }
 
+// Processor time this process has used so far, all its threads together.
+double processorTimeSoFar()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct WalkFigures {
     double seconds = 0;
+    double processorSeconds = 0; // all threads: less swayed than seconds by other work on the machine
     double peakAboveIdleMiB = 0;
     std::int64_t rows = 0;
     std::int64_t catalogueBytes = 0;
@@ -105,10 +117,12 @@ WalkFigures timeWalk(const QString& workDirectory, const QString& root, const In
         const long idle = residentKiB("VmRSS:");
         resetPeakResident();
         const auto start = Clock::now();
+        const double processorStart = processorTimeSoFar();
         const ScanResult result = scanIntoCatalogue(
             *catalogue, *cdid, withInsides(directoryWalkSource(root), root, options), [](const QString&) {});
         WalkFigures figures;
         figures.seconds = secondsSince(start);
+        figures.processorSeconds = processorTimeSoFar() - processorStart;
         figures.peakAboveIdleMiB = static_cast<double>(residentKiB("VmHWM:") - idle) / 1024.0;
         figures.rows = result.rowsStored;
         Statement pages =
@@ -156,6 +170,8 @@ void runInsideBench(const QString& workDirectory)
     report(QStringLiteral("walk with 200 zips of 100 members listed"), listed.seconds, QStringLiteral("s"));
     report(QStringLiteral("zips listed / archives off"), listed.seconds / plain.seconds, QStringLiteral("x"),
            QStringLiteral("<= 1.5"));
+    report(QStringLiteral("processor time, zips listed / archives off"), listed.processorSeconds / plain.processorSeconds,
+           QStringLiteral("x"));
 
     timeWalk(workDirectory, media, none);
     const WalkFigures bare = timeWalk(workDirectory, media, none);
@@ -164,6 +180,8 @@ void runInsideBench(const QString& workDirectory)
     report(QStringLiteral("the same with details"), detailed.seconds, QStringLiteral("s"));
     report(QStringLiteral("details / details off"), detailed.seconds / bare.seconds, QStringLiteral("x"),
            QStringLiteral("<= 3.0"));
+    report(QStringLiteral("processor time, details / details off"), detailed.processorSeconds / bare.processorSeconds,
+           QStringLiteral("x"));
     report(QStringLiteral("peak memory above idle, details on"), detailed.peakAboveIdleMiB, QStringLiteral("MiB"),
            QStringLiteral("< 100 MiB"));
     report(QStringLiteral("catalogue growth per detailed file"),

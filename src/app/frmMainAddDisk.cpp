@@ -165,9 +165,13 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     // without it is still whole.
     if (!origin.kind.isEmpty())
         m_conn->setDiskOrigin(*cdid, origin);
-    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    // A mounted volume's or a folder's files are opened through the system,
+    // an image's through the image library.
     const bool mounted = origin.kind == QLatin1String("volume") || origin.kind == QLatin1String("folder");
-    readDisk(*cdid, mounted ? withInsides(source, origin.path, rememberedInsideOptions()) : source);
+    const bool image = origin.kind == QLatin1String("image");
+    readDisk(*cdid, mounted ? withInsides(source, origin.path, rememberedInsideOptions())
+                    : image ? withImageInsides(source, origin.path, rememberedInsideOptions())
+                            : source);
     readContents(*cdid, origin);
     refreshDisks();
     return true;

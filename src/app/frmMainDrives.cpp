@@ -137,9 +137,9 @@ void frmMain::rescanDisk()
     m_statusLine->setText(tr("Reading Disk..."));
     QCoreApplication::processEvents();
     const EscapeWatch escape;
-    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    // An image's files are read through the image library.
     const WalkSource source = at.origin.kind == QLatin1String("image")
-                                  ? at.source
+                                  ? withImageInsides(at.source, at.origin.path, rememberedInsideOptions())
                                   : withInsides(at.source, at.origin.path, rememberedInsideOptions());
     const RescanResult result = rescanIntoCatalogue(
         *m_conn, cdid, source, at.volumeLabel, at.origin, [&](const QString& lastPath) {

@@ -141,6 +141,20 @@ bool InsideWriter::store(std::int64_t id, const NewEntry& entry)
     return true;
 }
 
+bool InsideWriter::restore(std::int64_t id, const NewEntry& entry)
+{
+    const bool detailed = entry.inside && entry.inside->details && !entry.inside->details->isEmpty();
+    if (!detailed && hasInsideTable(*m_db, "EntryDetails")) {
+        Statement forget = m_db->prepare("DELETE FROM EntryDetails WHERE ID = ?");
+        forget.bind(1, id);
+        if (!forget.run()) {
+            m_error = m_db->errorMessage();
+            return false;
+        }
+    }
+    return store(id, entry);
+}
+
 std::optional<QString> archiveHolding(const Database& db, std::int64_t id)
 {
     if (!hasInsideTable(db, "ArchiveMembers"))

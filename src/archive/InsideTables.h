@@ -34,6 +34,12 @@ public:
     // was nothing to store. A member whose archive row was not stored by
     // this writer is stored as a plain row.
     bool store(std::int64_t id, const NewEntry& entry);
+    // The same for a row stored before, whose file changed: what was stored
+    // inside it before is replaced, details it no longer has removed.
+    bool restore(std::int64_t id, const NewEntry& entry);
+    // An archive row stored before this writer began (a rescan's archive
+    // that was there already), so that members new to it are marked.
+    void knowArchive(const QString& fullPath, std::int64_t id) { m_archiveIds.insert(fullPath, id); }
     QString lastError() const { return m_error; }
 
 private:

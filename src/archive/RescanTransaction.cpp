@@ -144,6 +144,23 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             return fail();
         remove.reset();
     }
+    // Members new or changed in an archive stored before name it by its
+    // stored row.
+    InsideWriter inside(db);
+    auto knowArchiveOf = [&](const NewEntry& row) {
+        if (!row.inside || row.inside->archivePath.isEmpty())
+            return;
+        m_rowText.clear();
+        appendUtf8(m_rowText, row.inside->archivePath);
+        const auto archive =
+            m_byPath.constFind(QByteArrayView(m_rowText.data(), static_cast<qsizetype>(m_rowText.size())));
+        if (archive != m_byPath.constEnd() && m_stored[archive.value()].listed)
+            inside.knowArchive(row.inside->archivePath, m_stored[archive.value()].id);
+    };
+    for (const auto& [id, row] : m_changed)
+        knowArchiveOf(row);
+    for (const NewEntry& row : m_added)
+        knowArchiveOf(row);
     // The name is part of the path, so it never changes here and the name
     // index needs nothing.
     Statement update = db.prepare("UPDATE Files SET Date = ?, Type = ?, Size = ? WHERE ID = ?");
@@ -155,6 +172,9 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         if (!update.run())
             return fail();
         update.reset();
+        // What was read inside the file changed with it.
+        if (!inside.restore(id, row))
+            return fail();
     }
     if (!m_added.empty()) {
         Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files");
@@ -164,7 +184,6 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         last = Statement();
         Statement insert =
             db.prepare("INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) VALUES (?, ?, ?, ?, ?, ?)");
-        InsideWriter inside(db);
         for (const NewEntry& row : m_added) {
             insert.bind(1, m_cdid);
             insert.bind(2, row.name);

@@ -196,9 +196,10 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     if (arguments.noArchives)
         inside.archives = InsideOptions::Archives::Never;
     inside.details = !arguments.noDetails;
-    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    // An image's files are read through the image library.
     const bool mounted = disk->origin.kind != QLatin1String("image");
-    const WalkSource source = mounted ? withInsides(disk->source, *path, inside) : disk->source;
+    const WalkSource source = mounted ? withInsides(disk->source, *path, inside)
+                                      : withImageInsides(disk->source, disk->origin.path, inside);
     const ScanResult result = scanIntoCatalogue(catalogue, *cdid, source, [&output](const QString& lastPath) {
         output.progress(QStringLiteral("Reading: ") + lastPath);
     });

@@ -111,9 +111,9 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         return *refused;
 
     output.progress(QStringLiteral("Reading Disk..."));
-    // Only a mounted volume or a folder has files to open; an image is read as it is.
+    // An image's files are read through the image library.
     const WalkSource source = at.origin.kind == QLatin1String("image")
-                                  ? at.source
+                                  ? withImageInsides(at.source, at.origin.path, InsideOptions())
                                   : withInsides(at.source, at.origin.path, InsideOptions());
     const RescanResult result =
         rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, [&output](const QString& lastPath) {

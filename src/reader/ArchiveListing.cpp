@@ -1,5 +1,6 @@
 #include "reader/ArchiveListing.h"
 
+#include "reader/InsideContent.h"
 #include "reader/ListDir.h"
 
 #include <QSet>
@@ -8,6 +9,10 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvandel {
 
@@ -202,6 +207,61 @@ ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limit
     return listing;
 }
 
+// An archive at most this large is read into memory in one go: the zip
+// reader visits each member's local header after the central directory,
+// and from memory those visits cost no reads.
+constexpr std::int64_t kReadWholeBytes = 1024 * 1024;
+// Reads of a larger archive: small, as most of them fetch one member's
+// local header.
+constexpr std::size_t kBlockBytes = 16 * 1024;
+
+// libarchive's view of a ContentFile: reads in blocks, seeks and skips by
+// moving the offset.
+class ContentSource {
+public:
+    ContentSource(ContentFile& file, std::int64_t size) : m_file(file), m_size(size), m_block(kBlockBytes) {}
+
+    static la_ssize_t read(archive*, void* data, const void** buffer)
+    {
+        auto* self = static_cast<ContentSource*>(data);
+        const std::int64_t got = self->m_file.read(self->m_offset, self->m_block.data(),
+                                                   static_cast<std::int64_t>(self->m_block.size()));
+        if (got < 0)
+            return ARCHIVE_FATAL;
+        self->m_offset += got;
+        *buffer = self->m_block.data();
+        return static_cast<la_ssize_t>(got);
+    }
+
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence)
+    {
+        auto* self = static_cast<ContentSource*>(data);
+        std::int64_t base = 0;
+        if (whence == SEEK_CUR)
+            base = self->m_offset;
+        else if (whence == SEEK_END)
+            base = self->m_size;
+        if (base + offset < 0)
+            return ARCHIVE_FATAL;
+        self->m_offset = base + offset;
+        return self->m_offset;
+    }
+
+    static la_int64_t skip(archive*, void* data, la_int64_t request)
+    {
+        auto* self = static_cast<ContentSource*>(data);
+        const la_int64_t skipped = std::max<la_int64_t>(0, std::min<la_int64_t>(request, self->m_size - self->m_offset));
+        self->m_offset += skipped;
+        return skipped;
+    }
+
+private:
+    ContentFile& m_file;
+    std::int64_t m_size;
+    std::int64_t m_offset = 0;
+    std::vector<char> m_block;
+};
+
 } // namespace
 
 ArchiveKind archiveKindOfName(const QString& name)
@@ -217,11 +277,32 @@ ArchiveKind archiveKindOfName(const QString& name)
 
 ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& limits)
 {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return {};
+    DescriptorContent file(fd);
+    return listArchive(file, status.st_size, name, limits);
+}
+
+ArchiveListing listArchive(ContentFile& file, std::int64_t size, const QString& name, const ArchiveLimits& limits)
+{
+    if (size <= kReadWholeBytes) {
+        const QByteArray bytes = readContentHead(file, std::max<std::int64_t>(size, 0));
+        if (bytes.size() != size)
+            return {};
+        return listArchive(bytes, name, limits);
+    }
     const ArchiveKind kind = archiveKindOfName(name);
     Reader reader = newReader(kind == ArchiveKind::Streamed ? kind : ArchiveKind::Indexed);
     if (!reader)
         return {};
-    return listOpened(reader, archive_read_open_fd(reader.get(), fd, 64 * 1024), limits);
+    ContentSource source(file, size);
+    archive* a = reader.get();
+    archive_read_set_callback_data(a, &source);
+    archive_read_set_read_callback(a, &ContentSource::read);
+    archive_read_set_seek_callback(a, &ContentSource::seek);
+    archive_read_set_skip_callback(a, &ContentSource::skip);
+    return listOpened(reader, archive_read_open1(a), limits);
 }
 
 ArchiveListing listArchive(const QByteArray& bytes, const QString& name, const ArchiveLimits& limits)

@@ -8,6 +8,8 @@
 
 namespace orvandel {
 
+class ContentFile;
+
 // How costly an archive's member list is to read, judged by its name.
 enum class ArchiveKind {
     None,    // not an archive this program looks into
@@ -56,6 +58,9 @@ struct ArchiveListing {
 // readable false and no members. A member path met twice keeps its first
 // member; folders missing from the archive are made up.
 ArchiveListing listArchive(int fd, const QString& name, const ArchiveLimits& limits);
+// The same for an archive read through file, size bytes long: a file of a
+// mounted volume or one inside a disk image.
+ArchiveListing listArchive(ContentFile& file, std::int64_t size, const QString& name, const ArchiveLimits& limits);
 // The same for an archive held in memory.
 ArchiveListing listArchive(const QByteArray& bytes, const QString& name, const ArchiveLimits& limits);
 

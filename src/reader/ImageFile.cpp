@@ -145,6 +145,37 @@ DiskImageOpening refused(const QString& path, const QString& problem)
 
 } // namespace
 
+namespace {
+
+// The entries of file rows walkImageTree has met for the batch it gathers.
+using MetFiles = std::vector<std::pair<QString, ImageEntry>>;
+
+// Hands each batch of tree's walk on with how to open its file rows, from
+// the entries met for it. The tree stays open as long as a batch may still
+// be read.
+std::function<bool(WalkBatch&&)> filesOfBatches(const std::shared_ptr<ImageTree>& tree,
+                                                const std::shared_ptr<MetFiles>& met, const FileBatchReceiver& onBatch)
+{
+    return [tree, met, &onBatch](WalkBatch&& batch) {
+        auto entries = std::make_shared<std::vector<std::optional<ImageEntry>>>(batch.rows.size());
+        std::size_t next = 0;
+        for (std::size_t row = 0; row < batch.rows.size() && next < met->size(); ++row) {
+            if ((*met)[next].first == batch.rows[row].fullPath)
+                (*entries)[row] = std::move((*met)[next++].second);
+        }
+        met->clear();
+        RowContents contents = [tree, entries](const NewEntry&, std::size_t index) -> std::unique_ptr<ContentFile> {
+            if (index >= entries->size() || !(*entries)[index])
+                return nullptr;
+            QString error;
+            return tree->openFile(*(*entries)[index], &error);
+        };
+        return onBatch(std::move(batch), std::move(contents));
+    };
+}
+
+} // namespace
+
 DiskImageOpening openDiskImage(const QString& path)
 {
     const QFileInfo info(path);
@@ -235,7 +266,25 @@ DiskImageOpening openDiskImage(const QString& path)
                              [&](QString* openError) { return tree->openFile(entry, openError); });
             });
     };
-    return {DiskImage{path, *identity, fileSystem, std::move(source), std::move(contents)}, QString()};
+    FileWalkSource files = [path, kind, hasJoliet, maxEntries](const FileBatchReceiver& onBatch) {
+        QString error;
+        QString ignored;
+        std::shared_ptr<ImageTree> tree = openTree(path, kind, hasJoliet, &error, &ignored);
+        if (!tree) {
+            WalkSummary summary;
+            summary.directoriesSkipped = 1;
+            summary.damage = QStringLiteral("the image %1").arg(error);
+            return summary;
+        }
+        auto met = std::make_shared<MetFiles>();
+        return walkImageTree(*tree, path, maxEntries, filesOfBatches(tree, met, onBatch),
+                             [met](const NewEntry& row, const ImageEntry& entry) {
+                                 met->emplace_back(row.fullPath, entry);
+                                 return true;
+                             });
+    };
+    return {DiskImage{path, *identity, fileSystem, std::move(source), std::move(contents), std::move(files)},
+            QString()};
 }
 
 ContentWalk imageContentWalk(const QString& path)

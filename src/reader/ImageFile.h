@@ -2,6 +2,7 @@
 
 #include "reader/ContentRead.h"
 #include "reader/DiskWalk.h"
+#include "reader/InsideWalk.h"
 #include "reader/VolumeIdentity.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct DiskImage {
     QString fileSystem;      // the tree that is walked, for messages: "UDF", "ISO 9660 with Joliet names", ...
     WalkSource source;       // the image's rows, exactly as the walk of the mounted image gives them
     ContentWalk contents;    // the image's files with their contents, under the same paths
+    FileWalkSource files;    // source's rows, each batch with how to open its files' contents
 };
 
 struct DiskImageOpening {

@@ -3,9 +3,20 @@
 #include "archive/InsideRecords.h"
 #include "reader/ArchiveListing.h"
 #include "reader/ListDir.h"
+#include "reader/ImageFile.h"
+#include "reader/InsideContent.h"
 #include "reader/MediaDetailsReader.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,99 +62,305 @@ bool wantsArchive(const InsideOptions& options, ArchiveKind kind, std::int64_t s
     return false;
 }
 
-struct ListedArchive {
-    QString fullPath;
-    QString systemPath;
-    ArchiveListing listing;
-};
-
-// The walk of one volume with its insides; lives for one call of the source.
-class InsideWalk {
+// A file of a mounted volume, read by offset; closes its descriptor.
+class VolumeContent final : public ContentFile {
 public:
-    InsideWalk(const QString& root, const InsideOptions& options, const std::function<bool(WalkBatch&&)>& onBatch)
-        : m_files(root), m_options(options), m_onBatch(onBatch)
+    explicit VolumeContent(int fd) : m_fd(fd), m_content(fd) {}
+    std::int64_t read(std::int64_t offset, char* buffer, std::int64_t length) override
     {
-        m_limits.streamed = options.archives == InsideOptions::Archives::All;
+        return m_content.read(offset, buffer, length);
     }
 
-    bool take(WalkBatch&& batch)
+private:
+    Descriptor m_fd;
+    DescriptorContent m_content;
+};
+
+// Rows of one directory batch waiting for what is read inside their files.
+// Each reading task writes only its own slot and its own row, so tasks of
+// one batch run on several threads at once without a lock.
+struct PendingBatch {
+    struct Slot {
+        std::size_t row = 0;
+        bool archive = false;
+        MediaKind media = MediaKind::None;
+        ArchiveListing listing; // members of a listed archive
+        QString systemPath;
+    };
+    WalkBatch batch;
+    RowContents contents;
+    std::vector<Slot> reads;
+    std::size_t left = 0; // reads not yet read; guarded by the walk's mutex
+};
+
+// The walk of one volume with its insides; lives for one call of the
+// source. The listing thread hands over each directory's batch; the files
+// in it that need reading become tasks that reader threads (and the listing
+// thread itself when it runs ahead) read, while the listing goes on. Batches
+// leave in the order they came, each followed by the members of its
+// archives, so rows, their order and their IDs are the same whatever thread
+// read what.
+class InsideWalk {
+public:
+    InsideWalk(const InsideOptions& options, std::function<QString(const QString&)> systemPath,
+               const std::function<bool(WalkBatch&&)>& onBatch, int readers)
+        : m_options(options), m_systemPath(std::move(systemPath)), m_onBatch(onBatch)
     {
-        std::vector<ListedArchive> archives;
-        for (NewEntry& row : batch.rows) {
+        m_limits.streamed = options.archives == InsideOptions::Archives::All;
+        for (int i = 0; i < readers; ++i)
+            m_readers.emplace_back([this] { readTasks(); });
+    }
+
+    ~InsideWalk()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+            m_tasks.clear();
+        }
+        m_taskReady.notify_all();
+        for (std::thread& reader : m_readers)
+            reader.join();
+    }
+
+    InsideWalk(const InsideWalk&) = delete;
+    InsideWalk& operator=(const InsideWalk&) = delete;
+
+    // On the listing thread; false once the receiver asked to stop.
+    bool take(WalkBatch&& batch, RowContents&& contents)
+    {
+        auto pending = std::make_unique<PendingBatch>();
+        for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+            const NewEntry& row = batch.rows[i];
             if (row.type != EntryType::File)
                 continue;
             const ArchiveKind archiveKind = archiveKindOfName(row.name);
             const bool archive = archiveKind != ArchiveKind::None && wantsArchive(m_options, archiveKind, row.size);
             const MediaKind mediaKind = m_options.details ? mediaKindOfName(row.name) : MediaKind::None;
-            if (!archive && mediaKind == MediaKind::None)
-                continue;
-            const Descriptor file(m_files.open(row.fullPath));
-            if (file.get() < 0) {
-                if (archive)
-                    ++m_unreadable;
-                continue;
-            }
-            auto inside = std::make_shared<EntryInside>();
-            if (mediaKind != MediaKind::None)
-                inside->details = readMediaDetails(file.get(), row.size, mediaKind);
-            if (archive) {
-                const QString systemPath = m_files.systemPath(row.fullPath);
-                if (row.size >= kLargeArchiveBytes && !showStatus(systemPath))
-                    return false;
-                ArchiveListing listing = listArchive(file.get(), row.name, m_limits);
-                m_unreadable += listing.unreadableNested;
-                if (!listing.readable)
-                    ++m_unreadable;
-                else if (!listing.members.empty()) {
-                    inside->listedArchive = true;
-                    archives.push_back({row.fullPath, systemPath, std::move(listing)});
-                }
-            }
-            if (inside->listedArchive || inside->details)
-                row.inside = std::move(inside);
+            if (archive || mediaKind != MediaKind::None)
+                pending->reads.push_back({i, archive, mediaKind, {}, {}});
         }
-        if (!m_onBatch(std::move(batch)))
-            return false;
-        for (const ListedArchive& archive : archives) {
-            if (!sendMembers(archive))
-                return false;
+        pending->batch = std::move(batch);
+        pending->contents = std::move(contents);
+        pending->left = pending->reads.size();
+        {
+            std::lock_guard lock(m_mutex);
+            m_queuedRows += pending->batch.rows.size();
+            for (PendingBatch::Slot& slot : pending->reads)
+                m_tasks.push_back({pending.get(), &slot});
+            m_batches.push_back(std::move(pending));
         }
-        return true;
+        m_taskReady.notify_all();
+        return sendReady(false);
     }
 
-    std::int64_t unreadable() const { return m_unreadable; }
+    // On the listing thread when its walk has ended: reads what is left and
+    // hands over every batch. False when the receiver asked to stop.
+    bool finish() { return sendReady(true); }
+
+    std::int64_t unreadable() const { return m_unreadable.load(); }
     std::int64_t memberRows() const { return m_memberRows; }
 
 private:
+    struct Task {
+        PendingBatch* batch;
+        PendingBatch::Slot* slot;
+    };
+
+    // Batches read ahead of the writer at most: the bound keeps memory
+    // flat, and past it the listing thread reads files itself.
+    static constexpr std::size_t kMaxQueuedRows = 20000;
+    static constexpr std::size_t kMaxQueuedTasks = 256;
+
+    // Hands over the batches at the front whose files are all read. With
+    // all set, or while too much waits, the listing thread reads the files
+    // still waiting itself, or waits for the readers.
+    bool sendReady(bool all)
+    {
+        for (;;) {
+            std::unique_ptr<PendingBatch> ready;
+            std::optional<Task> task;
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_stopped)
+                    return false;
+                if (m_batches.empty())
+                    return true;
+                if (m_batches.front()->left == 0) {
+                    ready = std::move(m_batches.front());
+                    m_batches.pop_front();
+                    m_queuedRows -= ready->batch.rows.size();
+                } else {
+                    const bool behind = all || m_readers.empty() || m_queuedRows > kMaxQueuedRows ||
+                                        m_tasks.size() > kMaxQueuedTasks;
+                    if (!behind)
+                        return true;
+                    if (!m_tasks.empty()) {
+                        task = m_tasks.front();
+                        m_tasks.pop_front();
+                    } else {
+                        m_taskDone.wait(lock);
+                        continue;
+                    }
+                }
+            }
+            if (task) {
+                run(*task);
+                continue;
+            }
+            if (!send(*ready))
+                return false;
+        }
+    }
+
+    void readTasks()
+    {
+        for (;;) {
+            Task task{};
+            {
+                std::unique_lock lock(m_mutex);
+                m_taskReady.wait(lock, [&] { return m_closing || !m_tasks.empty(); });
+                if (m_closing)
+                    return;
+                task = m_tasks.front();
+                m_tasks.pop_front();
+            }
+            run(task);
+        }
+    }
+
+    void run(const Task& task)
+    {
+        read(*task.batch, *task.slot);
+        {
+            std::lock_guard lock(m_mutex);
+            --task.batch->left;
+        }
+        m_taskDone.notify_all();
+    }
+
+    // Reads inside one file; on any thread.
+    void read(PendingBatch& pending, PendingBatch::Slot& slot)
+    {
+        if (stopped())
+            return;
+        NewEntry& row = pending.batch.rows[slot.row];
+        const std::unique_ptr<ContentFile> file = pending.contents ? pending.contents(row, slot.row) : nullptr;
+        if (!file) {
+            if (slot.archive)
+                ++m_unreadable;
+            return;
+        }
+        auto inside = std::make_shared<EntryInside>();
+        if (slot.media != MediaKind::None)
+            inside->details = readMediaDetails(*file, row.size, row.name);
+        if (slot.archive) {
+            slot.systemPath = m_systemPath(row.fullPath);
+            if (row.size >= kLargeArchiveBytes && !showStatus(slot.systemPath))
+                return;
+            slot.listing = listArchive(*file, row.size, row.name, m_limits);
+            m_unreadable += slot.listing.unreadableNested;
+            if (!slot.listing.readable)
+                ++m_unreadable;
+            else if (!slot.listing.members.empty())
+                inside->listedArchive = true;
+        }
+        if (inside->listedArchive || inside->details)
+            row.inside = std::move(inside);
+    }
+
+    bool stopped()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+    // Hands a batch to the receiver; any thread may, one at a time.
+    bool hand(WalkBatch&& batch)
+    {
+        std::lock_guard handing(m_handMutex);
+        if (stopped())
+            return false;
+        if (m_onBatch(std::move(batch)))
+            return true;
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_tasks.clear();
+        m_taskDone.notify_all();
+        return false;
+    }
+
     bool showStatus(const QString& systemPath)
     {
         WalkBatch status;
         status.lastEntryPath = QStringLiteral("%1 (reading the archive's contents)").arg(systemPath);
-        return m_onBatch(std::move(status));
+        return hand(std::move(status));
     }
 
-    bool sendMembers(const ListedArchive& archive)
+    // The batch, then the members of its listed archives as rows below
+    // them, level by level across the batch's archives (as the walk itself
+    // goes): every folder, and every archive whose members follow, comes
+    // before what it holds, and the rows of a level go to the catalogue
+    // together.
+    bool send(PendingBatch& pending)
     {
+        std::vector<const PendingBatch::Slot*> archives;
+        for (const PendingBatch::Slot& slot : pending.reads) {
+            const NewEntry& row = pending.batch.rows[slot.row];
+            if (row.inside && row.inside->listedArchive)
+                archives.push_back(&slot);
+        }
+        std::vector<QString> archivePaths;
+        archivePaths.reserve(archives.size());
+        for (const PendingBatch::Slot* slot : archives)
+            archivePaths.push_back(pending.batch.rows[slot->row].fullPath);
+        if (!hand(std::move(pending.batch)))
+            return false;
+        if (archives.empty())
+            return true;
+
+        struct Placed {
+            qsizetype depth;
+            std::size_t archive;
+            std::size_t member;
+        };
+        std::vector<Placed> order;
+        for (std::size_t a = 0; a < archives.size(); ++a) {
+            const std::vector<ArchiveMember>& members = archives[a]->listing.members;
+            for (std::size_t m = 0; m < members.size(); ++m)
+                order.push_back({members[m].path.count(QLatin1Char('\\')), a, m});
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Placed& x, const Placed& y) { return x.depth < y.depth; });
+
         // Nested archives are rows like any other member; their members
         // name them as their archive.
-        auto outer = std::make_shared<EntryInside>();
-        outer->archivePath = archive.fullPath;
-        QHash<QString, std::shared_ptr<const EntryInside>> holders;
+        std::vector<std::shared_ptr<const EntryInside>> outers;
+        std::vector<QHash<QString, std::shared_ptr<const EntryInside>>> holders(archives.size());
+        for (const QString& path : archivePaths) {
+            auto outer = std::make_shared<EntryInside>();
+            outer->archivePath = path;
+            outers.push_back(std::move(outer));
+        }
         WalkBatch batch;
-        for (const ArchiveMember& member : archive.listing.members) {
+        std::size_t lastArchive = 0;
+        for (const Placed& placed : order) {
+            const ArchiveMember& member = archives[placed.archive]->listing.members[placed.member];
+            const QString& archivePath = archivePaths[placed.archive];
             NewEntry row;
             row.name = member.name;
-            row.fullPath = archive.fullPath + QLatin1Char('\\') + member.path;
+            row.fullPath = archivePath + QLatin1Char('\\') + member.path;
             row.type = member.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = member.isDirectory ? 0 : member.size;
             row.date = member.hasModified ? m_dates.format(member.modified) : QString();
-            std::shared_ptr<const EntryInside> holder = outer;
+            std::shared_ptr<const EntryInside> holder = outers[placed.archive];
             if (!member.holder.isEmpty()) {
-                auto found = holders.constFind(member.holder);
-                if (found == holders.cend()) {
+                auto& known = holders[placed.archive];
+                auto found = known.constFind(member.holder);
+                if (found == known.cend()) {
                     auto nested = std::make_shared<EntryInside>();
-                    nested->archivePath = archive.fullPath + QLatin1Char('\\') + member.holder;
-                    found = holders.insert(member.holder, nested);
+                    nested->archivePath = archivePath + QLatin1Char('\\') + member.holder;
+                    found = known.insert(member.holder, nested);
                 }
                 holder = found.value();
             }
@@ -155,29 +372,48 @@ private:
                 row.inside = holder;
             }
             batch.rows.push_back(std::move(row));
-            if (batch.rows.size() >= kMembersPerBatch && !flushMembers(batch, archive.systemPath))
+            lastArchive = placed.archive;
+            if (batch.rows.size() >= kMembersPerBatch && !flushMembers(batch, archives[lastArchive]->systemPath))
                 return false;
         }
-        return batch.rows.empty() || flushMembers(batch, archive.systemPath);
+        return batch.rows.empty() || flushMembers(batch, archives[lastArchive]->systemPath);
     }
 
     bool flushMembers(WalkBatch& batch, const QString& systemPath)
     {
         m_memberRows += static_cast<std::int64_t>(batch.rows.size());
         batch.lastEntryPath = systemPath + QLatin1Char('/') + batch.rows.back().fullPath.section(QLatin1Char('\\'), -1);
-        const bool more = m_onBatch(std::move(batch));
+        const bool more = hand(std::move(batch));
         batch = WalkBatch();
         return more;
     }
 
-    VolumeFiles m_files;
     const InsideOptions& m_options;
+    std::function<QString(const QString&)> m_systemPath;
     const std::function<bool(WalkBatch&&)>& m_onBatch;
     ArchiveLimits m_limits;
     EntryDateFormatter m_dates;
-    std::int64_t m_unreadable = 0;
+    std::atomic<std::int64_t> m_unreadable = 0;
     std::int64_t m_memberRows = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_taskReady;
+    std::condition_variable m_taskDone;
+    std::deque<std::unique_ptr<PendingBatch>> m_batches;
+    std::deque<Task> m_tasks;
+    std::size_t m_queuedRows = 0;
+    bool m_stopped = false;
+    bool m_closing = false;
+    std::mutex m_handMutex;
+    std::vector<std::thread> m_readers;
 };
+
+// Reader threads beside the listing: the reading is mostly the libraries'
+// work on data the system has cached, so one per core.
+int readerThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
 
 } // namespace
 
@@ -233,17 +469,66 @@ QString VolumeFiles::systemPath(const QString& fullPath) const
     return m_root + path.mid(1);
 }
 
-WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options)
+WalkSource withInsides(FileWalkSource inner, std::function<QString(const QString&)> systemPath,
+                       const InsideOptions& options, int readers)
 {
-    if (options.archives == InsideOptions::Archives::Never && !options.details)
-        return inner;
-    return [inner = std::move(inner), root, options](const std::function<bool(WalkBatch &&)>& onBatch) {
-        InsideWalk walk(root, options, onBatch);
-        WalkSummary summary = inner([&walk](WalkBatch&& batch) { return walk.take(std::move(batch)); });
+    return [inner = std::move(inner), systemPath = std::move(systemPath), options,
+            readers](const std::function<bool(WalkBatch &&)>& onBatch) {
+        InsideWalk walk(options, systemPath, onBatch, readers < 0 ? readerThreads() : readers);
+        WalkSummary summary = inner([&walk](WalkBatch&& batch, RowContents&& contents) {
+            return walk.take(std::move(batch), std::move(contents));
+        });
+        if (!walk.finish())
+            summary.stopped = true;
         summary.archivesUnreadable += walk.unreadable();
         summary.entries += walk.memberRows();
         return summary;
     };
+}
+
+WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options, int readers)
+{
+    if (options.archives == InsideOptions::Archives::Never && !options.details)
+        return inner;
+    FileWalkSource withFiles = [inner = std::move(inner), root](const FileBatchReceiver& onBatch) {
+        // Opened for each run: the volume may be another one by then. The
+        // files are read until the last batch has left, after the walk.
+        auto files = std::make_shared<const VolumeFiles>(root);
+        const RowContents contents = [files](const NewEntry& row, std::size_t) -> std::unique_ptr<ContentFile> {
+            const int fd = files->open(row.fullPath);
+            if (fd < 0)
+                return nullptr;
+            return std::make_unique<VolumeContent>(fd);
+        };
+        return inner([&](WalkBatch&& batch) { return onBatch(std::move(batch), RowContents(contents)); });
+    };
+    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    auto systemPath = [base](const QString& fullPath) {
+        QString path = fullPath;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return base + path.mid(1);
+    };
+    return withInsides(std::move(withFiles), std::move(systemPath), options, readers);
+}
+
+WalkSource withImageInsides(WalkSource plain, const QString& imagePath, const InsideOptions& options)
+{
+    if (options.archives == InsideOptions::Archives::Never && !options.details)
+        return plain;
+    // The image libraries read one thing at a time: its files are read on
+    // the walk's own thread, between its directories.
+    const QString image = imagePath;
+    DiskImageOpening opening = openDiskImage(image);
+    if (!opening.image)
+        return plain;
+    return withInsides(
+        std::move(opening.image->files),
+        [image](const QString& fullPath) {
+            QString path = fullPath;
+            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            return image + path;
+        },
+        options, 0);
 }
 
 } // namespace orvandel

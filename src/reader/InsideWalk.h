@@ -1,10 +1,13 @@
 #pragma once
 
+#include "reader/ContentRead.h"
 #include "reader/DiskWalk.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace orvandel {
 
@@ -45,6 +48,28 @@ private:
 // before their contents), and music, photo and video files carry their
 // details. An archive that cannot be listed is stored as a plain file and
 // counted in the summary's archivesUnreadable; the walk goes on.
-WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options);
+// The files are read on readers threads beside the walk (-1: one per core,
+// 0: on the walk's own thread); what is stored, in which order and under
+// which IDs, is the same whatever their number.
+WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options, int readers = -1);
+
+// Opens the content of the file row at index of the batch it came with;
+// null when it cannot be read. Called on any thread, also after the walk
+// has returned, as long as the batch waits to be handed over.
+using RowContents = std::function<std::unique_ptr<ContentFile>(const NewEntry& row, std::size_t index)>;
+using FileBatchReceiver = std::function<bool(WalkBatch&&, RowContents&&)>;
+// A walk whose batches come with how to open their files.
+using FileWalkSource = std::function<WalkSummary(const FileBatchReceiver& onBatch)>;
+
+// The same for any walk whose files can be opened, such as a disk image's;
+// systemPath gives a row's path as the status line shows it.
+WalkSource withInsides(FileWalkSource inner, std::function<QString(const QString&)> systemPath,
+                       const InsideOptions& options, int readers = -1);
+
+// The walk of the disk image at imagePath read without mounting, plain
+// being its walk, with what options asks read inside its files, which the
+// image library reads from the image. plain itself when nothing is asked
+// or the image cannot be opened (its walk then says why).
+WalkSource withImageInsides(WalkSource plain, const QString& imagePath, const InsideOptions& options);
 
 } // namespace orvandel

@@ -1,5 +1,7 @@
 #include "reader/MediaDetailsReader.h"
 
+#include "reader/InsideContent.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -8,10 +10,10 @@
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 
 #include <mutex>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace orvandel {
 
@@ -38,37 +40,107 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> endings
 // whole file; beyond the budget reads come back cut short, as at an end.
 // A part of the budget is kept for small reads: after a large tag TagLib
 // still finds the first audio frame and the tags at the end with them.
+// TagLib asks for a kilobyte at a time; the file's first and last blocks,
+// where nearly all of them fall, are read once each.
 class BudgetStream : public TagLib::IOStream {
 public:
-    explicit BudgetStream(int fd) : m_file(::dup(fd), true) {}
+    BudgetStream(ContentFile& file, std::int64_t size, QByteArray name)
+        : m_file(file), m_size(size), m_name(std::move(name))
+    {
+    }
 
-    TagLib::FileName name() const override { return m_file.name(); }
+    // The name only tells TagLib the kind of file by its extension, which
+    // spares it trying every kind on the content.
+    TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
         constexpr std::int64_t kSmallRead = 8 * 1024;
         constexpr std::int64_t kSmallReadsBudget = 64 * 1024;
-        const bool small = length <= static_cast<unsigned long>(kSmallRead) && m_smallRead < kSmallReadsBudget;
+        const std::int64_t wanted =
+            std::min<std::int64_t>(static_cast<std::int64_t>(length), std::max<std::int64_t>(0, m_size - m_position));
+        if (const char* cached = fromCache(m_position, wanted)) {
+            TagLib::ByteVector block(cached, static_cast<unsigned int>(wanted));
+            m_position += wanted;
+            return block;
+        }
+        const bool small = wanted <= kSmallRead && m_smallRead < kSmallReadsBudget;
         const std::int64_t left = small ? kSmallReadsBudget - m_smallRead : kReadBudget - kSmallReadsBudget - m_read;
-        const TagLib::ByteVector block = m_file.readBlock(
-            std::min<unsigned long>(length, static_cast<unsigned long>(std::max<std::int64_t>(0, left))));
-        (small ? m_smallRead : m_read) += block.size();
+        const std::int64_t allowed = std::min(wanted, std::max<std::int64_t>(0, left));
+        TagLib::ByteVector block(static_cast<unsigned int>(allowed), '\0');
+        const std::int64_t filled = readAt(m_position, block.data(), allowed);
+        block.resize(static_cast<unsigned int>(filled));
+        m_position += filled;
+        (small ? m_smallRead : m_read) += filled;
         return block;
     }
     void writeBlock(const TagLib::ByteVector&) override {}
     void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
     void removeBlock(unsigned long, unsigned long) override {}
     bool readOnly() const override { return true; }
-    bool isOpen() const override { return m_file.isOpen(); }
-    void seek(long offset, Position p) override { m_file.seek(offset, p); }
-    void clear() override { m_file.clear(); }
-    long tell() const override { return m_file.tell(); }
-    long length() override { return m_file.length(); }
+    bool isOpen() const override { return true; }
+    void seek(long offset, Position p) override
+    {
+        const std::int64_t base = p == Beginning ? 0 : p == Current ? m_position : m_size;
+        m_position = std::max<std::int64_t>(0, base + offset);
+    }
+    void clear() override {}
+    long tell() const override { return static_cast<long>(m_position); }
+    long length() override { return static_cast<long>(m_size); }
     void truncate(long) override {}
 
 private:
-    TagLib::FileStream m_file; // closes its own duplicate of the descriptor
+    static constexpr std::int64_t kHeadBytes = 8 * 1024;
+    static constexpr std::int64_t kTailBytes = 4 * 1024;
+
+    std::int64_t readAt(std::int64_t offset, char* buffer, std::int64_t length)
+    {
+        std::int64_t filled = 0;
+        while (filled < length) {
+            const std::int64_t got = m_file.read(offset + filled, buffer + filled, length - filled);
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        return filled;
+    }
+
+    // The bytes at offset when they lie in the first or the last block,
+    // which are read the first time they are asked for; null otherwise.
+    const char* fromCache(std::int64_t offset, std::int64_t length)
+    {
+        if (offset + length <= kHeadBytes) {
+            if (!m_headRead) {
+                m_head.resize(static_cast<qsizetype>(std::min(kHeadBytes, m_size)));
+                m_head.resize(static_cast<qsizetype>(readAt(0, m_head.data(), m_head.size())));
+                m_headRead = true;
+                m_smallRead += m_head.size();
+            }
+            return offset + length <= m_head.size() ? m_head.constData() + offset : nullptr;
+        }
+        const std::int64_t tailStart = std::max<std::int64_t>(kHeadBytes, m_size - kTailBytes);
+        if (offset >= tailStart && offset + length <= m_size) {
+            if (!m_tailRead) {
+                m_tail.resize(static_cast<qsizetype>(m_size - tailStart));
+                if (readAt(tailStart, m_tail.data(), m_tail.size()) != m_tail.size())
+                    m_tail.clear();
+                m_tailRead = true;
+                m_smallRead += m_tail.size();
+            }
+            return m_tail.isEmpty() ? nullptr : m_tail.constData() + (offset - tailStart);
+        }
+        return nullptr;
+    }
+
+    ContentFile& m_file;
+    std::int64_t m_size;
+    QByteArray m_name;
+    std::int64_t m_position = 0;
     std::int64_t m_read = 0;
     std::int64_t m_smallRead = 0;
+    QByteArray m_head;
+    bool m_headRead = false;
+    QByteArray m_tail;
+    bool m_tailRead = false;
 };
 
 QString fromTagLib(const TagLib::String& text)
@@ -76,12 +148,17 @@ QString fromTagLib(const TagLib::String& text)
     return QString::fromStdWString(text.toWString()).trimmed();
 }
 
-std::optional<MediaDetails> readAudio(int fd)
+std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSize, const QString& name)
 {
-    BudgetStream stream(fd);
-    if (!stream.isOpen())
-        return std::nullopt;
-    const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+    BudgetStream stream(content, fileSize, QStringLiteral("file.%1").arg(name.section(QLatin1Char('.'), -1)).toUtf8());
+    TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+    // A file whose content is of another kind than its name says is tried
+    // by its content.
+    std::optional<BudgetStream> unnamed;
+    if (file.isNull()) {
+        unnamed.emplace(content, fileSize, QByteArray());
+        file = TagLib::FileRef(&*unnamed, true, TagLib::AudioProperties::Fast);
+    }
     if (file.isNull())
         return std::nullopt;
     MediaDetails details;
@@ -98,20 +175,6 @@ std::optional<MediaDetails> readAudio(int fd)
         details.bitrateKbps = audio->bitrate();
     }
     return details;
-}
-
-QByteArray readHead(int fd, std::int64_t budget)
-{
-    QByteArray bytes(static_cast<qsizetype>(budget), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled), filled);
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
 }
 
 QString exifText(const Exiv2::ExifData& exif, const char* key)
@@ -142,11 +205,44 @@ std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, c
     return degrees;
 }
 
-std::optional<MediaDetails> readPhoto(int fd)
+std::optional<MediaDetails> readPhotoFrom(const QByteArray& head);
+
+std::optional<MediaDetails> readPhoto(ContentFile& content, std::int64_t fileSize)
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
-    const QByteArray head = readHead(fd, kReadBudget);
+    std::call_once(quiet, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // Its first use sets up shared state; readers on several threads
+        // must not race to do it.
+        Exiv2::XmpParser::initialize();
+    });
+    // The frame header giving the size follows the EXIF block, which is
+    // small unless it carries a preview: most photos are read with their
+    // first 16 KiB, and only those whose size is not found there are read
+    // further, up to the budget.
+    // Each further part is read on from where the last one ended.
+    std::optional<MediaDetails> details;
+    QByteArray head;
+    for (const std::int64_t part : {std::int64_t{16 * 1024}, std::int64_t{96 * 1024}, kReadBudget}) {
+        const qsizetype had = head.size();
+        head.resize(static_cast<qsizetype>(part));
+        qsizetype filled = had;
+        while (filled < head.size()) {
+            const std::int64_t got = content.read(filled, head.data() + filled, head.size() - filled);
+            if (got <= 0)
+                break;
+            filled += static_cast<qsizetype>(got);
+        }
+        head.truncate(filled);
+        details = readPhotoFrom(head);
+        if ((details && details->width > 0) || filled < part || filled >= fileSize)
+            break;
+    }
+    return details;
+}
+
+std::optional<MediaDetails> readPhotoFrom(const QByteArray& head)
+{
     if (head.isEmpty())
         return std::nullopt;
     try {
@@ -195,7 +291,7 @@ QString fromMediaInfo(const MediaInfoLib::String& text)
 // MediaInfo is fed the file through its buffer interface, so this side
 // decides what is read: the start, and whatever places MediaInfo asks to
 // jump to (an MP4's moov at the end), until the budget is spent.
-std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
+std::optional<MediaDetails> readVideo(ContentFile& content, std::int64_t fileSize)
 {
     MediaInfoLib::MediaInfo info;
     info.Option(__T("ParseSpeed"), __T("0"));
@@ -206,7 +302,8 @@ std::optional<MediaDetails> readVideo(int fd, std::int64_t fileSize)
     std::int64_t position = 0;
     std::int64_t spent = 0;
     while (spent < kReadBudget) {
-        const ssize_t got = ::pread(fd, chunk.data(), kChunk, position);
+        const std::int64_t got =
+            content.read(position, reinterpret_cast<char*>(chunk.data()), static_cast<std::int64_t>(kChunk));
         if (got <= 0)
             break;
         spent += got;
@@ -255,20 +352,27 @@ MediaKind mediaKindOfName(const QString& name)
     return MediaKind::None;
 }
 
-std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, MediaKind kind)
+std::optional<MediaDetails> readMediaDetails(int fd, std::int64_t fileSize, const QString& name)
 {
+    DescriptorContent content(fd);
+    return readMediaDetails(content, fileSize, name);
+}
+
+std::optional<MediaDetails> readMediaDetails(ContentFile& content, std::int64_t fileSize, const QString& name)
+{
+    const MediaKind kind = mediaKindOfName(name);
     std::optional<MediaDetails> details;
     switch (kind) {
     case MediaKind::None:
         break;
     case MediaKind::Audio:
-        details = readAudio(fd);
+        details = readAudio(content, fileSize, name);
         break;
     case MediaKind::Photo:
-        details = readPhoto(fd);
+        details = readPhoto(content, fileSize);
         break;
     case MediaKind::Video:
-        details = readVideo(fd, fileSize);
+        details = readVideo(content, fileSize);
         break;
     }
     if (details && details->isEmpty())

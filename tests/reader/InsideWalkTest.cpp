@@ -3,9 +3,11 @@
 #include "reader/ArchiveListing.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
+#include "reader/ImageFile.h"
 #include "reader/MediaDetailsReader.h"
 #include "support/TempCatalogue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,6 +64,7 @@ struct StoredRow {
     int type = 0;
     std::int64_t size = 0;
     QString archive;
+    bool operator==(const StoredRow&) const = default;
 };
 
 std::map<QString, StoredRow> storedRows(Catalogue& catalogue)
@@ -361,4 +364,247 @@ TEST(InsideWalk, ARescanKeepsMembersAndListsNewArchives)
     EXPECT_EQ(rows.at(QStringLiteral("\\old.zip\\kept.txt")).archive, QStringLiteral("\\old.zip"));
     ASSERT_TRUE(rows.count(QStringLiteral("\\new.zip\\added.txt")));
     EXPECT_EQ(rows.at(QStringLiteral("\\new.zip\\added.txt")).archive, QStringLiteral("\\new.zip"));
+}
+
+namespace {
+
+// A volume of several folders mixing zips (one holding a zip, one damaged),
+// tagged MP3s, JPEGs and plain files, so that reads of many files overlap.
+void buildMixedVolume(const QString& root)
+{
+    const QString tone = root + QStringLiteral("tone.mp3");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
+                     QStringLiteral("artist=Mixed"), tone}));
+    const QString picture = root + QStringLiteral("picture.jpg");
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), picture}));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("inner.zip"), QStringLiteral("deep/x.txt"), QStringLiteral("y.txt")}));
+    const QByteArray inner = read(root + QStringLiteral("inner.zip"));
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.write(sys.argv[2], 'nested/inner.zip')\n"
+                                      "    z.writestr('top.txt', 'top')\n"),
+                       {root + QStringLiteral("outer.zip"), root + QStringLiteral("inner.zip")}));
+    for (int folder = 0; folder < 4; ++folder) {
+        const QString dir = root + QStringLiteral("folder %1/").arg(folder);
+        QDir().mkpath(dir + QStringLiteral("sub"));
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(QFile::copy(tone, dir + QStringLiteral("song %1.mp3").arg(i)));
+            ASSERT_TRUE(QFile::copy(picture, dir + QStringLiteral("sub/photo %1.jpg").arg(i)));
+            write(dir + QStringLiteral("note %1.txt").arg(i), "note");
+        }
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(QFile::copy(root + QStringLiteral("outer.zip"), dir + QStringLiteral("outer %1.zip").arg(i)));
+            ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {dir + QStringLiteral("plain %1.zip").arg(i),
+                                                               QStringLiteral("a/b/c.txt"), QStringLiteral("a/d.txt")}));
+        }
+        write(dir + QStringLiteral("broken.zip"), inner.left(inner.size() / 2));
+    }
+}
+
+// Every stored row with everything stored beside it, in ID order.
+QStringList everyRow(Catalogue& catalogue)
+{
+    QStringList rows;
+    Statement query = catalogue.database().prepare(
+        "SELECT f.ID, f.FullPath, f.Type, f.Size, f.Parent, m.ArchiveID, d.Artist, d.Width "
+        "FROM Files f LEFT JOIN ArchiveMembers m ON m.ID = f.ID LEFT JOIN EntryDetails d ON d.ID = f.ID ORDER BY f.ID");
+    while (query.step() == SQLITE_ROW) {
+        QStringList fields;
+        for (int i = 0; i < 8; ++i)
+            fields << query.text(i);
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Files read on reader threads must not change what is stored: the same
+// rows, in the same order, under the same IDs, as when the walk's own
+// thread reads every file.
+TEST(InsideWalk, ReaderThreadsStoreTheSameRowsInTheSameOrder)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    buildMixedVolume(root);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QStringList alone;
+    for (const int readers : {0, 1, 2, 4}) {
+        SCOPED_TRACE(readers);
+        TempCatalogue temp;
+        const auto cdid = storeDisk(temp.catalogue(), 5, QStringLiteral("disk"), QString());
+        ASSERT_TRUE(cdid);
+        const ScanResult result =
+            scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, {}, readers),
+                              [](const QString&) {});
+        EXPECT_EQ(result.walk.archivesUnreadable, 4);
+        const QStringList rows = everyRow(temp.catalogue());
+        if (readers == 0) {
+            alone = rows;
+            ASSERT_EQ(rows.size(), 313);
+            // Members and details were read at all.
+            EXPECT_EQ(rows.filter(QStringLiteral("nested\\inner.zip\\deep\\x.txt")).size(), 13);
+            EXPECT_EQ(rows.filter(QStringLiteral("|Mixed|")).size(), 49);
+            EXPECT_EQ(rows.filter(QStringLiteral("|64")).size(), 49);
+            continue;
+        }
+        EXPECT_EQ(rows, alone);
+    }
+}
+
+// A receiver that stops the walk while reader threads still have files to
+// read must get no more batches, and the walk must end, saying it stopped.
+TEST(InsideWalk, StopsWhileReadersHaveFilesLeft)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    buildMixedVolume(root);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (const int readers : {0, 2}) {
+        for (const int batches : {1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 readers, stop at batch %2").arg(readers).arg(batches).toStdString());
+            int received = 0;
+            const WalkSummary summary = withInsides(directoryWalkSource(root), root, {}, readers)([&](WalkBatch&&) {
+                return ++received < batches;
+            });
+            EXPECT_TRUE(summary.stopped);
+            EXPECT_EQ(received, batches);
+        }
+    }
+}
+
+// A zip, a large zip (read through the file, not in one go), a nested zip,
+// a tagged MP3 and a JPEG inside a disk image read without mounting must be
+// looked into through the image library, giving the rows and details the
+// same files give in a folder.
+TEST(InsideWalk, LooksInsideFilesOfADiskImage)
+{
+    QTemporaryDir work;
+    const QString tree = work.path() + QStringLiteral("/tree/");
+    QDir().mkpath(tree + QStringLiteral("box"));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {tree + QStringLiteral("box/set.zip"),
+                                                       QStringLiteral("docs/report.doc"), QStringLiteral("top.txt")}));
+    ASSERT_TRUE(python(QStringLiteral("import os, sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr('noise.bin', os.urandom(3 * 1024 * 1024))\n"
+                                      "    z.write(sys.argv[2], 'again/set.zip')\n"
+                                      "    for i in range(300):\n"
+                                      "        z.writestr('many/%d.txt' % i, 'x')\n"),
+                       {tree + QStringLiteral("large.zip"), tree + QStringLiteral("box/set.zip")}));
+    ASSERT_GT(QFileInfo(tree + QStringLiteral("large.zip")).size(), 2 * 1024 * 1024);
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
+                     QStringLiteral("artist=On The Disc"), tree + QStringLiteral("song.mp3")}));
+    ASSERT_TRUE(run(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("testsrc=size=96x64"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), tree + QStringLiteral("box/photo.jpg")}));
+
+    auto details = [](Catalogue& catalogue) {
+        std::map<QString, QString> found;
+        Statement query = catalogue.database().prepare(
+            "SELECT f.FullPath, d.Artist, d.Width FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
+        while (query.step() == SQLITE_ROW)
+            found[query.text(0)] = query.text(1) + QLatin1Char('|') + query.text(2);
+        return found;
+    };
+    TempCatalogue fromFolder;
+    const Scanned folder = scan(fromFolder, tree, InsideOptions());
+    ASSERT_EQ(folder.rows.at(QStringLiteral("\\large.zip\\again\\set.zip\\docs\\report.doc")).archive,
+              QStringLiteral("\\large.zip\\again\\set.zip"));
+    const std::map<QString, QString> folderDetails = details(fromFolder.catalogue());
+    ASSERT_EQ(folderDetails.at(QStringLiteral("\\song.mp3")), QStringLiteral("On The Disc|"));
+    ASSERT_EQ(folderDetails.at(QStringLiteral("\\box\\photo.jpg")), QStringLiteral("|96"));
+
+    struct Maker {
+        const char* fileSystem;
+        QString program;
+        QStringList arguments;
+    };
+    const QString image = work.path() + QStringLiteral("/disk.img");
+    for (const Maker& maker :
+         {Maker{"ISO 9660", QStringLiteral("xorriso"),
+                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-R"),
+                 QStringLiteral("-J"), QStringLiteral("-o"), image, tree}},
+          Maker{"UDF", QStringLiteral("genisoimage"),
+                {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"), QStringLiteral("-J"),
+                 QStringLiteral("-o"), image, tree}}}) {
+        SCOPED_TRACE(maker.fileSystem);
+        QFile::remove(image);
+        ASSERT_TRUE(run(maker.program, maker.arguments));
+        DiskImageOpening opening = openDiskImage(image);
+        ASSERT_TRUE(opening.image) << opening.error.toStdString();
+        EXPECT_TRUE(opening.image->fileSystem.startsWith(QLatin1String(maker.fileSystem)))
+            << opening.image->fileSystem.toStdString();
+        TempCatalogue temp;
+        const auto cdid = storeDisk(temp.catalogue(), 6, QStringLiteral("image"), QString());
+        ASSERT_TRUE(cdid);
+        const ScanResult result =
+            scanIntoCatalogue(temp.catalogue(), *cdid, withImageInsides(opening.image->source, image, InsideOptions()),
+                              [](const QString&) {});
+        EXPECT_EQ(result.walk.archivesUnreadable, 0);
+        EXPECT_TRUE(result.walk.damage.isEmpty()) << result.walk.damage.toStdString();
+        EXPECT_EQ(storedRows(temp.catalogue()), folder.rows);
+        EXPECT_EQ(details(temp.catalogue()), folderDetails);
+    }
+}
+
+// A rescan used to store a member new to an archive that was already
+// stored as a plain row (not marked as a member), and kept the details a
+// changed file had before.
+TEST(InsideWalk, ARescanMarksNewMembersAndRefreshesDetails)
+{
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    auto tagged = [&](const QString& name, const QString& artist, int seconds) {
+        return run(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
+                    QStringLiteral("-metadata"), QStringLiteral("artist=") + artist, root + name});
+    };
+    // Each change also moves the file's date, as a rewrite on a real disk would.
+    auto age = [&](const QString& name) {
+        QFile file(root + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    };
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("box.zip"), QStringLiteral("a.txt")}));
+    ASSERT_TRUE(tagged(QStringLiteral("song.mp3"), QStringLiteral("First"), 1));
+    ASSERT_TRUE(tagged(QStringLiteral("other.mp3"), QStringLiteral("Other"), 1));
+    age(QStringLiteral("box.zip"));
+    age(QStringLiteral("song.mp3"));
+    age(QStringLiteral("other.mp3"));
+    TempCatalogue temp;
+    scan(temp, root, InsideOptions());
+
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {root + QStringLiteral("box.zip"), QStringLiteral("a.txt"), QStringLiteral("deep/b.txt")}));
+    ASSERT_TRUE(tagged(QStringLiteral("song.mp3"), QStringLiteral("Second"), 2));
+    write(root + QStringLiteral("other.mp3"), QByteArray(5000, 'x'));
+    const RescanResult rescan =
+        rescanIntoCatalogue(temp.catalogue(), QStringLiteral("1"), withInsides(directoryWalkSource(root), root, {}),
+                            QStringLiteral("disk"), DiskOrigin{}, [](const QString&) { return true; });
+    ASSERT_TRUE(rescan.committed) << rescan.error.toStdString();
+    EXPECT_EQ(rescan.counts.removed, 0);
+    const auto rows = storedRows(temp.catalogue());
+    for (const char* member : {"\\box.zip\\a.txt", "\\box.zip\\deep", "\\box.zip\\deep\\b.txt"}) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(rows.count(QString::fromLatin1(member)));
+        EXPECT_EQ(rows.at(QString::fromLatin1(member)).archive, QStringLiteral("\\box.zip"));
+    }
+    std::map<QString, QString> artists;
+    Statement query = temp.catalogue().database().prepare(
+        "SELECT f.FullPath, d.Artist FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
+    while (query.step() == SQLITE_ROW)
+        artists[query.text(0)] = query.text(1);
+    EXPECT_EQ(artists, (std::map<QString, QString>{{QStringLiteral("\\song.mp3"), QStringLiteral("Second")}}));
 }

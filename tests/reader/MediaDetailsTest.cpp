@@ -61,7 +61,7 @@ std::optional<MediaDetails> detailsOf(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    const auto details = readMediaDetails(fd, QFileInfo(path).size(), mediaKindOfName(path));
+    const auto details = readMediaDetails(fd, QFileInfo(path).size(), QFileInfo(path).fileName());
     ::close(fd);
     return details;
 }
