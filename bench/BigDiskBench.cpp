@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 
 namespace orvandel::bench {
@@ -188,6 +189,13 @@ QString loadAverage()
     return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().trimmed()) : QString();
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void browseBigDisk(const QString& path)
 {
     SilentPrompter prompter;
@@ -223,9 +231,13 @@ void browseBigDisk(const QString& path)
            QStringLiteral("MiB"), QStringLiteral("< 50 MiB"));
     report(QStringLiteral("top-level nodes"), window.diskTree()->node(diskKey)->childCount(), QString());
 
+    // The machine may be shared: the best and the median of several runs,
+    // and the thread's own processor time, which waiting for a core does not
+    // inflate.
     std::vector<double> expands;
+    std::vector<double> expandCpu;
     int wideChildren = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 9; ++run) {
         window.refreshDisks();
         QCoreApplication::processEvents();
         QTreeWidgetItem* node = window.diskTree()->node(diskKey);
@@ -236,15 +248,23 @@ void browseBigDisk(const QString& path)
             std::fprintf(stderr, "the wide folder has no node\n");
             return;
         }
+        const double cpuStart = threadCpuSeconds();
         const auto start = Clock::now();
         wide->setExpanded(true);
         QCoreApplication::processEvents();
         expands.push_back(secondsSince(start));
+        expandCpu.push_back(threadCpuSeconds() - cpuStart);
         wideChildren = wide->childCount();
+        if (qEnvironmentVariableIsSet("ORVANDEL_BENCH_EACH"))
+            std::printf("  run %d: %.1f ms, %.1f ms processor\n", run, expands.back() * 1000, expandCpu.back() * 1000);
     }
     std::sort(expands.begin(), expands.end());
-    report(QStringLiteral("expand a folder of %1 entries").arg(wideChildren), expands[1] * 1000, QStringLiteral("ms"),
-           QStringLiteral("< 50 ms"));
+    std::sort(expandCpu.begin(), expandCpu.end());
+    report(QStringLiteral("expand a folder of %1 entries (median of 9)").arg(wideChildren),
+           expands[expands.size() / 2] * 1000, QStringLiteral("ms"), QStringLiteral("< 50 ms"));
+    report(QStringLiteral("  best of 9"), expands.front() * 1000, QStringLiteral("ms"));
+    report(QStringLiteral("  processor time of the window's thread, median"), expandCpu[expandCpu.size() / 2] * 1000,
+           QStringLiteral("ms"));
 
     // A result 25 levels down: found by a search, then clicked in the list.
     window.searchBox()->setText(QStringLiteral("Zielgenau"));

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace orvandel {
 
@@ -17,6 +18,52 @@ enum Role : int {
     EntryIndexRole,
 };
 }
+
+// The one column is sized to its contents: each time a folder is opened the
+// header measures a thousand rows, and measures them again once the
+// column's new width is known. Laying out a name is what costs, and a row's
+// size follows from its name and image alone (for one font and image size),
+// so each is measured once.
+class DiskTree::NodeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        const qint64 icon = decoration.canConvert<QIcon>() ? decoration.value<QIcon>().cacheKey() : 0;
+        if (option.font != m_font || option.decorationSize != m_decorationSize ||
+            option.direction != m_direction) {
+            m_sizes.clear();
+            m_font = option.font;
+            m_decorationSize = option.decorationSize;
+            m_direction = option.direction;
+        }
+        const Measured key{index.data(Qt::DisplayRole).toString(), icon};
+        const auto known = m_sizes.constFind(key);
+        if (known != m_sizes.constEnd())
+            return *known;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+    // Measures kept are only worth the rows they may be asked for again.
+    void forget() { m_sizes.clear(); }
+
+private:
+    struct Measured {
+        QString text;
+        qint64 icon = 0;
+        bool operator==(const Measured& other) const { return icon == other.icon && text == other.text; }
+    };
+    friend size_t qHash(const Measured& measured, size_t seed = 0) { return qHashMulti(seed, measured.text, measured.icon); }
+
+    mutable QHash<Measured, QSize> m_sizes;
+    mutable QFont m_font;
+    mutable QSize m_decorationSize;
+    mutable Qt::LayoutDirection m_direction = Qt::LeftToRight;
+};
 
 DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
 {
@@ -34,6 +81,8 @@ DiskTree::DiskTree(QWidget* parent) : QTreeWidget(parent)
     // Uniform rows keep scrolling and expanding cheap with a hundred thousand nodes.
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    m_delegate = new NodeDelegate(this);
+    setItemDelegate(m_delegate);
     for (int image = 1; image <= kLastImage; ++image)
         m_icons[image] = imageListIcon(image);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { showImageFor(item, true); });
@@ -74,6 +123,7 @@ void DiskTree::removeChildren(QTreeWidgetItem* node)
     if (!node || node->childCount() == 0)
         return;
     node->setExpanded(false);
+    m_delegate->forget();
     // One removal for all children instead of one per child.
     const QList<QTreeWidgetItem*> children = node->takeChildren();
     for (QTreeWidgetItem* child : children) {
@@ -93,6 +143,7 @@ void DiskTree::removeNode(QTreeWidgetItem* item)
 void DiskTree::clearNodes()
 {
     m_nodes.clear();
+    m_delegate->forget();
     clear();
     startGeneration();
 }

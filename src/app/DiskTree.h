@@ -25,6 +25,9 @@ public:
     // it in one step is far cheaper than adding nodes one by one to a live
     // tree). Returns null when the key is already taken.
     QTreeWidgetItem* createNode(const QString& key, const QString& text, int image, int expandedImage = 0);
+    // Makes room for this many more nodes, so that registering a folder's
+    // nodes does not hash every key again each time the table grows.
+    void reserveNodes(qsizetype more) { m_nodes.reserve(m_nodes.size() + more); }
     // The node with this key, or null.
     QTreeWidgetItem* node(const QString& key) const { return m_nodes.value(key); }
     bool contains(const QString& key) const { return m_nodes.contains(key); }
@@ -80,6 +83,8 @@ private:
         bool set = false;
     };
 
+    class NodeDelegate;
+    NodeDelegate* m_delegate = nullptr;
     QHash<QString, QTreeWidgetItem*> m_nodes;
     Mark m_mark;
     quint64 m_generation = 1;

@@ -52,12 +52,14 @@ QString sizeText(double bytes, const QLocale& locale)
     return {};
 }
 
-int compareNamesNoCase(const QString& left, const QString& right)
+int compareNamesNoCase(const QString& left, const QString& right, qsizetype from)
 {
     const qsizetype length = std::min(left.size(), right.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t a = left.at(i).unicode();
-        char16_t b = right.at(i).unicode();
+    const char16_t* l = reinterpret_cast<const char16_t*>(left.constData());
+    const char16_t* r = reinterpret_cast<const char16_t*>(right.constData());
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < length; ++i) {
+        char16_t a = l[i];
+        char16_t b = r[i];
         if (a >= u'A' && a <= u'Z')
             a = static_cast<char16_t>(a + (u'a' - u'A'));
         if (b >= u'A' && b <= u'Z')

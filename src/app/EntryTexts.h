@@ -20,8 +20,8 @@ QString parentPath(const QString& path);
 
 // Orders two names as the catalogue orders paths: ASCII letters without
 // regard to case, everything else by character code. Negative, zero or
-// positive like strcmp.
-int compareNamesNoCase(const QString& left, const QString& right);
+// positive like strcmp. from skips a start both are known to share.
+int compareNamesNoCase(const QString& left, const QString& right, qsizetype from = 0);
 
 // The information text of an entry node: one line per detail, each ended by
 // CR LF. diskKey, diskTag and diskText are the disk node's key, tag (volume

@@ -71,6 +71,20 @@ void LoadedDisk::addChildren(int parent, std::vector<FolderEntry>&& rows)
         return;
     std::vector<int> group;
     group.reserve(rows.size());
+    // Room for the whole folder at once: growing the path table step by step
+    // would hash every path again at each step. Growth stays geometric, so a
+    // disk read folder after folder is not copied once per folder.
+    const std::size_t needed = m_entries.size() + rows.size();
+    if (needed > m_entries.capacity()) {
+        const std::size_t room = std::max(needed, m_entries.capacity() * 2);
+        m_entries.reserve(room);
+        m_parentOf.reserve(room);
+        m_children.reserve(room + 1);
+        m_childrenMade.reserve(room + 1);
+        m_childrenRead.reserve(room + 1);
+        m_hasChildren.reserve(room + 1);
+    }
+    m_indexOfPath.reserve(static_cast<qsizetype>(needed));
     for (FolderEntry& row : rows) {
         int& known = m_indexOfPath[row.entry.fullPath];
         if (known != 0)
@@ -87,13 +101,35 @@ void LoadedDisk::addChildren(int parent, std::vector<FolderEntry>&& rows)
     }
     // The rows come in the order stored; a stable sort keeps that order
     // among names equal but for letter case, as a whole disk's sort does.
-    std::stable_sort(group.begin(), group.end(), [this](int a, int b) {
+    // The paths of one folder share its path, so comparing them from the
+    // end of the part all share gives the same order for less work.
+    const qsizetype shared = sharedPrefixLength(group);
+    std::stable_sort(group.begin(), group.end(), [this, shared](int a, int b) {
         return compareNamesNoCase(m_entries[static_cast<std::size_t>(a)].fullPath,
-                                  m_entries[static_cast<std::size_t>(b)].fullPath) < 0;
+                                  m_entries[static_cast<std::size_t>(b)].fullPath, shared) < 0;
     });
     m_hasChildren[slot] = !group.empty();
     m_children[slot] = std::move(group);
     m_childrenRead[slot] = true;
+}
+
+qsizetype LoadedDisk::sharedPrefixLength(const std::vector<int>& group) const
+{
+    if (group.empty())
+        return 0;
+    const QString& first = m_entries[static_cast<std::size_t>(group.front())].fullPath;
+    qsizetype shared = first.size();
+    for (int index : group) {
+        const QString& path = m_entries[static_cast<std::size_t>(index)].fullPath;
+        shared = std::min(shared, path.size());
+        const QChar* a = first.constData();
+        const QChar* b = path.constData();
+        qsizetype same = 0;
+        while (same < shared && a[same] == b[same])
+            ++same;
+        shared = same;
+    }
+    return shared;
 }
 
 bool LoadedDisk::childrenRead(int parent) const

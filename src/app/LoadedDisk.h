@@ -86,6 +86,8 @@ public:
 
 private:
     std::size_t slotOf(int parent) const { return static_cast<std::size_t>(parent + 1); }
+    // How many characters the paths of these entries all begin with, alike.
+    qsizetype sharedPrefixLength(const std::vector<int>& group) const;
 
     QString m_key;
     QString m_tag;

@@ -97,6 +97,7 @@ void frmMain::makeChildNodes(int parent)
     const std::vector<int>& children = m_loaded.childrenOf(parent);
     QList<QTreeWidgetItem*> made;
     made.reserve(static_cast<qsizetype>(children.size()));
+    m_diskTree->reserveNodes(static_cast<qsizetype>(children.size()));
     for (int child : children) {
         const EntryRecord& row = m_loaded.entries()[static_cast<std::size_t>(child)];
         const EntryImages images = entryImages(row.type == EntryType::File, m_loaded.hasChildren(child));

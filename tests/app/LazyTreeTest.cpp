@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -115,6 +116,38 @@ TEST_F(LazyTree, ExpandingAFolderReadsThatFolderOnly)
     EXPECT_EQ(big->child(1)->text(0), QStringLiteral("item 1"));
     EXPECT_EQ(big->child(2)->text(0), QStringLiteral("item 10")) << "ordered by path as the catalogue lists a disk";
     EXPECT_EQ(window->loadedDisk().entries().size(), 303u) << "Music's folders stay unread";
+}
+
+// The column is sized to the names it shows, measured once each; a measure
+// kept from another font would leave the column too narrow or too wide.
+TEST_F(LazyTree, TheColumnFitsItsNamesInTheFontOfTheMoment)
+{
+    clickDisk();
+    DiskTree* tree = window->diskTree();
+    QTreeWidgetItem* big = tree->node(cdid + QStringLiteral("\\Big"));
+    tree->setCurrentItem(big);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(big->childCount(), 300);
+    const int before = tree->columnWidth(0);
+
+    QFont larger = tree->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    tree->setFont(larger);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree->columnWidth(0), before);
+
+    // The same rows measured afresh, without anything kept, give the same width.
+    // QTreeView hides what its base offers publicly.
+    QAbstractItemView* view = tree;
+    const int kept = view->sizeHintForColumn(0);
+    QAbstractItemDelegate* own = tree->itemDelegate();
+    QStyledItemDelegate fresh;
+    tree->setItemDelegate(&fresh);
+    const int measured = view->sizeHintForColumn(0);
+    tree->setItemDelegate(own);
+    EXPECT_EQ(kept, measured);
 }
 
 // Revealing a result reads the chain of folders down to it, no more.

@@ -315,3 +315,29 @@ TEST(LoadedDisk, FolderByFolderGivesTheTreeOfTheWholeDisk)
     EXPECT_EQ(outlineOf(lazy), outlineOf(whole));
     EXPECT_EQ(lazy.parentsToMake(lazy.indexOfPath(QStringLiteral("\\b\\y\\x"))), (std::vector<int>{-1, b, y}));
 }
+
+// A folder's children are compared from the end of the path they all share;
+// the order must stay the one a whole disk's sort gives, including names
+// that begin alike but for letter case, names that begin other names, and
+// names beyond ASCII.
+TEST(LoadedDisk, AFolderReadAtOnceKeepsTheWholeDisksOrder)
+{
+    const std::vector<std::vector<Row>> folders{
+        {{"\\F"}, {"\\F\\abc10"}, {"\\F\\ABC1"}, {"\\F\\abc1"}, {"\\F\\Ab"}, {"\\F\\abc"}, {"\\F\\ab"}},
+        {{"\\F"}, {"\\F\\Zeta"}, {"\\F\\zeta"}, {"\\F\\zet"}, {"\\F\\ZETA"}},
+        {{"\\F"}, {"\\F\\\xc3\xa4pfel"}, {"\\F\\apfel"}, {"\\F\\Apfel"}, {"\\F\\\xc3\x84pfel"}, {"\\F\\b"}},
+        {{"\\F"}, {"\\F\\same prefix b"}, {"\\F\\same prefix a"}, {"\\F\\same prefix"}},
+        {{"\\F"}, {"\\F\\only"}},
+    };
+    for (const std::vector<Row>& rows : folders) {
+        const LoadedDisk whole = loadedWith(rows);
+        LoadedDisk lazy;
+        lazy.load(QStringLiteral("7"), QStringLiteral("VOLUME"), QStringLiteral("Photos [7]"));
+        lazy.addChildren(-1, {folderEntryOf(rows[0], 1, true)});
+        std::vector<FolderEntry> children;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            children.push_back(folderEntryOf(rows[i], static_cast<std::int64_t>(i + 1)));
+        lazy.addChildren(lazy.indexOfPath(QStringLiteral("\\F")), std::move(children));
+        EXPECT_EQ(outlineOf(lazy), outlineOf(whole)) << rows[1].path;
+    }
+}
