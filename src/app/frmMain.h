@@ -184,8 +184,6 @@ public:
     // The node with this key, made (with its ancestors) when it belongs to
     // the loaded disk but has not been shown yet; null when no node has it.
     QTreeWidgetItem* entryNode(const QString& key);
-    // Makes every node of the loaded disk (printing shows them all).
-    void makeAllNodes();
     // A result row's information text, key, and the identifier of the disk
     // its entry lies on.
     QString resultTag(int row) const;

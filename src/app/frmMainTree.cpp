@@ -72,19 +72,6 @@ QTreeWidgetItem* frmMain::entryNode(const QString& key)
     return m_diskTree->node(key);
 }
 
-void frmMain::makeAllNodes()
-{
-    // Each directory is read and made after its parent, so walking the list
-    // while it grows visits parents before children without recursion.
-    std::vector<int> order{-1};
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        makeChildNodes(order[at]);
-        for (int child : m_loaded.childrenOf(order[at]))
-            if (m_loaded.hasChildren(child))
-                order.push_back(child);
-    }
-}
-
 void frmMain::makeChildNodes(int parent)
 {
     if (!m_loaded.isLoaded() || m_loaded.childrenMade(parent))
