@@ -237,15 +237,20 @@ bool EntryWriter::add(const NewEntry& entry)
         }
         m_inTransaction = true;
     }
-    // A row's folder must have its ID before the row is linked to it, so a
-    // folder still waiting in the buffer is stored first.
-    const QString folder = parentPathOf(entry.fullPath);
-    if (folder != entry.fullPath && m_bufferedFolders.contains(folder) && !flushBuffer())
-        return false;
-    const auto parent = m_links->parentFor(entry.fullPath);
+    // A walk adds a folder's entries one after another: after the first,
+    // their folder's row is known without a path made or looked up.
+    auto parent = m_links->parentInLastFolder(entry.fullPath);
     if (!parent) {
-        m_error = m_db->errorMessage();
-        return false;
+        // A row's folder must have its ID before the row is linked to it, so
+        // a folder still waiting in the buffer is stored first.
+        const QString folder = parentPathOf(entry.fullPath);
+        if (folder != entry.fullPath && m_bufferedFolders.contains(folder) && !flushBuffer())
+            return false;
+        parent = m_links->parentFor(entry.fullPath);
+        if (!parent) {
+            m_error = m_db->errorMessage();
+            return false;
+        }
     }
     m_buffer.push_back(entry);
     m_bufferParents.push_back(*parent);
