@@ -188,7 +188,12 @@ EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
       m_insert(db.prepare(multiRowInsert(1).constData())),
       m_insertMany(db.prepare(multiRowInsert(kRowsPerStatement).constData())),
       m_links(std::make_unique<ParentLinks>(db, cdid)),
-      m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND CDID = ?")),
+      // The new rows are found by their keys, in the order of their keys: "+"
+      // keeps the engine from reading the disk's every row through the index
+      // on CDID at each commit, and the name index takes rows whose keys only
+      // grow without writing out what it holds each time a key goes back.
+      m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND +CDID = ? "
+                         "ORDER BY ID")),
       m_markComplete(db.prepare("UPDATE CDs SET Complete = 1 WHERE CDID = ?")), m_cdid(cdid)
 {
 }
