@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,19 +27,33 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-double timeFind(const QString& root)
+// CPU seconds (user and system) of this process, or of its finished children.
+double cpuSeconds(int who)
 {
-    return medianSeconds(3, [&] {
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double timeFind(const QString& root, double* cpu = nullptr)
+{
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const double median = medianSeconds(3, [&] {
         QProcess find;
         find.setStandardOutputFile(QProcess::nullDevice());
         find.start(QStringLiteral("find"), {root, QStringLiteral("-printf"), QStringLiteral("%y %s %T@ %p\\n")});
         find.waitForFinished(-1);
     });
+    if (cpu)
+        *cpu = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / 3;
+    return median;
 }
 
 struct WindowWalk {
     double seconds = 0;
     double longestTurn = 0;
+    double cpu = 0; // CPU seconds of all the process's threads
     long peakAboveIdleKiB = 0;
     std::int64_t rows = 0;
 };
@@ -68,9 +83,11 @@ WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, c
     const long idle = residentKiB("VmRSS:");
     resetPeakResident();
     lastTurn = Clock::now();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
     window.readDisk(*cdid, root);
     walk.seconds = secondsSince(start);
+    walk.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     walk.longestTurn = std::max(longest, secondsSince(lastTurn));
     turns.stop();
     walk.peakAboveIdleKiB = residentKiB("VmHWM:") - idle;
@@ -90,12 +107,14 @@ void runWalkBench(const QString& workDirectory)
     timeFind(volume); // warm the page cache
 
     std::vector<double> walkTimes;
+    std::vector<double> walkCpu;
     double longestTurn = 0;
     long peakAboveIdle = 0;
     for (int run = 0; run < 3; ++run) {
         const WindowWalk walk =
             walkThroughWindow(workDirectory + QStringLiteral("/walk%1").arg(run), 1000 + run, volume + QLatin1Char('/'));
         walkTimes.push_back(walk.seconds);
+        walkCpu.push_back(walk.cpu);
         longestTurn = std::max(longestTurn, walk.longestTurn);
         peakAboveIdle = std::max(peakAboveIdle, walk.peakAboveIdleKiB);
         if (walk.rows != kEntries)
@@ -105,12 +124,45 @@ void runWalkBench(const QString& workDirectory)
         DiskWalker walker(volume + QLatin1Char('/'));
         walker.walk([](WalkBatch&&) { return true; });
     });
+    // The rows are listed beforehand, so that the figure is the storing's own.
+    std::vector<double> storingTimes;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<WalkBatch> batches;
+        DiskWalker(volume + QLatin1Char('/')).walk([&](WalkBatch&& batch) {
+            batches.push_back(std::move(batch));
+            return true;
+        });
+        const QString directory = workDirectory + QStringLiteral("/storing");
+        QDir(directory).removeRecursively();
+        QDir().mkpath(directory);
+        QString error;
+        const QString path = archivePathFor(directory);
+        std::unique_ptr<Catalogue> catalogue = Catalogue::createEmpty(path, &error) ? Catalogue::open(path, &error) : nullptr;
+        const auto cdid = catalogue ? storeDisk(*catalogue, 900, QStringLiteral("BENCH"), {}) : std::nullopt;
+        if (!cdid)
+            return;
+        const WalkSource replay = [&](const std::function<bool(WalkBatch&&)>& onBatch) {
+            for (WalkBatch& batch : batches)
+                if (!onBatch(std::move(batch)))
+                    break;
+            return WalkSummary();
+        };
+        const auto start = Clock::now();
+        scanIntoCatalogue(*catalogue, *cdid, replay, [](const QString&) {});
+        storingTimes.push_back(secondsSince(start));
+    }
+    std::sort(storingTimes.begin(), storingTimes.end());
+    const double storingOnly = storingTimes[1];
     std::sort(walkTimes.begin(), walkTimes.end());
+    std::sort(walkCpu.begin(), walkCpu.end());
     const double walk = walkTimes[1];
-    const double find = timeFind(volume);
+    double findCpu = 0;
+    const double find = timeFind(volume, &findCpu);
     report(QStringLiteral("walk + store 100,000 entries"), walk, QStringLiteral("s"));
     report(QStringLiteral("find -printf over the same tree"), find, QStringLiteral("s"));
     report(QStringLiteral("listing alone, no catalogue (one thread)"), listingOnly, QStringLiteral("s"));
+    report(QStringLiteral("storing alone, rows listed beforehand"), storingOnly, QStringLiteral("s"));
+    report(QStringLiteral("walk CPU time (all threads) / find CPU time"), walkCpu[1] / findCpu, QStringLiteral("x"));
     report(QStringLiteral("walk / find"), walk / find, QStringLiteral("x"), QStringLiteral("<= 2.0"));
     report(QStringLiteral("walk peak memory above idle"), static_cast<double>(peakAboveIdle) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 50 MiB"));

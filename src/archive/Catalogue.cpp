@@ -188,7 +188,12 @@ EntryWriter::EntryWriter(Database& db, std::int64_t cdid)
       m_insert(db.prepare(multiRowInsert(1).constData())),
       m_insertMany(db.prepare(multiRowInsert(kRowsPerStatement).constData())),
       m_links(std::make_unique<ParentLinks>(db, cdid)),
-      m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND CDID = ?")),
+      // The new rows are found by their keys, in the order of their keys: "+"
+      // keeps the engine from reading the disk's every row through the index
+      // on CDID at each commit, and the name index takes rows whose keys only
+      // grow without writing out what it holds each time a key goes back.
+      m_index(db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID >= ? AND +CDID = ? "
+                         "ORDER BY ID")),
       m_markComplete(db.prepare("UPDATE CDs SET Complete = 1 WHERE CDID = ?")), m_cdid(cdid)
 {
 }
@@ -237,15 +242,20 @@ bool EntryWriter::add(const NewEntry& entry)
         }
         m_inTransaction = true;
     }
-    // A row's folder must have its ID before the row is linked to it, so a
-    // folder still waiting in the buffer is stored first.
-    const QString folder = parentPathOf(entry.fullPath);
-    if (folder != entry.fullPath && m_bufferedFolders.contains(folder) && !flushBuffer())
-        return false;
-    const auto parent = m_links->parentFor(entry.fullPath);
+    // A walk adds a folder's entries one after another: after the first,
+    // their folder's row is known without a path made or looked up.
+    auto parent = m_links->parentInLastFolder(entry.fullPath);
     if (!parent) {
-        m_error = m_db->errorMessage();
-        return false;
+        // A row's folder must have its ID before the row is linked to it, so
+        // a folder still waiting in the buffer is stored first.
+        const QString folder = parentPathOf(entry.fullPath);
+        if (folder != entry.fullPath && m_bufferedFolders.contains(folder) && !flushBuffer())
+            return false;
+        parent = m_links->parentFor(entry.fullPath);
+        if (!parent) {
+            m_error = m_db->errorMessage();
+            return false;
+        }
     }
     m_buffer.push_back(entry);
     m_bufferParents.push_back(*parent);

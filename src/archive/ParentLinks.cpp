@@ -31,10 +31,24 @@ ParentLinks::ParentLinks(Database& db, std::int64_t cdid)
 
 std::optional<std::int64_t> ParentLinks::parentFor(const QString& fullPath)
 {
-    const QString parent = parentPathOf(fullPath);
+    QString parent = parentPathOf(fullPath);
     if (parent == fullPath)
         return std::int64_t{0};
-    return rowOf(parent);
+    const auto row = rowOf(parent);
+    if (row && *row != 0) {
+        m_lastFolder = std::move(parent);
+        m_lastFolderRow = *row;
+    }
+    return row;
+}
+
+std::optional<std::int64_t> ParentLinks::parentInLastFolder(QStringView fullPath) const
+{
+    if (m_lastFolderRow == 0 || fullPath.size() <= m_lastFolder.size() ||
+        fullPath[m_lastFolder.size()] != QLatin1Char('\\') || !fullPath.startsWith(m_lastFolder) ||
+        fullPath.indexOf(QLatin1Char('\\'), m_lastFolder.size() + 1) >= 0)
+        return std::nullopt;
+    return m_lastFolderRow;
 }
 
 void ParentLinks::stored(const QString& fullPath, std::int64_t id, bool isDirectory)

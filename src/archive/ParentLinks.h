@@ -32,6 +32,10 @@ public:
     // The Parent value for an entry stored with this path; nullopt when the
     // catalogue cannot be read.
     std::optional<std::int64_t> parentFor(const QString& fullPath);
+    // The Parent value for fullPath when its folder is the one parentFor
+    // last found a row for; nullopt otherwise (then ask parentFor). A walk
+    // stores one folder's entries in a row, and this costs no allocation.
+    std::optional<std::int64_t> parentInLastFolder(QStringView fullPath) const;
     // A row stored by the caller with this path and ID: later entries below
     // it find it without a read. Only the first row of a path counts.
     void stored(const QString& fullPath, std::int64_t id, bool isDirectory);
@@ -61,6 +65,10 @@ private:
     // walk of millions of folders forgets them and finds them again.
     QHash<QString, std::int64_t> m_known;
     QSet<std::int64_t> m_readFolders; // folders whose directories are in m_known
+    // The folder parentFor last found a row for, and that row. A later row
+    // with the same path gets a higher ID, so the folder's row stays this one.
+    QString m_lastFolder;
+    std::int64_t m_lastFolderRow = 0;
     bool m_stranded = false;
 };
 

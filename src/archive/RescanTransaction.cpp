@@ -197,9 +197,11 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             if (!inside.store(sqlite3_last_insert_rowid(db.handle()), row))
                 return fail();
         }
-        // Keys only grow (AUTOINCREMENT), so the new rows are those above before.
-        Statement index =
-            db.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID > ? AND CDID = ?");
+        // Keys only grow (AUTOINCREMENT), so the new rows are those above
+        // before; "+" has them read by key, not the disk's every row through
+        // the index on CDID (see EntryWriter).
+        Statement index = db.prepare(
+            "INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE ID > ? AND +CDID = ? ORDER BY ID");
         index.bind(1, before);
         index.bind(2, m_cdid);
         if (!index.run())

@@ -208,6 +208,16 @@ TEST(FolderLinks, EntryWriterLinksEveryRowToItsFolder)
                               file(QStringLiteral("\\D\\x"), 1)}},
         {"missing folder", {file(QStringLiteral("\\gone\\deeper\\x"), 1), file(QStringLiteral("\\y"), 1)}},
         {"names without a leading backslash", {directory(QStringLiteral("a")), file(QStringLiteral("a\\b"), 1)}},
+        // Rows of one folder in a row find it without a lookup; a row next to
+        // them whose path only begins like theirs must not be taken for one.
+        {"folders whose names begin alike",
+         {directory(QStringLiteral("\\A")), directory(QStringLiteral("\\AB")), directory(QStringLiteral("\\A\\B")),
+          file(QStringLiteral("\\A\\x"), 1), file(QStringLiteral("\\Ax"), 1), file(QStringLiteral("\\A\\y"), 1),
+          file(QStringLiteral("\\AB\\y"), 1), file(QStringLiteral("\\A\\z"), 1), file(QStringLiteral("\\A\\B\\w"), 1),
+          file(QStringLiteral("\\A\\v"), 1)}},
+        {"a folder's rows around a second row of its path",
+         {directory(QStringLiteral("\\D")), file(QStringLiteral("\\D\\x"), 1), directory(QStringLiteral("\\D")),
+          file(QStringLiteral("\\D\\y"), 1)}},
     };
     for (const auto& c : cases) {
         TempCatalogue temp;
