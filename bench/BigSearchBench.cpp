@@ -18,7 +18,10 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -101,6 +104,39 @@ long long statusKb(const char* field)
             return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLongLong();
     return 0;
 }
+
+// The peak of the process's private memory while a search runs. The
+// search reads the catalogue through a memory map, and the mapped pages
+// count as resident but are the system's file cache, shared and dropped at
+// will; the kernel keeps a peak of resident memory only, so private memory
+// is sampled.
+class PrivatePeak {
+public:
+    PrivatePeak()
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                m_peakKb = std::max(m_peakKb.load(), statusKb("RssAnon:"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~PrivatePeak() { stop(); }
+    PrivatePeak(const PrivatePeak&) = delete;
+    PrivatePeak& operator=(const PrivatePeak&) = delete;
+    long long stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return std::max(m_peakKb.load(), statusKb("RssAnon:"));
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_peakKb{0};
+    std::thread m_thread;
+};
 
 void resetPeakMemory()
 {
@@ -207,7 +243,9 @@ void measureWindow(const BigSet& set)
 
     search(QStringLiteral("zzzzzz")); // an empty list first
     const long long idleKb = statusKb("VmRSS:");
+    const long long idlePrivateKb = statusKb("RssAnon:");
     resetPeakMemory();
+    PrivatePeak privatePeak;
     ResultListModel* model = window.resultModel();
     double firstShown = -1;
     auto start = Clock::now();
@@ -225,6 +263,7 @@ void measureWindow(const BigSet& set)
     const double all = secondsSince(start);
     const double allCpu = threadCpuSeconds() - cpu;
     const long long peakKb = statusKb("VmHWM:");
+    const long long peakPrivateKb = privatePeak.stop();
     QObject::disconnect(seen);
     QObject::disconnect(reset);
     const int hits = model->count();
@@ -233,8 +272,10 @@ void measureWindow(const BigSet& set)
     report(QStringLiteral("  all counted"), all, QStringLiteral("s"), QStringLiteral("< 3 s"));
     report(QStringLiteral("    of this CPU time of the window's thread"), allCpu, QStringLiteral("s"));
     report(QStringLiteral("  status line"), 0, {}, window.statusLine()->text());
-    report(QStringLiteral("  peak memory above idle"), static_cast<double>(peakKb - idleKb) / 1024.0,
+    report(QStringLiteral("  peak memory above idle (private)"), static_cast<double>(peakPrivateKb - idlePrivateKb) / 1024.0,
            QStringLiteral("MiB"), QStringLiteral("< 150 MiB"));
+    report(QStringLiteral("    resident, with the catalogue's mapped pages"), static_cast<double>(peakKb - idleKb) / 1024.0,
+           QStringLiteral("MiB"));
     // Sorting every hit by a column reads each one's key once.
     start = Clock::now();
     cpu = threadCpuSeconds();

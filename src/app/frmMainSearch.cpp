@@ -88,8 +88,8 @@ void frmMain::find()
             provisional.clear();
             sinceListed.restart();
         };
-        const SearchRun run = searchText(m_conn.get(), term, options, [&](const HitBrief& hit) {
-            if (!keys.take(hit.cdid + hit.fullPath))
+        const SearchRun run = searchText(m_conn.get(), term, options, [&](const HitBytes& hit) {
+            if (!keys.take(hit.cdid, hit.fullPath))
                 provisional.push_back(batch.size());
             ids.push_back(hit.id);
             batch.push_back(hit.id);

@@ -117,11 +117,11 @@ namespace {
 // rarest pieces alone name few candidates, and every candidate's name is
 // checked anyway. Each piece is counted up to kCommonPiece names, which
 // costs little whatever the catalogue's size; the pieces below that are
-// asked for, and all of them when none is.
-QStringList rarePieces(Database& db, const QStringList& pieces)
+// asked for, and all of them when none is; then *common is set, when given.
+QStringList rarePieces(Database& db, const QStringList& pieces, bool* common = nullptr)
 {
     constexpr int kCommonPiece = 4096;
-    if (pieces.size() <= 1)
+    if (pieces.size() <= 1 && !common)
         return pieces;
     Statement probe = db.prepare("SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
     if (!probe.isValid())
@@ -136,6 +136,8 @@ QStringList rarePieces(Database& db, const QStringList& pieces)
         if (probe.int64(0) < kCommonPiece)
             rare << piece;
     }
+    if (common)
+        *common = rare.isEmpty();
     return rare.isEmpty() ? pieces : rare;
 }
 
@@ -769,8 +771,9 @@ namespace {
 
 // The name index answers any term of three characters or more; shorter
 // ones (it cannot hold them) fall back to reading every name. Empty when
-// the term is too short for it; otherwise the expression to bind.
-QString nameIndexExpression(Database& db, const QString& term)
+// the term is too short for it; otherwise the expression to bind. *common,
+// when given, tells whether every piece of the term is in many names.
+QString nameIndexExpression(Database& db, const QString& term, bool* common = nullptr)
 {
     const QList<uint> characters = term.toUcs4();
     if (characters.size() < 3)
@@ -784,7 +787,7 @@ QString nameIndexExpression(Database& db, const QString& term)
         pieces << QLatin1Char('"') + piece + QLatin1Char('"');
     }
     pieces.removeDuplicates();
-    return rarePieces(db, pieces).join(QLatin1String(" AND "));
+    return rarePieces(db, pieces, common).join(QLatin1String(" AND "));
 }
 
 } // namespace
@@ -818,15 +821,108 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
     return rc == SQLITE_DONE;
 }
 
+namespace {
+
+// The search's test of a candidate's name, on the stored bytes: "holds the
+// term, letter case aside", as QString::contains decides it. An ASCII name
+// against an ASCII term is compared byte by byte, which for ASCII is the
+// same folding; any other name goes through QString, whose case folding
+// also matches letters outside ASCII (a Kelvin sign holds a "k").
+class NameTest {
+public:
+    explicit NameTest(const QString& term) : m_term(term)
+    {
+        m_ascii = std::all_of(term.cbegin(), term.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (m_ascii)
+            m_lower = term.toLatin1().toLower();
+    }
+
+    bool holds(QByteArrayView name) const
+    {
+        if (m_ascii && isAscii(name))
+            return holdsAscii(name);
+        return QString::fromUtf8(name).contains(m_term, Qt::CaseInsensitive);
+    }
+
+private:
+    static bool isAscii(QByteArrayView bytes)
+    {
+        unsigned char any = 0;
+        for (const char c : bytes)
+            any |= static_cast<unsigned char>(c);
+        return any < 0x80;
+    }
+
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    bool holdsAscii(QByteArrayView name) const
+    {
+        const qsizetype length = m_lower.size();
+        for (qsizetype at = 0; at + length <= name.size(); ++at) {
+            qsizetype i = 0;
+            while (i < length && lower(name[at + i]) == m_lower[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_term;
+    bool m_ascii = false;
+    QByteArray m_lower;
+};
+
+// A broad search reads the row of every hit, and a million hits touch most
+// of the file: mapped, its pages are read where the system already keeps
+// them, not copied into this connection one read call at a time. The
+// mapping lasts while the search runs only, so the connection's writes and
+// everything else keep the plain reads, and the pages are let go after.
+// The engine caps the size at what it was built for.
+class MappedReads {
+public:
+    explicit MappedReads(Database& db) : m_db(db) { m_db.exec("PRAGMA mmap_size = 17179869184"); }
+    ~MappedReads() { m_db.exec("PRAGMA mmap_size = 0"); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    Database& m_db;
+};
+
+} // namespace
+
 bool Catalogue::searchBriefly(const QString& term, const std::function<void(const HitBrief&)>& onHit)
+{
+    HitBrief brief;
+    std::int64_t cdid = -1; // brief.cdid's number; a disk's hits mostly come together
+    return searchBytes(term, [&](const HitBytes& hit) {
+        brief.id = hit.id;
+        if (hit.cdid != cdid) {
+            cdid = hit.cdid;
+            brief.cdid = QString::number(cdid);
+        }
+        brief.fullPath = QString::fromUtf8(hit.fullPath);
+        brief.size = hit.size;
+        onHit(brief);
+    });
+}
+
+bool Catalogue::searchBytes(const QString& term, const std::function<void(const HitBytes&)>& onHit)
 {
     // Files alone: a row's CDID is its disk's, and a hit's disk is read
     // when the hit is shown. Joining CDs would cost a lookup per hit; the
     // few disks are read once to pass over rows of none. The unary plus
     // keeps the index by disk out: it would read the rows disk by disk and
     // then sort them all before the first hit.
-    const QString match = nameIndexExpression(m_db, term);
+    bool common = false;
+    const QString match = nameIndexExpression(m_db, term, &common);
     const bool indexed = !match.isEmpty();
+    // Only a search of many candidates gains by the map: setting one up and
+    // taking it down again costs more than the few rows of a rare term.
+    std::optional<MappedReads> mapped;
+    if (!indexed || common)
+        mapped.emplace(m_db);
     Statement query = m_db.prepare(indexed ? "SELECT f.ID, f.CDID, f.Name, f.FullPath, f.Size FROM FileNames "
                                              "JOIN Files f ON f.ID = FileNames.rowid WHERE FileNames MATCH ? "
                                              "AND +f.CDID IN (SELECT CDID FROM CDs) ORDER BY FileNames.rowid"
@@ -836,19 +932,16 @@ bool Catalogue::searchBriefly(const QString& term, const std::function<void(cons
         return false;
     if (indexed)
         query.bind(1, match);
+    const NameTest name(term);
     int rc;
-    HitBrief hit;
-    std::int64_t cdid = -1; // hit.cdid's number; a disk's hits mostly come together
+    HitBytes hit;
     while ((rc = query.step()) == SQLITE_ROW) {
         // Holding every piece is not yet holding the term in one piece.
-        if (!query.text(2).contains(term, Qt::CaseInsensitive))
+        if (!name.holds(query.utf8(2)))
             continue;
         hit.id = query.int64(0);
-        if (query.int64(1) != cdid) {
-            cdid = query.int64(1);
-            hit.cdid = QString::number(cdid);
-        }
-        hit.fullPath = query.text(3);
+        hit.cdid = query.int64(1);
+        hit.fullPath = query.utf8(3);
         hit.size = query.int64(4);
         onHit(hit);
     }

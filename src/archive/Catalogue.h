@@ -107,6 +107,16 @@ struct HitBrief {
     std::int64_t size = 0;
 };
 
+// A hit as a search reads it, for a caller that counts and keys a long list
+// of hits as they come: the stored bytes, with no text made of them. The
+// path's bytes are valid during the call only.
+struct HitBytes {
+    std::int64_t id = 0;
+    std::int64_t cdid = 0;
+    QByteArrayView fullPath; // UTF-8, as stored
+    std::int64_t size = 0;
+};
+
 // Which rows a composed search reads, before its caller checks each one.
 // The statement is made only of fixed texts: conditions is SQL written by
 // the program over the entry (f, table Files) and its disk (c, table CDs),
@@ -210,6 +220,8 @@ public:
     bool search(const QString& term, const std::function<void(const SearchHit&)>& onHit);
     // The same hits in the same order, each read only as far as a HitBrief.
     bool searchBriefly(const QString& term, const std::function<void(const HitBrief&)>& onHit);
+    // The same hits in the same order again, as the stored bytes of a HitBytes.
+    bool searchBytes(const QString& term, const std::function<void(const HitBytes&)>& onHit);
     // Every row the filter selects, with its disk, in the order of ID.
     bool search(const HitFilter& filter, const std::function<void(const SearchHit&)>& onHit);
     // The ID, size and UTF-8 name of every file of at least minSize bytes,

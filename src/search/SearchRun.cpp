@@ -1,10 +1,14 @@
 #include "search/SearchRun.h"
 
 #include "app/EntryTexts.h"
+#include "archive/Sqlite.h"
 #include "search/SearchQuery.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <charconv>
+#include <iterator>
 
 namespace orvandel {
 
@@ -77,6 +81,30 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
     });
 }
 
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const HitBytes&)>& onHit)
+{
+    if (catalogue && !isQueryText(cleaned)) {
+        const ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
+        if (parsed.query && parsed.query->words.size() == 1) {
+            SearchRun run;
+            run.searched = catalogue->searchBytes(parsed.query->words.front(), onHit);
+            return run;
+        }
+    }
+    HitBytes bytes;
+    std::string path;
+    return searchText(catalogue, cleaned, options, [&](const SearchHit& hit) {
+        bytes.id = hit.entry.id;
+        bytes.cdid = hit.disk.cdid.toLongLong();
+        path.clear();
+        appendUtf8(path, hit.entry.fullPath);
+        bytes.fullPath = QByteArrayView(path.data(), static_cast<qsizetype>(path.size()));
+        bytes.size = hit.entry.size;
+        onHit(bytes);
+    });
+}
+
 std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
 {
     std::vector<QString> keys;
@@ -115,14 +143,39 @@ void ResultKeyCheck::grow()
 
 bool ResultKeyCheck::take(const QString& key)
 {
+    m_bytes.clear();
+    appendUtf8(m_bytes, key);
+    return takeBytes([&key] { return key; });
+}
+
+bool ResultKeyCheck::take(std::int64_t cdid, QByteArrayView fullPath)
+{
+    m_bytes.clear();
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), cdid);
+    m_bytes.append(digits, written.ptr);
+    // A key is text: bytes that are not UTF-8 are hashed as the text they
+    // make, so that they meet the same key however it came.
+    if (fullPath.isValidUtf8())
+        m_bytes.append(fullPath.data(), static_cast<std::size_t>(fullPath.size()));
+    else
+        appendUtf8(m_bytes, QString::fromUtf8(fullPath));
+    return takeBytes([this] { return QString::fromUtf8(m_bytes.data(), static_cast<qsizetype>(m_bytes.size())); });
+}
+
+template <typename MakeKey>
+bool ResultKeyCheck::takeBytes(const MakeKey& key)
+{
     const std::size_t position = m_next++;
     if ((m_taken + 1) * 2 > m_slots.size())
         grow();
-    const std::uint64_t hash = qHash(key, std::size_t{0x9e3779b97f4a7c15u});
+    const std::size_t full = qHash(QByteArrayView(m_bytes.data(), static_cast<qsizetype>(m_bytes.size())),
+                                   std::size_t{0x9e3779b97f4a7c15u});
+    const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
     const std::size_t mask = m_slots.size() - 1;
     std::size_t at = hash & mask;
     for (; m_slots[at].position != 0; at = (at + 1) & mask) {
-        if (m_slots[at].hash == hash && m_earlierKey && m_earlierKey(m_slots[at].position - 1) == key)
+        if (m_slots[at].hash == hash && m_earlierKey && m_earlierKey(m_slots[at].position - 1) == key())
             return false;
     }
     m_slots[at] = Slot{hash, static_cast<std::uint32_t>(position + 1)};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace orvandel {
@@ -46,6 +47,11 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
                      const std::function<void(const HitBrief&)>& onHit);
 
+// The same search once more, handing over each hit's stored bytes: what a
+// list of a million hits needs to count them and key them as they come.
+SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
+                     const std::function<void(const HitBytes&)>& onHit);
+
 // The key of each hit's result row, in the order of hits. The key leads to
 // the entry's node in the tree; a key already used by an earlier hit is
 // replaced by a provisional one ("#" and the entry's number), so every hit
@@ -66,15 +72,25 @@ public:
     // True when the next hit, with this key, takes it; false when an earlier
     // hit already has it.
     bool take(const QString& key);
+    // The same for the key of a hit on disk cdid at the stored UTF-8 path,
+    // without making a text of it unless two hashes meet.
+    bool take(std::int64_t cdid, QByteArrayView fullPath);
 
 private:
+    // Eight bytes a slot: the table of a million hits stays small enough
+    // that filling it costs little beside reading the hits.
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;     // of the key's UTF-8 bytes; its lower bits pick the slot
         std::uint32_t position = 0; // the hit's position plus one; 0 marks a free slot
     };
     void grow();
+    // take() for the key whose UTF-8 bytes are in m_bytes; key() makes its
+    // text, asked for only when an earlier hit's hash is the same.
+    template <typename MakeKey>
+    bool takeBytes(const MakeKey& key);
 
     std::function<QString(std::size_t)> m_earlierKey;
+    std::string m_bytes; // the key being taken, as UTF-8
     std::vector<Slot> m_slots;
     std::size_t m_taken = 0;  // keys held
     std::size_t m_next = 0;   // position of the next hit

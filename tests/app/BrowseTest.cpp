@@ -306,6 +306,36 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
 }
 
+// Find counts, totals and keys its hits from the rows' stored bytes: a
+// name in capitals, a name inside an archive, a name outside ASCII and a
+// path stored twice must give the count, the bytes and the keys their text
+// gives.
+TEST(BrowseDuplicates, FindCountsAndKeysItsHitsFromTheStoredBytes)
+{
+    TempCatalogue temp;
+    const QString cdid = temp.addDisk(5, QStringLiteral("BYTES"), {},
+                                      {file(QStringLiteral("\\Backup\\2014.zip\\docs\\REPORT.doc"), 100),
+                                       file(QStringLiteral("\\Temp\\rep0rt.txt"), 5000),
+                                       file(QStringLiteral("\\Temp\\Report final.txt"), 200),
+                                       file(QStringLiteral("\\Документы\\ОТЧЁТ report.pdf"), 300),
+                                       file(QStringLiteral("\\Документы\\ОТЧЁТ report.pdf"), 400)});
+    temp.close();
+    RecordingPrompter prompter;
+    frmMain window({.archivePath = temp.path(), .prompter = &prompter});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.searchBox()->setFocus();
+    QTest::keyClicks(window.searchBox(), QStringLiteral("rePort"));
+    QTest::keyClick(window.searchBox(), Qt::Key_Return);
+    ResultListModel* rows = window.resultModel();
+    ASSERT_EQ(rows->count(), 4);
+    EXPECT_EQ(window.statusLine()->text(), QStringLiteral("Collecting Search results... 4 from 4, 100%, 600 b"));
+    EXPECT_EQ(rows->key(0), cdid + QStringLiteral("\\Backup\\2014.zip\\docs\\REPORT.doc"));
+    EXPECT_EQ(rows->key(1), cdid + QStringLiteral("\\Temp\\Report final.txt"));
+    EXPECT_EQ(rows->key(2), cdid + QStringLiteral("\\Документы\\ОТЧЁТ report.pdf"));
+    EXPECT_TRUE(rows->key(3).startsWith(QLatin1Char('#'))) << rows->key(3).toStdString();
+}
+
 namespace {
 
 void clickHeading(QTreeView* list, int column)

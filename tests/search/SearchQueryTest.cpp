@@ -306,3 +306,63 @@ TEST(StoredDate, ReadsTheDayOutOfTheLocalesDateText)
         EXPECT_EQ(day.value_or(0), c.day) << c.locale << " " << c.text;
     }
 }
+
+// The list that fills while Find reads tests each candidate's name on its
+// stored bytes and keys it from them: a byte test that folds letter case
+// differently from QString, or bytes of another row, would change the
+// count, the total or a key. Checked against Find on a catalogue with names
+// in and out of ASCII, in both cases, inside an archive, on two disks, and
+// with a term common enough to be read through the memory map.
+TEST(SearchBytes, HitsFromStoredBytesAreFindsHits)
+{
+    TempCatalogue temp;
+    std::vector<NewEntry> entries = {
+        directory(QStringLiteral("\\Backup")),
+        file(QStringLiteral("\\Backup\\2014.zip"), 5 * kMb),
+        directory(QStringLiteral("\\Backup\\2014.zip\\docs")),
+        file(QStringLiteral("\\Backup\\2014.zip\\docs\\Report.DOC"), 100),
+        file(QStringLiteral("\\Backup\\report final.txt"), 7),
+        file(QStringLiteral("\\Temp\\\u212Aelvin.txt"), 11), // a Kelvin sign folds to "k"
+        file(QStringLiteral("\\Temp\\kelvin.txt"), 12),
+        file(QStringLiteral("\\Music\\Straße.flac"), 30 * kMb),
+        file(QStringLiteral("\\Music\\STRASSE live.mp3"), 5 * kMb),
+        file(QStringLiteral("\\Music\\ÄRZTE.mp3"), 4 * kMb),
+        file(QStringLiteral("\\Music\\ärzte live.mp3"), 3 * kMb),
+        file(QStringLiteral("\\Документы\\ОТЧЁТ report.pdf"), 2 * kMb),
+        file(QStringLiteral("\\Документы\\отчёт.pdf"), 2 * kMb),
+    };
+    // More names holding "log" than the name index calls rare.
+    for (int i = 0; i < 4200; ++i)
+        entries.push_back(file(QStringLiteral("\\logs\\Day%1.LOG").arg(i), i));
+    temp.addDisk(1, QStringLiteral("ONE"), QString(), entries);
+    temp.addDisk(2, QStringLiteral("TWO"), QString(),
+                 {file(QStringLiteral("\\Backup\\report final.txt"), 9), file(QStringLiteral("\\x\\catalog.txt"), 1)});
+
+    struct Brief {
+        std::int64_t id, cdid, size;
+        QString fullPath;
+        bool operator==(const Brief&) const = default;
+    };
+    for (const char* typed : {"report", "REPORT", "RePoRt.doc", "kel", "KELVIN", "straße", "STRASSE", "ärz", "ÄRZ",
+                              "отчёт", "ОТЧЁТ", "log", ".LoG", "day41", "2014.zip", "nothing here"}) {
+        SCOPED_TRACE(typed);
+        const QString term = cleanSearchTerm(QString::fromUtf8(typed));
+        const SearchRun find = searchCatalogue(&temp.catalogue(), term);
+        ASSERT_TRUE(find.searched);
+        std::vector<Brief> expected;
+        for (const SearchHit& hit : find.hits)
+            expected.push_back({hit.entry.id, hit.disk.cdid.toLongLong(), hit.entry.size, hit.entry.fullPath});
+        std::vector<Brief> read;
+        const SearchRun bytes = searchText(&temp.catalogue(), term, {}, [&read](const HitBytes& hit) {
+            read.push_back({hit.id, hit.cdid, hit.size, QString::fromUtf8(hit.fullPath)});
+        });
+        EXPECT_TRUE(bytes.searched);
+        EXPECT_EQ(read, expected);
+        if (QByteArrayView(typed) == "log") {
+            EXPECT_GT(read.size(), 4096u);
+        }
+        if (QByteArrayView(typed) == "report") {
+            EXPECT_EQ(read.size(), 4u);
+        }
+    }
+}

@@ -131,3 +131,32 @@ TEST(SearchRun, KeysCheckedAsHitsComeMatchTheWholeListsKeys)
     EXPECT_TRUE(sameHashOnly.take(QStringLiteral("7\\a.txt")));
     EXPECT_TRUE(sameHashOnly.take(QStringLiteral("7\\a.txt")));
 }
+
+// Keys taken from a hit's stored bytes must meet the same keys as text: a
+// key split differently between disk and path is the same key, and bytes
+// that are not UTF-8 are the text they read as. Hashing the bytes as they
+// stand would let such a repeat keep its key and send a click elsewhere.
+TEST(SearchRun, KeysTakenFromBytesAreTheKeysAsText)
+{
+    std::vector<QString> taken;
+    ResultKeyCheck check([&taken](std::size_t position) { return taken[position]; });
+    const auto bytes = [&](std::int64_t cdid, QByteArrayView path) {
+        taken.push_back(QString::number(cdid) + QString::fromUtf8(path));
+        return check.take(cdid, path);
+    };
+    const auto text = [&](const QString& key) {
+        taken.push_back(key);
+        return check.take(key);
+    };
+    EXPECT_TRUE(bytes(7, "\\a\xff.txt"));
+    EXPECT_FALSE(bytes(7, "\\a\xfe.txt")) << "both read as a replacement character";
+    EXPECT_FALSE(text(QStringLiteral("7\\a\uFFFD.txt")));
+    EXPECT_TRUE(bytes(71, "\\b"));
+    EXPECT_FALSE(bytes(7, "1\\b"));
+    EXPECT_TRUE(text(QStringLiteral("7\\Straße")));
+    EXPECT_FALSE(bytes(7, QByteArrayView("\\Stra\xc3\x9f" "e")));
+    EXPECT_TRUE(bytes(7, "\\strasse"));
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_TRUE(bytes(i % 5, QString::number(i).toUtf8())) << i;
+    EXPECT_FALSE(text(QStringLiteral("4") + QString::number(2999)));
+}
