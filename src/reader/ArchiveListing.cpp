@@ -2,6 +2,7 @@
 
 #include "reader/InsideContent.h"
 #include "reader/ListDir.h"
+#include "reader/NameEndings.h"
 
 #include <QSet>
 
@@ -22,15 +23,6 @@ struct ReaderDeleter {
     void operator()(archive* reader) const { archive_read_free(reader); }
 };
 using Reader = std::unique_ptr<archive, ReaderDeleter>;
-
-bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
-{
-    for (const char* ending : endings) {
-        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 // Zip is read only through its central directory: the streaming reader
 // would have to inflate every member to find the next one, which is what a
@@ -266,11 +258,13 @@ private:
 
 ArchiveKind archiveKindOfName(const QString& name)
 {
-    if (endsWithAny(name, {".zip", ".7z", ".iso", ".jar"}))
+    static const NameEndings indexed{".zip", ".7z", ".iso", ".jar"};
+    static const NameEndings streamed{".tar",    ".tgz",  ".tar.gz",  ".tbz", ".tbz2",     ".tar.bz2", ".txz",
+                                      ".tar.xz", ".tzst", ".tar.zst", ".tlz", ".tar.lzma", ".tar.lz",  ".tar.z",
+                                      ".cab",    ".rar",  ".cpio",    ".xar", ".lha",      ".lzh"};
+    if (indexed.matches(name))
         return ArchiveKind::Indexed;
-    if (endsWithAny(name, {".tar",    ".tgz",  ".tar.gz",  ".tbz", ".tbz2",     ".tar.bz2", ".txz",
-                           ".tar.xz", ".tzst", ".tar.zst", ".tlz", ".tar.lzma", ".tar.lz",  ".tar.z",
-                           ".cab",    ".rar",  ".cpio",    ".xar", ".lha",      ".lzh"}))
+    if (streamed.matches(name))
         return ArchiveKind::Streamed;
     return ArchiveKind::None;
 }

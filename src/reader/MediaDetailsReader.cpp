@@ -1,6 +1,7 @@
 #include "reader/MediaDetailsReader.h"
 
 #include "reader/InsideContent.h"
+#include "reader/NameEndings.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -25,15 +26,6 @@ namespace {
 // at the end (ID3v1, APE); a file whose details lie elsewhere keeps what
 // was found within the budget.
 constexpr std::int64_t kReadBudget = 384 * 1024;
-
-bool endsWithAny(const QString& name, std::initializer_list<const char*> endings)
-{
-    for (const char* ending : endings) {
-        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 // A file stream that hands TagLib at most the budget, so a tag holding a
 // large picture (or a damaged size field) cannot make the walk read the
@@ -340,14 +332,17 @@ std::optional<MediaDetails> readVideo(ContentFile& content, std::int64_t fileSiz
 
 MediaKind mediaKindOfName(const QString& name)
 {
-    if (endsWithAny(name, {".mp3", ".flac", ".ogg", ".oga", ".opus", ".m4a", ".wav", ".wma", ".aiff", ".aif", ".ape",
-                           ".wv", ".mpc"}))
+    static const NameEndings audio{".mp3", ".flac", ".ogg", ".oga", ".opus", ".m4a", ".wav",
+                                   ".wma", ".aiff", ".aif",  ".ape", ".wv",   ".mpc"};
+    static const NameEndings photo{".jpg", ".jpeg", ".tif", ".tiff", ".heic", ".heif", ".png", ".webp", ".cr2",
+                                   ".nef", ".arw",  ".dng", ".orf",  ".rw2",  ".pef",  ".raf", ".srw"};
+    static const NameEndings video{".mp4", ".m4v", ".mkv", ".webm", ".avi", ".mov", ".wmv", ".mpg",
+                                   ".mpeg", ".ts",  ".m2ts", ".mts", ".flv", ".3gp", ".vob", ".ogv"};
+    if (audio.matches(name))
         return MediaKind::Audio;
-    if (endsWithAny(name, {".jpg", ".jpeg", ".tif", ".tiff", ".heic", ".heif", ".png", ".webp", ".cr2", ".nef", ".arw",
-                           ".dng", ".orf", ".rw2", ".pef", ".raf", ".srw"}))
+    if (photo.matches(name))
         return MediaKind::Photo;
-    if (endsWithAny(name, {".mp4", ".m4v", ".mkv", ".webm", ".avi", ".mov", ".wmv", ".mpg", ".mpeg", ".ts", ".m2ts",
-                           ".mts", ".flv", ".3gp", ".vob", ".ogv"}))
+    if (video.matches(name))
         return MediaKind::Video;
     return MediaKind::None;
 }
