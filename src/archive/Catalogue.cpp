@@ -118,9 +118,12 @@ namespace {
 // checked anyway. Each piece is counted up to kCommonPiece names, which
 // costs little whatever the catalogue's size; the pieces below that are
 // asked for, and all of them when none is; then *common is set, when given.
+// A piece in very few names bounds the candidates on its own, so the pieces
+// after it are not counted: counting a common one reads thousands of names.
 QStringList rarePieces(Database& db, const QStringList& pieces, bool* common = nullptr)
 {
     constexpr int kCommonPiece = 4096;
+    constexpr int kFewNames = 256;
     if (pieces.size() <= 1 && !common)
         return pieces;
     Statement probe = db.prepare("SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
@@ -133,8 +136,11 @@ QStringList rarePieces(Database& db, const QStringList& pieces, bool* common = n
         probe.bind(2, std::int64_t{kCommonPiece});
         if (probe.step() != SQLITE_ROW)
             return pieces;
-        if (probe.int64(0) < kCommonPiece)
+        const std::int64_t names = probe.int64(0);
+        if (names < kCommonPiece)
             rare << piece;
+        if (names < kFewNames)
+            break;
     }
     if (common)
         *common = rare.isEmpty();
