@@ -86,17 +86,25 @@ public:
         rootListed = m_tree->list(m_root, rootEntries, &problem, &m_rootLoopsBack, maxEntries + 1);
     }
 
+    // True the first time only: the caller walks this tree, already open,
+    // instead of opening the image again (which for a large directory costs
+    // as much as the check did). Later walks open a tree of their own.
+    bool take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_taken)
+            return false;
+        m_taken = true;
+        return true;
+    }
+
     // Walks the checked tree, the first time only, and lets it go after.
     // Empty after that: a later walk opens a tree of its own.
     std::optional<WalkSummary> walkOnce(const QString& imagePath, std::int64_t maxEntries,
                                         const std::function<bool(WalkBatch&&)>& onBatch)
     {
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            if (m_taken)
-                return std::nullopt;
-            m_taken = true;
-        }
+        if (!take())
+            return std::nullopt;
         WalkSummary summary = walkImageTree(*this, imagePath, maxEntries, onBatch);
         m_tree.reset();
         m_root.reset();
@@ -123,6 +131,11 @@ public:
             return rootListed;
         }
         return m_tree->list(directory, entries, listProblem, loopsBack, limit);
+    }
+
+    std::unique_ptr<ContentFile> openFile(const ImageEntry& entry, QString* error) override
+    {
+        return m_tree->openFile(entry, error);
     }
 
     bool rootListed = false;
@@ -266,10 +279,13 @@ DiskImageOpening openDiskImage(const QString& path)
                              [&](QString* openError) { return tree->openFile(entry, openError); });
             });
     };
-    FileWalkSource files = [path, kind, hasJoliet, maxEntries](const FileBatchReceiver& onBatch) {
+    // The files of this walk are opened while it goes on and after it has
+    // returned, so the checked tree it takes is kept as long as the image is.
+    FileWalkSource files = [path, kind, hasJoliet, maxEntries, checked](const FileBatchReceiver& onBatch) {
         QString error;
         QString ignored;
-        std::shared_ptr<ImageTree> tree = openTree(path, kind, hasJoliet, &error, &ignored);
+        std::shared_ptr<ImageTree> tree =
+            checked->take() ? std::shared_ptr<ImageTree>(checked) : openTree(path, kind, hasJoliet, &error, &ignored);
         if (!tree) {
             WalkSummary summary;
             summary.directoriesSkipped = 1;
