@@ -160,6 +160,10 @@ void addFromDriveWithTheMouse(frmMain& window, std::size_t entry, const QString&
             answerLabelDialog(label);
     });
     poll->start(10);
+    // F2 is a shortcut of the window and works only while the window is
+    // active; after an earlier pop-up has closed, that may take a moment.
+    if (!QTest::qWaitForWindowActive(&window))
+        ADD_FAILURE() << "the window did not become active again";
     QTest::keyClick(&window, Qt::Key_F2);
 }
 
