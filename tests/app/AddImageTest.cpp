@@ -157,7 +157,14 @@ TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
 TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
 {
     const QString image = m_files.filePath(QStringLiteral("large.udf"));
+#if defined(__SANITIZE_ADDRESS__)
+    // The image library grows its directory list one realloc at a time; the
+    // sanitizer's realloc copies every time, which makes 150,000 names take
+    // minutes there. Fewer names still keep the image open long enough.
+    constexpr int kNames = 20000;
+#else
     constexpr int kNames = 150000;
+#endif
     ASSERT_TRUE(orvandel::bench::writeSyntheticUdf(image, {.files = kNames, .sharedFileEntry = true}));
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
