@@ -6,6 +6,13 @@
 #include <QFile>
 
 #include <xxhash.h>
+#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<xxh_x86dispatch.h>)
+// The library's plain entry points use the vector instructions every x86
+// processor has (SSE2); its dispatching ones pick AVX2 or AVX-512 where the
+// processor has them, which checksums a block from the cache three times as
+// fast. The checksum is the same either way.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
