@@ -2,6 +2,7 @@
 // when a disk is added, and the disk pop-up's Verify Disk... with the
 // damaged files of the last verification.
 
+#include "app/DiskTree.h"
 #include "app/EscapeWatch.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
@@ -117,6 +118,11 @@ void frmMain::verifyDisk()
             m_prompter->inform(this, status, Prompter::Icon::Exclamation);
         return;
     }
+    // The disk's information is its last verification: the panel showing
+    // the disk must not go on saying it was never verified.
+    if (const QTreeWidgetItem* current = m_diskTree->currentItem();
+        current && !current->parent() && DiskTree::key(current) == cdid)
+        m_infoPanel->setText(diskVerificationText(cdid));
     if (!result.damaged.empty())
         showDamagedFiles(cdid);
 }

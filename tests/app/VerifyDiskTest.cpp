@@ -131,11 +131,16 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
               QStringLiteral("Verification cancelled; the disk's last verification was left as it was."));
     EXPECT_EQ(m_window->verificationWindow(), nullptr);
 
+    // The disk clicked first: its panel says it was never verified, until the verification ends.
+    DiskTree* tree = m_window->diskTree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
+    EXPECT_EQ(m_window->infoPanel()->text(), QStringLiteral("Checksums of every file, never verified"));
     clickPopUpEntry(cdid, m_window->verifyDiskAction());
     const QString line = m_window->statusLine()->text();
     EXPECT_TRUE(line.startsWith(QStringLiteral("Verified ")) &&
                 line.endsWith(QStringLiteral(": 1 intact, 1 changed, 1 missing")))
         << line.toStdString();
+    EXPECT_EQ(m_window->infoPanel()->text(), line);
     VerificationWindow* damaged = m_window->verificationWindow();
     ASSERT_NE(damaged, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(damaged));
@@ -156,7 +161,6 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
     // The disk's own line: in the pop-up, and in the panel when the disk is clicked.
     damaged->close();
     m_window->refreshDisks();
-    QTreeWidget* tree = m_window->diskTree();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
     EXPECT_EQ(m_window->infoPanel()->text(), line);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
