@@ -599,11 +599,16 @@ TEST_F(Cli, HostileNamesAndLabelsStayOneVisibleRecordALine)
 TEST_F(Cli, ProgressOnATerminalShowsNamesEscaped)
 {
     // The progress line wrote each path raw to the terminal.
-    // Enough hostile names that the walk outlasts several progress ticks.
+    // Enough hostile names that the walk outlasts several progress ticks,
+    // in many folders: the progress names the last entry of the last folder
+    // stored, so the entries of one folder would be named only at its end.
     const QString folder = m_dir.filePath(QStringLiteral("many"));
-    QDir().mkpath(folder);
-    for (int i = 0; i < 20000; ++i)
-        writeFile(folder + QStringLiteral("/clear\x1b[2Jscreen %1").arg(i), {});
+    for (int f = 0; f < 200; ++f) {
+        const QString sub = folder + QStringLiteral("/folder %1").arg(f);
+        QDir().mkpath(sub);
+        for (int i = 0; i < 100; ++i)
+            writeFile(sub + QStringLiteral("/clear\x1b[2Jscreen %1").arg(i), {});
+    }
     const NativeRun run = runNative(
         {"add", QFile::encodeName(folder), "--serial", "31", "--archive", QFile::encodeName(m_archive)}, true);
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
