@@ -76,8 +76,10 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
     }
     if (arguments.serial) {
         // The user names the disk: its serial is theirs, and the folder's
-        // identity (when it has one) still lets a rescan find it.
-        return DiskToAdd{*arguments.serial, false, at.found ? at.volumeLabel : QString(), directoryWalkSource(root),
+        // identity (when it has one) still lets a rescan find it. Without
+        // one, the folder is labelled by its name, as a folder always is.
+        const QString label = at.found ? at.volumeLabel : QFileInfo(QDir::cleanPath(info.absoluteFilePath())).fileName();
+        return DiskToAdd{*arguments.serial, false, label, directoryWalkSource(root),
                          DiskOrigin{QStringLiteral("folder"), QDir::cleanPath(info.absoluteFilePath()),
                                     at.found ? at.origin.identity : QString()}};
     }

@@ -285,7 +285,8 @@ TEST_F(Cli, LabelRemoveClearAndCompactActOnTheNamedDisk)
     QJsonArray listed = disks();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].toObject()[QStringLiteral("serial")].toInt(), -1) << "the unsigned reading of -1";
-    EXPECT_EQ(listed[0].toObject()[QStringLiteral("label")].toString(), QStringLiteral("[No Label]"));
+    EXPECT_EQ(listed[0].toObject()[QStringLiteral("label")].toString(), QStringLiteral("tree"))
+        << "a folder is labelled by its name, with or without its file system's identity";
     const QString first = listed[0].toObject()[QStringLiteral("cdid")].toString();
     const QString second = listed[1].toObject()[QStringLiteral("cdid")].toString();
 
