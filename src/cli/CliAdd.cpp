@@ -59,7 +59,8 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
     }
 
     // The drive layer names a volume by its mount point followed by "/".
-    const QString root = QDir::cleanPath(info.absoluteFilePath()) + QLatin1Char('/');
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    const QString root = folder + QLatin1Char('/');
     const std::int32_t volumeSerial = drives.GetVolSerial(root);
     if (volumeSerial != 0 && arguments.serial) {
         output.message(QStringLiteral("--serial is for a folder; %1 is a disk with its own serial").arg(shownPath));
@@ -78,9 +79,9 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
         // The user names the disk: its serial is theirs, and the folder's
         // identity (when it has one) still lets a rescan find it. Without
         // one, the folder is labelled by its name, as a folder always is.
-        const QString label = at.found ? at.volumeLabel : QFileInfo(QDir::cleanPath(info.absoluteFilePath())).fileName();
+        const QString label = at.found ? at.volumeLabel : QFileInfo(folder).fileName();
         return DiskToAdd{*arguments.serial, false, label, directoryWalkSource(root),
-                         DiskOrigin{QStringLiteral("folder"), QDir::cleanPath(info.absoluteFilePath()),
+                         DiskOrigin{QStringLiteral("folder"), folder,
                                     at.found ? at.origin.identity : QString()}};
     }
     if (!at.found) {

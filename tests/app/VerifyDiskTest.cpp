@@ -133,7 +133,7 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
 
     // The disk clicked first: its panel says it was never verified, until the verification ends.
     DiskTree* tree = m_window->diskTree();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(cdid)).center());
     EXPECT_EQ(m_window->infoPanel()->text(), QStringLiteral("Checksums of every file, never verified"));
     clickPopUpEntry(cdid, m_window->verifyDiskAction());
     const QString line = m_window->statusLine()->text();
@@ -161,9 +161,9 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
     // The disk's own line: in the pop-up, and in the panel when the disk is clicked.
     damaged->close();
     m_window->refreshDisks();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(cdid)).center());
     EXPECT_EQ(m_window->infoPanel()->text(), line);
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(m_window->diskTree()->node(cdid)).center());
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(tree->node(cdid)).center());
     EXPECT_TRUE(m_window->verificationInfoAction()->isVisible());
     EXPECT_EQ(m_window->verificationInfoAction()->text(), line);
     EXPECT_TRUE(m_window->damagedFilesAction()->isEnabled());
