@@ -1,6 +1,7 @@
 #include "app/StartupPaths.h"
 
 #include "archive/CatalogueLocation.h"
+#include "archive/TerminalText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,40 +9,6 @@
 #include <QFile>
 
 namespace orvandel {
-
-namespace {
-
-// The length of the valid UTF-8 sequence that starts bytes[at], or 0.
-qsizetype utf8SequenceAt(const QByteArray& bytes, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    char32_t point = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, point = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, point = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, point = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        point = point << 6 | (byte(at + i) & 0x3F);
-    }
-    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    return point < least || surrogate || point > 0x10FFFF ? 0 : length;
-}
-
-} // namespace
 
 QStringList restartArguments(const QStringList& arguments)
 {
@@ -142,9 +109,10 @@ std::optional<QString> exactPathText(const QByteArray& nativePath)
 QString shownNativeText(const QByteArray& bytes)
 {
     QString shown;
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     qsizetype at = 0;
     while (at < bytes.size()) {
-        const qsizetype length = utf8SequenceAt(bytes, at);
+        const auto length = static_cast<qsizetype>(utf8SequenceAt(view, static_cast<std::size_t>(at)));
         if (length > 0) {
             shown += QString::fromUtf8(bytes.mid(at, length));
             at += length;

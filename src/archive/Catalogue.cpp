@@ -18,8 +18,6 @@ namespace orvandel {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
-
 QString reasonFor(int code, const QString& engineMessage)
 {
     switch (code & 0xff) {

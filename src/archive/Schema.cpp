@@ -235,10 +235,7 @@ bool hasMainTables(Database& db)
 QString missingDerivedObjects(Database& db)
 {
     QStringList missing;
-    for (const auto& [type, name] : {std::pair{"index", "FilesByDisk"}, std::pair{"index", "FilesBySize"},
-                                     std::pair{"table", "FileNames"},
-                                     std::pair{"trigger", "FileNamesDelete"},
-                                     std::pair{"trigger", "FileNamesUpdate"}}) {
+    for (const auto& [type, name] : kDerivedObjects) {
         Statement query = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?");
         query.bind(1, QString::fromLatin1(type));
         query.bind(2, QString::fromLatin1(name));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/SchemaLayout.h"
 #include "archive/Sqlite.h"
 
 #include <QString>
@@ -8,12 +9,6 @@
 
 namespace orvandel {
 
-// Version of the catalogue layout this program writes. Stored both in DBinfo
-// (row "SchemaVersion") and in SQLite's user_version so a newer file is refused
-// instead of being misread. Version 2 added CDs.Complete, version 3 the table
-// DiskOrigins, version 4 Files.Parent, with FilesByDisk made on (CDID,
-// Parent) instead of CDID alone.
-inline constexpr int kSchemaVersion = 4;
 // The index on Size holds the files of this size and more; a statement that
 // wants it must carry the term "Size >= 1048576" word for word.
 inline constexpr std::int64_t kSizeIndexFrom = 1048576;

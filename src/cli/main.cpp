@@ -1,4 +1,5 @@
-// orvandel-cli: the catalogue without a window, for scripts and servers.
+// orvandel-cli-catalogue and orvandel-cli-disks: the commands orvandel-cli
+// does not answer itself, for scripts and servers.
 
 #ifdef ORVANDEL_CLI_DISKS
 #include "CliAdd.h"

@@ -485,10 +485,12 @@ TEST_F(Cli, WithoutArchiveUsesTheCatalogueBesideTheProgram)
     const QString program = home + QStringLiteral("/orvandel-cli");
     ASSERT_TRUE(QFile::copy(cliProgram(), program));
     QFile::setPermissions(program, QFile::permissions(cliProgram()));
-    // Adding runs the disk-reading program installed beside it.
-    const QString disks = home + QStringLiteral("/orvandel-cli-disks");
-    ASSERT_TRUE(QFile::copy(cliProgram() + QStringLiteral("-disks"), disks));
-    QFile::setPermissions(disks, QFile::permissions(cliProgram()));
+    // Adding runs the programs installed beside it: the commands, then the disk-reading one.
+    for (const QString& suffix : {QStringLiteral("-catalogue"), QStringLiteral("-disks")}) {
+        const QString helper = program + suffix;
+        ASSERT_TRUE(QFile::copy(cliProgram() + suffix, helper));
+        QFile::setPermissions(helper, QFile::permissions(cliProgram()));
+    }
     const CliRun added = runProgram(program, {QStringLiteral("add"), m_tree, QStringLiteral("--serial"), QStringLiteral("9")});
     ASSERT_EQ(added.exit, 0) << added.err.toStdString();
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/archive.mdb")));

@@ -27,7 +27,7 @@ done
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-for file in usr/bin/orvandel usr/bin/orvandel-cli usr/bin/orvandel-cli-disks usr/share/orvandel/archive.temp usr/share/orvandel/help.htm \
+for file in usr/bin/orvandel usr/bin/orvandel-cli usr/bin/orvandel-cli-catalogue usr/bin/orvandel-cli-disks usr/share/orvandel/archive.temp usr/share/orvandel/help.htm \
             usr/share/applications/org.orvandel.Orvandel.desktop usr/share/metainfo/org.orvandel.Orvandel.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/org.orvandel.Orvandel.svg \
             usr/share/icons/hicolor/48x48/apps/org.orvandel.Orvandel.png usr/share/man/man1/orvandel-cli.1.gz; do

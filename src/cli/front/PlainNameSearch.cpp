@@ -1,0 +1,158 @@
+#include "PlainNameSearch.h"
+
+#include "archive/TerminalText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvandel {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Finds the lower-cased needle in the haystack, whose letters are lower-cased as they are compared.
+bool holdsLowered(std::string_view haystack, std::string_view needle)
+{
+    for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at) {
+        std::size_t i = 0;
+        while (i < needle.size() && lowerAscii(haystack[at + i]) == needle[i])
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
+}
+
+// The term's three-character pieces, each quoted for the name index, first
+// occurrences only.
+std::vector<std::string> termPieces(std::string_view term)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at + 3 <= term.size(); ++at) {
+        std::string piece = '"' + std::string(term.substr(at, 3)) + '"';
+        if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
+            pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_statement; }
+    std::string_view text(int column) const
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                    : std::string_view();
+    }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The catalogue's own choice of pieces: asking the index for a piece as
+// common as "int" reads its list of millions of names, so each piece is
+// counted up to a bound and only the rare ones are asked for (all of them
+// when none is); a piece in very few names ends the counting.
+std::vector<std::string> rarePieces(sqlite3* db, const std::vector<std::string>& pieces)
+{
+    constexpr int kCommonPiece = 4096;
+    constexpr int kFewNames = 256;
+    if (pieces.size() <= 1)
+        return pieces;
+    Statement probe(db, "SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
+    if (!probe.get())
+        return pieces;
+    std::vector<std::string> rare;
+    for (const std::string& piece : pieces) {
+        sqlite3_reset(probe.get());
+        sqlite3_bind_text(probe.get(), 1, piece.data(), static_cast<int>(piece.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(probe.get(), 2, kCommonPiece);
+        if (sqlite3_step(probe.get()) != SQLITE_ROW)
+            return pieces;
+        const std::int64_t names = sqlite3_column_int64(probe.get(), 0);
+        if (names < kCommonPiece)
+            rare.push_back(piece);
+        if (names < kFewNames)
+            break;
+    }
+    return rare.empty() ? pieces : rare;
+}
+
+} // namespace
+
+AsciiNameTest::AsciiNameTest(std::string_view term)
+{
+    m_lower.reserve(term.size());
+    for (const char c : term)
+        m_lower += lowerAscii(c);
+}
+
+bool AsciiNameTest::holds(std::string_view name) const
+{
+    if (isAscii(name))
+        return holdsLowered(name, m_lower);
+    m_folded.clear();
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const std::size_t length = utf8SequenceAt(name, at);
+        if (length == 0) {
+            m_folded += '\0'; // U+FFFD: matches no character of an ASCII term
+            ++at;
+            continue;
+        }
+        const char32_t point = codePointAt(name, at, length);
+        m_folded += point < 0x80 ? static_cast<char>(point) : point == 0x017F ? 's' : point == 0x212A ? 'k' : '\0';
+        at += length;
+    }
+    return holdsLowered(m_folded, m_lower);
+}
+
+bool searchPlainTerm(sqlite3* db, std::string_view term, const std::function<void(const PlainHit&)>& onHit)
+{
+    std::string match;
+    for (const std::string& piece : rarePieces(db, termPieces(term))) {
+        if (!match.empty())
+            match += " AND ";
+        match += piece;
+    }
+    Statement query(db, "SELECT f.Name, c.CDID, f.Date, f.FullPath, f.Type, f.Size FROM FileNames "
+                        "JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
+                        "WHERE FileNames MATCH ? ORDER BY FileNames.rowid");
+    if (!query.get())
+        return false;
+    sqlite3_bind_text(query.get(), 1, match.data(), static_cast<int>(match.size()), SQLITE_STATIC);
+    const AsciiNameTest name(term);
+    PlainHit hit;
+    int rc;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        // Holding every piece is not yet holding the term in one piece.
+        if (!name.holds(query.text(0)))
+            continue;
+        hit.cdid = sqlite3_column_int64(query.get(), 1);
+        hit.date = query.text(2);
+        hit.fullPath = query.text(3);
+        hit.directory = sqlite3_column_int64(query.get(), 4) == 0;
+        hit.size = sqlite3_column_int64(query.get(), 5);
+        onHit(hit);
+    }
+    return rc == SQLITE_DONE;
+}
+
+} // namespace orvandel
