@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,16 @@
 namespace orvandel {
 
 namespace {
+
+// libarchive turns every zip member's DOS time into a local time with
+// mktime, twice per member, and with TZ unset glibc's mktime looks at
+// /etc/localtime again on each call, under a lock all threads share: the
+// readers of a walk queued on it and spent more on it than on the listing.
+// Naming that same zone file in TZ gives the same local times without the
+// look (Qt reads ":/etc/localtime" as the system's zone too). It is set
+// while the program starts, before any thread reads the environment, and a
+// TZ of the user's own is kept.
+[[maybe_unused]] const bool g_zoneNamed = ::setenv("TZ", ":/etc/localtime", 0) == 0;
 
 struct ReaderDeleter {
     void operator()(archive* reader) const { archive_read_free(reader); }

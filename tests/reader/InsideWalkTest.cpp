@@ -3,6 +3,7 @@
 #include "reader/ArchiveListing.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
+#include "reader/EntryDate.h"
 #include "reader/ImageFile.h"
 #include "reader/MediaDetailsReader.h"
 #include "support/TempCatalogue.h"
@@ -162,6 +163,44 @@ TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow)
         temp.catalogue().search(QStringLiteral("report"), [&](const SearchHit&) { ++found; });
         EXPECT_EQ(found, 1);
     }
+}
+
+// A zip keeps its members' times as the clock showed them, with no zone:
+// the member's row must show that same time in any zone, in summer and in
+// winter, whatever TZ the program started with.
+TEST(InsideWalk, AZipMemberShowsTheTimeItsZipWrote)
+{
+    QTemporaryDir volume;
+    const QString zip = volume.path() + QStringLiteral("/times.zip");
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr(zipfile.ZipInfo('summer.txt', (2014, 6, 15, 10, 20, 30)), 's')\n"
+                                      "    z.writestr(zipfile.ZipInfo('winter.txt', (2014, 1, 5, 23, 40, 2)), 'w')\n"),
+                       {zip}));
+    const QByteArray startedWith = qgetenv("TZ");
+    for (const char* zone : {":/etc/localtime", "UTC", "America/New_York", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        TempCatalogue temp;
+        scan(temp, volume.path(), InsideOptions());
+        std::map<QString, QString> dates;
+        Statement query = temp.catalogue().database().prepare("SELECT Name, Date FROM Files");
+        while (query.step() == SQLITE_ROW)
+            dates[query.text(0)] = query.text(1);
+        // As a file of the disk changed at that time of the day is shown.
+        EntryDateFormatter dateText;
+        const auto shown = [&](QDate day, QTime time) {
+            return dateText.format(QDateTime(day, time).toSecsSinceEpoch());
+        };
+        EXPECT_EQ(dates[QStringLiteral("summer.txt")], shown(QDate(2014, 6, 15), QTime(10, 20, 30)));
+        EXPECT_EQ(dates[QStringLiteral("winter.txt")], shown(QDate(2014, 1, 5), QTime(23, 40, 2)));
+    }
+    if (startedWith.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", startedWith);
+    tzset();
 }
 
 // An archive inside an archive is listed too, but no deeper than two levels.
