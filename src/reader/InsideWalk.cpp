@@ -433,32 +433,24 @@ int VolumeFiles::open(const QString& fullPath) const
 {
     if (m_rootFd < 0)
         return -1;
-    QByteArray folder;
-    QByteArray name;
-    for (const QString& piece : fullPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (!name.isEmpty()) {
-            if (!folder.isEmpty())
-                folder += '/';
-            folder += name;
-        }
-        name = nativeFromName(piece);
+    QByteArray relative;
+    for (const QStringView piece : QStringView(fullPath).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (!relative.isEmpty())
+            relative += '/';
+        relative += nativeFromName(piece.toString());
     }
-    if (name.isEmpty())
+    if (relative.isEmpty())
         return -1;
-    const int directory = openDirectoryBelow(m_rootFd, folder);
-    if (directory < 0)
-        return -1;
-    // O_NONBLOCK: a file that turned into a pipe since it was listed must
-    // not hold the walk.
-    const int fd = ::openat(directory, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    ::close(directory);
+    const int fd = openFileBelow(m_rootFd, relative);
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
         return -1;
     }
+    // F_SETFL changes only the status flags, and O_NONBLOCK is the only one
+    // the file was opened with: no need to read them first.
     if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 

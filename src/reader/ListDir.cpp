@@ -39,18 +39,29 @@ int openComponentByComponent(int base, const QByteArray& path)
     return current < 0 ? ::openat(base, ".", kDirectoryFlags) : current;
 }
 
+// The path below base opened with flags in one call, no link followed and
+// base never left; -1 with errno ENOSYS where openat2 is missing.
+int openBeneath(int base, const QByteArray& path, int flags)
+{
+    if (!g_haveOpenat2.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS)
+        g_haveOpenat2.store(false, std::memory_order_relaxed);
+    return static_cast<int>(fd);
+}
+
 // path is shorter than PATH_MAX.
 int openShortPath(int base, const QByteArray& path)
 {
-    if (g_haveOpenat2.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = static_cast<std::uint64_t>(kDirectoryFlags);
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
-        const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS)
-            return static_cast<int>(fd);
-        g_haveOpenat2.store(false, std::memory_order_relaxed);
-    }
+    const int fd = openBeneath(base, path, kDirectoryFlags);
+    if (fd >= 0 || errno != ENOSYS)
+        return fd;
     return openComponentByComponent(base, path);
 }
 
@@ -128,6 +139,32 @@ int openDirectoryBelow(int base, QByteArrayView relative)
         start = end + 1;
     }
     return current;
+}
+
+int openFileBelow(int base, QByteArrayView relative)
+{
+    constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const QByteArray path = relative.toByteArray();
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // One call resolves the whole path, where a folder opened first costs
+    // two more (its open and its close) for every file read.
+    if (path.size() < PATH_MAX - 1) {
+        const int fd = openBeneath(base, path, kFileFlags);
+        if (fd >= 0 || errno != ENOSYS)
+            return fd;
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const int directory = openDirectoryBelow(base, slash < 0 ? QByteArrayView() : QByteArrayView(path).first(slash));
+    if (directory < 0)
+        return -1;
+    const int fd = ::openat(directory, path.constData() + slash + 1, kFileFlags);
+    const int saved = errno;
+    ::close(directory);
+    errno = saved;
+    return fd;
 }
 
 QString nameFromNative(const char* bytes, std::size_t length, bool* escaped)

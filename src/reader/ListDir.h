@@ -39,6 +39,12 @@ bool ListDir(int directory, std::vector<ListedEntry>& listing);
 // no directory.
 int openDirectoryBelow(int base, QByteArrayView relative);
 
+// Opens the file at `relative` (as above, not empty) below `base` for
+// reading, with the same care: no symbolic link followed, `base` never
+// left. O_NONBLOCK is set, so that a FIFO or a device found there instead
+// of a file cannot hold the caller; the caller checks what it opened.
+int openFileBelow(int base, QByteArrayView relative);
+
 // A name as text, one to one, so that FullPath stays unique per disk and
 // "\" stays the path separator:
 // - a name that is valid UTF-8 and holds no "\", "/" or NUL is the same text;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <unistd.h>
 
@@ -646,4 +647,72 @@ TEST(InsideWalk, ARescanMarksNewMembersAndRefreshesDetails)
     while (query.step() == SQLITE_ROW)
         artists[query.text(0)] = query.text(1);
     EXPECT_EQ(artists, (std::map<QString, QString>{{QStringLiteral("\\song.mp3"), QStringLiteral("Second")}}));
+}
+
+// The readers open files by their FullPath below the volume's root: only
+// regular files are opened, no link is followed on the way or at the end,
+// the root is never left, and a FIFO in a file's place must not hold the
+// walk. Paths longer than the system takes in one call are opened too.
+TEST(VolumeFiles, OpensOnlyRegularFilesBelowTheRoot)
+{
+    QTemporaryDir outside;
+    write(outside.path() + QStringLiteral("/secret"), "secret");
+    QTemporaryDir volume;
+    const QByteArray root = QFile::encodeName(volume.path());
+    write(volume.path() + QStringLiteral("/docs/plain.txt"), "plain");
+    write(volume.path() + QStringLiteral("/docs/back\\slash.txt"), "slash");
+    // Made a folder at a time: the whole path is longer than PATH_MAX.
+    QString deepPath;
+    int folder = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray piece = QByteArray(240, 'd') + QByteArray::number(i);
+        ASSERT_EQ(::mkdirat(folder, piece.constData(), 0700), 0);
+        const int below = ::openat(folder, piece.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = below;
+        deepPath += QLatin1Char('\\') + QString::fromLatin1(piece);
+    }
+    const int bottom = ::openat(folder, "bottom.txt", O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::write(bottom, "bottom", 6), 6);
+    ::close(bottom);
+    ::close(folder);
+    ASSERT_EQ(::symlink((root + "/docs/plain.txt").constData(), (root + "/link.txt").constData()), 0);
+    ASSERT_EQ(::symlink((root + "/docs").constData(), (root + "/linked").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(), (root + "/out").constData()), 0);
+    ASSERT_EQ(::mkfifo((root + "/docs/pipe.txt").constData(), 0600), 0);
+
+    const VolumeFiles files(volume.path());
+    struct Case {
+        QString fullPath;
+        QByteArray content; // empty: must not open
+    };
+    for (const Case& c : {
+             Case{QStringLiteral("\\docs\\plain.txt"), "plain"},
+             Case{QStringLiteral("\\docs\\back/5Cslash.txt"), "slash"},
+             Case{deepPath + QStringLiteral("\\bottom.txt"), "bottom"},
+             Case{QStringLiteral("\\link.txt"), {}},
+             Case{QStringLiteral("\\linked\\plain.txt"), {}},
+             Case{QStringLiteral("\\out\\secret"), {}},
+             Case{QStringLiteral("\\..\\") + QFileInfo(outside.path()).fileName() + QStringLiteral("\\secret"), {}},
+             Case{QStringLiteral("\\docs\\pipe.txt"), {}},
+             Case{QStringLiteral("\\docs"), {}},
+             Case{QStringLiteral("\\docs\\missing.txt"), {}},
+             Case{QStringLiteral("\\"), {}},
+         }) {
+        SCOPED_TRACE(c.fullPath.right(60).toStdString());
+        const int fd = files.open(c.fullPath);
+        if (c.content.isEmpty()) {
+            EXPECT_LT(fd, 0);
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads wait for the disk like any read";
+        char buffer[16] = {};
+        EXPECT_EQ(QByteArray(buffer, static_cast<qsizetype>(::pread(fd, buffer, sizeof buffer, 0))), c.content);
+        ::close(fd);
+    }
+    // rm walks by descriptors: QTemporaryDir cannot remove what is deeper than PATH_MAX.
+    run(QStringLiteral("rm"), {QStringLiteral("-rf"), volume.path()});
 }
