@@ -13,7 +13,9 @@
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
 
+#include <array>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 
 namespace orvandel {
@@ -135,14 +137,16 @@ private:
     bool m_tailRead = false;
 };
 
+// Read in place: toWString would copy the text first.
 QString fromTagLib(const TagLib::String& text)
 {
-    return QString::fromStdWString(text.toWString()).trimmed();
+    return QString::fromWCharArray(text.toCWString(), static_cast<qsizetype>(text.size())).trimmed();
 }
 
 std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSize, const QString& name)
 {
-    BudgetStream stream(content, fileSize, QStringLiteral("file.%1").arg(name.section(QLatin1Char('.'), -1)).toUtf8());
+    const QStringView extension = QStringView(name).mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    BudgetStream stream(content, fileSize, "file." + extension.toUtf8());
     TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
     // A file whose content is of another kind than its name says is tried
     // by its content.
@@ -169,19 +173,68 @@ std::optional<MediaDetails> readAudio(ContentFile& content, std::int64_t fileSiz
     return details;
 }
 
-QString exifText(const Exiv2::ExifData& exif, const char* key)
-{
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    if (found == exif.end())
-        return QString();
-    return QString::fromStdString(found->toString()).trimmed();
-}
+// The EXIF entries the details come from.
+enum class ExifField {
+    Make,
+    Model,
+    TakenOriginal,
+    Changed,
+    PixelWidth,
+    PixelHeight,
+    Latitude,
+    LatitudeRef,
+    Longitude,
+    LongitudeRef,
+};
+constexpr std::size_t kExifFields = static_cast<std::size_t>(ExifField::LongitudeRef) + 1;
+
+// The first entry of each field, as ExifData::findKey finds it. findKey
+// makes the key text of every entry it passes, for each field asked for,
+// which cost more than the rest of the photo's details; here the entries
+// are matched by tag number and IFD, all fields in one pass.
+class ExifFields {
+public:
+    explicit ExifFields(const Exiv2::ExifData& exif)
+    {
+        static const std::array<std::pair<std::uint16_t, int>, kExifFields> keys = [] {
+            const std::array<const char*, kExifFields> names{
+                "Exif.Image.Make",          "Exif.Image.Model",           "Exif.Photo.DateTimeOriginal",
+                "Exif.Image.DateTime",      "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+                "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLongitude",
+                "Exif.GPSInfo.GPSLongitudeRef"};
+            std::array<std::pair<std::uint16_t, int>, kExifFields> made{};
+            for (std::size_t i = 0; i < kExifFields; ++i) {
+                const Exiv2::ExifKey key(names[i]);
+                made[i] = {key.tag(), key.ifdId()};
+            }
+            return made;
+        }();
+        for (const Exiv2::Exifdatum& datum : exif) {
+            const std::uint16_t tag = datum.tag();
+            for (std::size_t i = 0; i < kExifFields; ++i) {
+                if (!m_found[i] && keys[i].first == tag && keys[i].second == datum.ifdId())
+                    m_found[i] = &datum;
+            }
+        }
+    }
+
+    const Exiv2::Exifdatum* find(ExifField field) const { return m_found[static_cast<std::size_t>(field)]; }
+
+    QString text(ExifField field) const
+    {
+        const Exiv2::Exifdatum* datum = find(field);
+        return datum ? QString::fromStdString(datum->toString()).trimmed() : QString();
+    }
+
+private:
+    std::array<const Exiv2::Exifdatum*, kExifFields> m_found{};
+};
 
 // Degrees from the three rationals of a GPS position and its reference letter.
-std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey, char negative)
+std::optional<double> gpsDegrees(const ExifFields& exif, ExifField position, ExifField reference, char negative)
 {
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    if (found == exif.end() || found->count() != 3)
+    const Exiv2::Exifdatum* found = exif.find(position);
+    if (!found || found->count() != 3)
         return std::nullopt;
     double degrees = 0;
     double unit = 1;
@@ -191,8 +244,7 @@ std::optional<double> gpsDegrees(const Exiv2::ExifData& exif, const char* key, c
             return std::nullopt;
         degrees += static_cast<double>(part.first) / part.second / unit;
     }
-    const QString ref = exifText(exif, refKey);
-    if (ref.startsWith(QLatin1Char(negative), Qt::CaseInsensitive))
+    if (exif.text(reference).startsWith(QLatin1Char(negative), Qt::CaseInsensitive))
         degrees = -degrees;
     return degrees;
 }
@@ -246,15 +298,15 @@ std::optional<MediaDetails> readPhotoFrom(const QByteArray& head)
         MediaDetails details;
         details.width = image->pixelWidth();
         details.height = image->pixelHeight();
-        const Exiv2::ExifData& exif = image->exifData();
-        const QString make = exifText(exif, "Exif.Image.Make");
-        QString model = exifText(exif, "Exif.Image.Model");
+        const ExifFields exif(image->exifData());
+        const QString make = exif.text(ExifField::Make);
+        QString model = exif.text(ExifField::Model);
         // Most models repeat the make ("Canon" / "Canon EOS 5D").
         details.camera =
             model.startsWith(make, Qt::CaseInsensitive) ? model : (make + QLatin1Char(' ') + model).trimmed();
-        QString taken = exifText(exif, "Exif.Photo.DateTimeOriginal");
+        QString taken = exif.text(ExifField::TakenOriginal);
         if (taken.isEmpty())
-            taken = exifText(exif, "Exif.Image.DateTime");
+            taken = exif.text(ExifField::Changed);
         // EXIF writes "2014:06:15 10:20:30".
         static const QRegularExpression exifDate(QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2})( \\d{2}:\\d{2}:\\d{2})?"));
         if (const QRegularExpressionMatch match = exifDate.match(taken); match.hasMatch()) {
@@ -262,11 +314,11 @@ std::optional<MediaDetails> readPhotoFrom(const QByteArray& head)
                             match.captured(3) + match.captured(4);
         }
         if (details.width == 0) {
-            details.width = exifText(exif, "Exif.Photo.PixelXDimension").toInt();
-            details.height = exifText(exif, "Exif.Photo.PixelYDimension").toInt();
+            details.width = exif.text(ExifField::PixelWidth).toInt();
+            details.height = exif.text(ExifField::PixelHeight).toInt();
         }
-        details.latitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
-        details.longitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');
+        details.latitude = gpsDegrees(exif, ExifField::Latitude, ExifField::LatitudeRef, 'S');
+        details.longitude = gpsDegrees(exif, ExifField::Longitude, ExifField::LongitudeRef, 'W');
         if (!details.latitude || !details.longitude)
             details.latitude = details.longitude = std::nullopt;
         return details;

@@ -126,6 +126,100 @@ TEST(MediaDetails, ReadsPhotoExif)
     EXPECT_NEAR(*details->longitude, 2.25, 1e-6);
 }
 
+// Each detail must come from its own IFD: a tag of the same number in
+// another IFD (IFD0's DateTimeOriginal, the thumbnail's Make) is another
+// field, and the first entry of a field is the one used.
+TEST(MediaDetails, ReadsEachPhotoFieldFromItsOwnIfd)
+{
+    QTemporaryDir dir;
+    // Writes a JPEG whose EXIF holds the IFDs given as JSON, with a frame
+    // header of the given size when it is not zero.
+    const QString makeJpeg = QStringLiteral(R"py(
+import json, struct, sys
+spec = json.loads(sys.argv[2])
+def entry(tag, value):
+    if isinstance(value, str):
+        raw = value.encode('latin-1') + b'\0'
+        return (tag, 2, len(raw), raw)
+    if isinstance(value, list):
+        return (tag, 5, len(value), b''.join(struct.pack('<II', n, d) for n, d in value))
+    return (tag, 4, 1, struct.pack('<I', value))
+def size(entries):
+    return 2 + 12 * len(entries) + 4 + sum(len(v) + len(v) % 2 for _, _, _, v in entries if len(v) > 4)
+def lay(entries, at, following=0):
+    out = struct.pack('<H', len(entries))
+    data = b''
+    start = at + 2 + 12 * len(entries) + 4
+    for tag, kind, count, raw in sorted(entries):
+        if len(raw) <= 4:
+            out += struct.pack('<HHI', tag, kind, count) + raw.ljust(4, b'\0')
+        else:
+            out += struct.pack('<HHII', tag, kind, count, start + len(data))
+            data += raw + b'\0' * (len(raw) % 2)
+    return out + struct.pack('<I', following) + data
+ifds = {name: [entry(int(tag, 16), value) for tag, value in spec.get(name, {}).items()]
+        for name in ('ifd0', 'exif', 'gps', 'ifd1')}
+ifd0 = ifds['ifd0'] + [(0x8769, 4, 1, b'\0' * 4), (0x8825, 4, 1, b'\0' * 4)]
+at = {'ifd0': 8}
+at['exif'] = at['ifd0'] + size(ifd0)
+at['gps'] = at['exif'] + size(ifds['exif'])
+at['ifd1'] = at['gps'] + size(ifds['gps'])
+ifd0 = ifds['ifd0'] + [(0x8769, 4, 1, struct.pack('<I', at['exif'])), (0x8825, 4, 1, struct.pack('<I', at['gps']))]
+tiff = b'II*\0' + struct.pack('<I', 8) + lay(ifd0, 8, at['ifd1'] if ifds['ifd1'] else 0)
+tiff += lay(ifds['exif'], at['exif']) + lay(ifds['gps'], at['gps'])
+if ifds['ifd1']:
+    tiff += lay(ifds['ifd1'], at['ifd1'])
+exif = b'Exif\0\0' + tiff
+jpeg = b'\xff\xd8' + b'\xff\xe1' + struct.pack('>H', len(exif) + 2) + exif
+if spec.get('frame'):
+    width, height = spec['frame']
+    jpeg += b'\xff\xc0' + struct.pack('>HBHHB', 17, 8, height, width, 3) + b'\x01\x11\x00\x02\x11\x00\x03\x11\x00'
+open(sys.argv[1], 'wb').write(jpeg + b'\xff\xd9')
+)py");
+    struct Case {
+        const char* name;
+        const char* exif; // JSON for the script above
+        QString camera;
+        QString taken;
+        int width;
+        std::optional<double> latitude;
+        std::optional<double> longitude;
+    };
+    const Case cases[] = {
+        {"make not repeated, IFD0's own DateTimeOriginal ignored, size from the EXIF",
+         R"({"ifd0": {"010F": "NIKON CORPORATION", "0110": "NIKON D750", "9003": "2001:01:01 01:01:01",
+                      "0132": "2013:01:02 03:04:05"},
+             "exif": {"A002": 640, "A003": 480}})",
+         QStringLiteral("NIKON CORPORATION NIKON D750"), QStringLiteral("2013-01-02 03:04:05"), 640, {}, {}},
+        {"the EXIF IFD's date, the frame's size, a position west of Greenwich",
+         R"({"ifd0": {"010F": "Canon", "0110": "Canon EOS 5D", "9003": "2001:01:01 01:01:01"},
+             "exif": {"9003": "2014:06:15 10:20:30", "A002": 999},
+             "gps": {"0001": "N", "0002": [[48, 1], [30, 1], [0, 1]], "0003": "W", "0004": [[2, 1], [15, 1], [0, 1]]},
+             "frame": [320, 240]})",
+         QStringLiteral("Canon EOS 5D"), QStringLiteral("2014-06-15 10:20:30"), 320, 48.5, -2.25},
+        {"the thumbnail's make is not the camera's; half a position is none",
+         R"({"ifd0": {"0110": "Pixel 7"}, "ifd1": {"010F": "Thumbnail Maker"},
+             "gps": {"0001": "S", "0002": [[10, 1], [0, 1], [0, 1]]}, "frame": [64, 48]})",
+         QStringLiteral("Pixel 7"), QString(), 64, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(python(makeJpeg, {path, QString::fromUtf8(c.exif).simplified()}));
+        const auto details = detailsOf(path);
+        ASSERT_TRUE(details.has_value());
+        EXPECT_EQ(details->camera, c.camera);
+        EXPECT_EQ(details->taken, c.taken);
+        EXPECT_EQ(details->width, c.width);
+        EXPECT_EQ(details->latitude.has_value(), c.latitude.has_value());
+        EXPECT_EQ(details->longitude.has_value(), c.longitude.has_value());
+        if (details->latitude && c.latitude && details->longitude && c.longitude) {
+            EXPECT_NEAR(*details->latitude, *c.latitude, 1e-6);
+            EXPECT_NEAR(*details->longitude, *c.longitude, 1e-6);
+        }
+    }
+}
+
 // A video's duration, size and codecs must come from MediaInfo, also when
 // its index sits at the end of the file.
 TEST(MediaDetails, ReadsVideoStreams)
