@@ -11,10 +11,13 @@ namespace {
 
 // Batches travel from the listing thread to the writing thread through this
 // queue. Its bound keeps memory flat when the catalogue writes more slowly
-// than the disk lists.
+// than the disk lists. It leaves room for what the disk lists while a
+// commit indexes the names of the last quarter second: with 20,000 rows the
+// listing stopped at every commit and a 2,000,000-entry walk took 1.9-2.1
+// times find; with 50,000 (about 10 MiB more) 1.7-1.8 times.
 class BatchQueue {
 public:
-    static constexpr std::size_t kMaxQueuedRows = 20000;
+    static constexpr std::size_t kMaxQueuedRows = 50000;
 
     // Blocks while the queue is full; false when the consumer has gone.
     bool push(WalkBatch&& batch)
