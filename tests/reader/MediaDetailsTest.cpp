@@ -136,7 +136,7 @@ TEST(MediaDetails, ReadsEachPhotoFieldFromItsOwnIfd)
     // header of the given size when it is not zero.
     const QString makeJpeg = QStringLiteral(R"py(
 import json, struct, sys
-spec = json.loads(sys.argv[2])
+fields = json.loads(sys.argv[2])
 def entry(tag, value):
     if isinstance(value, str):
         raw = value.encode('latin-1') + b'\0'
@@ -157,7 +157,7 @@ def lay(entries, at, following=0):
             out += struct.pack('<HHII', tag, kind, count, start + len(data))
             data += raw + b'\0' * (len(raw) % 2)
     return out + struct.pack('<I', following) + data
-ifds = {name: [entry(int(tag, 16), value) for tag, value in spec.get(name, {}).items()]
+ifds = {name: [entry(int(tag, 16), value) for tag, value in fields.get(name, {}).items()]
         for name in ('ifd0', 'exif', 'gps', 'ifd1')}
 ifd0 = ifds['ifd0'] + [(0x8769, 4, 1, b'\0' * 4), (0x8825, 4, 1, b'\0' * 4)]
 at = {'ifd0': 8}
@@ -171,8 +171,8 @@ if ifds['ifd1']:
     tiff += lay(ifds['ifd1'], at['ifd1'])
 exif = b'Exif\0\0' + tiff
 jpeg = b'\xff\xd8' + b'\xff\xe1' + struct.pack('>H', len(exif) + 2) + exif
-if spec.get('frame'):
-    width, height = spec['frame']
+if fields.get('frame'):
+    width, height = fields['frame']
     jpeg += b'\xff\xc0' + struct.pack('>HBHHB', 17, 8, height, width, 3) + b'\x01\x11\x00\x02\x11\x00\x03\x11\x00'
 open(sys.argv[1], 'wb').write(jpeg + b'\xff\xd9')
 )py");
