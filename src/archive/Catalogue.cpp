@@ -2,6 +2,7 @@
 
 #include "archive/ParentLinks.h"
 #include "archive/InsideTables.h"
+#include "archive/AsciiNameTest.h"
 #include "archive/Schema.h"
 
 #include <QCoreApplication>
@@ -828,53 +829,28 @@ bool Catalogue::search(const QString& term, const std::function<void(const Searc
 namespace {
 
 // The search's test of a candidate's name, on the stored bytes: "holds the
-// term, letter case aside", as QString::contains decides it. An ASCII name
-// against an ASCII term is compared byte by byte, which for ASCII is the
-// same folding; any other name goes through QString, whose case folding
-// also matches letters outside ASCII (a Kelvin sign holds a "k").
+// term, letter case aside", as QString::contains decides it. An ASCII term
+// is tested on the bytes themselves (AsciiNameTest folds exactly the
+// characters QString folds into ASCII); any other term goes through QString,
+// whose case folding matches letters in every alphabet.
 class NameTest {
 public:
     explicit NameTest(const QString& term) : m_term(term)
     {
-        m_ascii = std::all_of(term.cbegin(), term.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (m_ascii)
-            m_lower = term.toLatin1().toLower();
+        if (std::all_of(term.cbegin(), term.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            m_ascii.emplace(term.toLatin1().toStdString());
     }
 
     bool holds(QByteArrayView name) const
     {
-        if (m_ascii && isAscii(name))
-            return holdsAscii(name);
+        if (m_ascii)
+            return m_ascii->holds(std::string_view(name.data(), static_cast<std::size_t>(name.size())));
         return QString::fromUtf8(name).contains(m_term, Qt::CaseInsensitive);
     }
 
 private:
-    static bool isAscii(QByteArrayView bytes)
-    {
-        unsigned char any = 0;
-        for (const char c : bytes)
-            any |= static_cast<unsigned char>(c);
-        return any < 0x80;
-    }
-
-    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-    bool holdsAscii(QByteArrayView name) const
-    {
-        const qsizetype length = m_lower.size();
-        for (qsizetype at = 0; at + length <= name.size(); ++at) {
-            qsizetype i = 0;
-            while (i < length && lower(name[at + i]) == m_lower[i])
-                ++i;
-            if (i == length)
-                return true;
-        }
-        return false;
-    }
-
     QString m_term;
-    bool m_ascii = false;
-    QByteArray m_lower;
+    std::optional<AsciiNameTest> m_ascii;
 };
 
 // A broad search reads the row of every hit, and a million hits touch most

@@ -273,8 +273,9 @@ TEST(CliFrontPaths, AreCleanedAsQtCleansThem)
 }
 
 // Every character's test against an ASCII term is QString's own: the
-// front's folding of names in any alphabet, and of bytes that are not
-// UTF-8, must never find more or less than the full program does.
+// folding of names in any alphabet, and of bytes that are not UTF-8, that
+// the front and the catalogue's search share must never find more or less
+// than QString::contains does.
 TEST(CliFrontNames, HoldATermExactlyWhenQStringSaysSo)
 {
     for (const char* term : {"k", "s", "i", "kelvin"}) {
