@@ -31,10 +31,16 @@ constexpr int kDone = 0;
 constexpr int kNothingFound = 1;
 constexpr int kBadInput = 2;
 
-std::string programDirectory()
+// The folder this program was started from; empty when the system does not
+// tell. The full program is looked for there only: never in the current
+// folder, where anything could stand under its name.
+std::string programDirectory(const char* invokedAs)
 {
     char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if ((length <= 0 || static_cast<std::size_t>(length) >= sizeof path) && invokedAs &&
+        std::strchr(invokedAs, '/') && ::realpath(invokedAs, path))
+        length = static_cast<ssize_t>(std::strlen(path));
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path)
         return {};
     const std::string program(path, static_cast<std::size_t>(length));
@@ -44,11 +50,15 @@ std::string programDirectory()
 
 [[noreturn]] void runFullProgram(char* argv[], const std::string& directory)
 {
-    const std::string full = (directory.empty() ? std::string(".") : directory) + "/orvandel-cli-catalogue";
-    argv[0] = const_cast<char*>(full.c_str());
-    ::execv(full.c_str(), argv);
     std::string message = "orvandel-cli: ";
-    appendVisibleUtf8(message, full + " cannot be started (" + std::strerror(errno) + ").");
+    if (directory.empty()) {
+        appendVisibleUtf8(message, "The folder of this program cannot be found, so orvandel-cli-catalogue cannot be started.");
+    } else {
+        const std::string full = directory + "/orvandel-cli-catalogue";
+        argv[0] = const_cast<char*>(full.c_str());
+        ::execv(full.c_str(), argv);
+        appendVisibleUtf8(message, full + " cannot be started (" + std::strerror(errno) + ").");
+    }
     std::fprintf(stderr, "%s\n", message.c_str());
     std::exit(kBadInput);
 }
@@ -113,7 +123,7 @@ std::optional<int> answer(const PlainSearchRequest& request, const std::string& 
 
 int main(int argc, char* argv[])
 {
-    const std::string directory = programDirectory();
+    const std::string directory = programDirectory(argv[0]);
     const std::optional<PlainSearchRequest> request = plainSearchRequest(argc - 1, argv + 1);
     const std::optional<std::string> path = request ? cataloguePath(*request, directory) : std::nullopt;
     const std::optional<int> exit = path ? answer(*request, *path) : std::nullopt;
