@@ -2,6 +2,7 @@
 
 #include "archive/ParentLinks.h"
 #include "archive/InsideTables.h"
+#include "archive/NameIndexPieces.h"
 #include "archive/AsciiNameTest.h"
 #include "archive/Schema.h"
 
@@ -109,42 +110,6 @@ bool isUsableTemplate(const QString& path)
 } // namespace
 
 namespace {
-
-// The pieces of a term worth asking the name index for. Asking for every
-// piece makes the index read each piece's whole list of names, and a piece
-// as common as "int" is in millions of names of a large catalogue; the
-// rarest pieces alone name few candidates, and every candidate's name is
-// checked anyway. Each piece is counted up to kCommonPiece names, which
-// costs little whatever the catalogue's size; the pieces below that are
-// asked for, and all of them when none is; then *common is set, when given.
-// A piece in very few names bounds the candidates on its own, so the pieces
-// after it are not counted: counting a common one reads thousands of names.
-QStringList rarePieces(Database& db, const QStringList& pieces, bool* common = nullptr)
-{
-    constexpr int kCommonPiece = 4096;
-    constexpr int kFewNames = 256;
-    if (pieces.size() <= 1 && !common)
-        return pieces;
-    Statement probe = db.prepare("SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
-    if (!probe.isValid())
-        return pieces;
-    QStringList rare;
-    for (const QString& piece : pieces) {
-        probe.reset();
-        probe.bind(1, piece);
-        probe.bind(2, std::int64_t{kCommonPiece});
-        if (probe.step() != SQLITE_ROW)
-            return pieces;
-        const std::int64_t names = probe.int64(0);
-        if (names < kCommonPiece)
-            rare << piece;
-        if (names < kFewNames)
-            break;
-    }
-    if (common)
-        *common = rare.isEmpty();
-    return rare.isEmpty() ? pieces : rare;
-}
 
 // Keeps one read transaction open over many statements: each statement on
 // its own takes and drops the file's lock and checks whether the file
@@ -785,14 +750,15 @@ QString nameIndexExpression(Database& db, const QString& term, bool* common = nu
         return {};
     // Every three-character piece of the term, each quoted so nothing in
     // it is read as query syntax; rows holding them all are candidates.
-    QStringList pieces;
+    std::vector<std::string> pieces;
     for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
         QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
         piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        pieces << QLatin1Char('"') + piece + QLatin1Char('"');
+        std::string quoted = '"' + piece.toStdString() + '"';
+        if (std::find(pieces.begin(), pieces.end(), quoted) == pieces.end())
+            pieces.push_back(std::move(quoted));
     }
-    pieces.removeDuplicates();
-    return rarePieces(db, pieces, common).join(QLatin1String(" AND "));
+    return QString::fromStdString(nameIndexMatch(db.handle(), pieces, common));
 }
 
 } // namespace

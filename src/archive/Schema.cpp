@@ -222,10 +222,7 @@ bool hasBaseTables(Database& db)
 
 bool hasMainTables(Database& db)
 {
-    for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
-                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size, Parent FROM Files LIMIT 0",
-                                "SELECT Name, Value FROM DBinfo LIMIT 0",
-                                "SELECT CDID, Kind, Path, Identity FROM DiskOrigins LIMIT 0"}) {
+    for (const char* columns : kMainTableColumns) {
         if (!db.prepare(columns).isValid())
             return false;
     }
@@ -243,8 +240,7 @@ QString missingDerivedObjects(Database& db)
             missing << QString::fromLatin1(name);
     }
     if (!missing.contains(QLatin1String("FileNames"))) {
-        // The index's own tables can be gone or broken while its entry stands.
-        Statement probe = db.prepare("SELECT rowid FROM FileNames WHERE FileNames MATCH '\"abc\"' LIMIT 1");
+        Statement probe = db.prepare(kNameIndexProbe);
         const int rc = probe.isValid() ? probe.step() : SQLITE_ERROR;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             missing << QStringLiteral("FileNames (damaged)");

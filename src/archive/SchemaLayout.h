@@ -26,6 +26,19 @@ inline constexpr DerivedObject kDerivedObjects[] = {
     {"trigger", "FileNamesUpdate"},
 };
 
+// Statements that compile only when the four main tables carry every column
+// the program reads and writes.
+inline constexpr const char* kMainTableColumns[] = {
+    "SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
+    "SELECT ID, CDID, Name, Date, FullPath, Type, Size, Parent FROM Files LIMIT 0",
+    "SELECT Name, Value FROM DBinfo LIMIT 0",
+    "SELECT CDID, Kind, Path, Identity FROM DiskOrigins LIMIT 0",
+};
+
+// Asks the name index itself: its own tables can be gone or broken while
+// its entry in sqlite_master stands.
+inline constexpr const char* kNameIndexProbe = "SELECT rowid FROM FileNames WHERE FileNames MATCH '\"abc\"' LIMIT 1";
+
 // How long a statement waits for another program's short write lock.
 inline constexpr int kBusyTimeoutMs = 2000;
 

@@ -62,11 +62,9 @@ bool hasDerivedObjects(sqlite3* db)
         all = all && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int64(statement, 0) == 1;
     }
     sqlite3_finalize(statement);
-    // The index's own tables can be gone or broken while its entry stands.
     sqlite3_stmt* probe = nullptr;
     if (all) {
-        const int rc = sqlite3_prepare_v2(db, "SELECT rowid FROM FileNames WHERE FileNames MATCH '\"abc\"' LIMIT 1",
-                                          -1, &probe, nullptr) == SQLITE_OK
+        const int rc = sqlite3_prepare_v2(db, kNameIndexProbe, -1, &probe, nullptr) == SQLITE_OK
                            ? sqlite3_step(probe)
                            : SQLITE_ERROR;
         all = rc == SQLITE_ROW || rc == SQLITE_DONE;
@@ -82,10 +80,7 @@ bool isCurrentCatalogue(sqlite3* db)
         return false;
     if (singleText(db, "SELECT Value FROM DBinfo WHERE Name = 'SchemaVersion'") != std::to_string(kSchemaVersion))
         return false;
-    for (const char* columns : {"SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs LIMIT 0",
-                                "SELECT ID, CDID, Name, Date, FullPath, Type, Size, Parent FROM Files LIMIT 0",
-                                "SELECT Name, Value FROM DBinfo LIMIT 0",
-                                "SELECT CDID, Kind, Path, Identity FROM DiskOrigins LIMIT 0"}) {
+    for (const char* columns : kMainTableColumns) {
         if (!compiles(db, columns))
             return false;
     }

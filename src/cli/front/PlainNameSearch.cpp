@@ -1,5 +1,7 @@
 #include "PlainNameSearch.h"
 
+#include "archive/NameIndexPieces.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -38,45 +40,11 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// The catalogue's own choice of pieces: asking the index for a piece as
-// common as "int" reads its list of millions of names, so each piece is
-// counted up to a bound and only the rare ones are asked for (all of them
-// when none is); a piece in very few names ends the counting.
-std::vector<std::string> rarePieces(sqlite3* db, const std::vector<std::string>& pieces)
-{
-    constexpr int kCommonPiece = 4096;
-    constexpr int kFewNames = 256;
-    if (pieces.size() <= 1)
-        return pieces;
-    Statement probe(db, "SELECT COUNT(*) FROM (SELECT rowid FROM FileNames WHERE FileNames MATCH ? LIMIT ?)");
-    if (!probe.get())
-        return pieces;
-    std::vector<std::string> rare;
-    for (const std::string& piece : pieces) {
-        sqlite3_reset(probe.get());
-        sqlite3_bind_text(probe.get(), 1, piece.data(), static_cast<int>(piece.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(probe.get(), 2, kCommonPiece);
-        if (sqlite3_step(probe.get()) != SQLITE_ROW)
-            return pieces;
-        const std::int64_t names = sqlite3_column_int64(probe.get(), 0);
-        if (names < kCommonPiece)
-            rare.push_back(piece);
-        if (names < kFewNames)
-            break;
-    }
-    return rare.empty() ? pieces : rare;
-}
-
 } // namespace
 
 bool searchPlainTerm(sqlite3* db, std::string_view term, const std::function<void(const PlainHit&)>& onHit)
 {
-    std::string match;
-    for (const std::string& piece : rarePieces(db, termPieces(term))) {
-        if (!match.empty())
-            match += " AND ";
-        match += piece;
-    }
+    const std::string match = nameIndexMatch(db, termPieces(term));
     Statement query(db, "SELECT f.Name, c.CDID, f.Date, f.FullPath, f.Type, f.Size FROM FileNames "
                         "JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
                         "WHERE FileNames MATCH ? ORDER BY FileNames.rowid");
