@@ -549,9 +549,12 @@ TEST(Merge, LinksAnEntryManyThousandLevelsDeep)
 TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
 {
     TempCatalogue here;
+    // Long names make a file larger than the pages a reader keeps, so
+    // that what it reads late comes from the file as it is then.
     TempCatalogue other;
-    other.addDisk(1, QStringLiteral("FIRST"), QString(), someEntries(QStringLiteral("a"), 5000));
-    other.addDisk(2, QStringLiteral("SECOND"), QString(), someEntries(QStringLiteral("b"), 10));
+    const QString longName(1000, QLatin1Char('n'));
+    other.addDisk(1, QStringLiteral("FIRST"), QString(), someEntries(QStringLiteral("a") + longName, 5000));
+    other.addDisk(2, QStringLiteral("SECOND"), QString(), someEntries(QStringLiteral("b") + longName, 3000));
     other.close();
     const QStringList besideBefore = QDir(other.directory()).entryList(QDir::Files | QDir::Hidden);
 
@@ -564,14 +567,14 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
         changed = true;
         Database writer;
         ASSERT_TRUE(writer.open(other.path(), SQLITE_OPEN_READWRITE));
-        ASSERT_TRUE(writer.exec("DELETE FROM Files WHERE FullPath LIKE '\\b\\%'"));
+        ASSERT_TRUE(writer.exec("DELETE FROM Files WHERE FullPath LIKE '\\bn%'"));
         writer.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     });
     ASSERT_TRUE(changed);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     ASSERT_EQ(result.added.size(), 2u);
-    EXPECT_EQ(result.added[1].entries, 11);
-    EXPECT_EQ(rowsOf(here.catalogue(), result.added[1].newCdid).size(), 11u);
+    EXPECT_EQ(result.added[1].entries, 3001);
+    EXPECT_EQ(rowsOf(here.catalogue(), result.added[1].newCdid).size(), 3001u);
     EXPECT_EQ(QDir(other.directory()).entryList(QDir::Files | QDir::Hidden), besideBefore);
 
     // A program holding the file open with changes not committed yet, which
