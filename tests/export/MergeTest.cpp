@@ -602,3 +602,25 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
     EXPECT_FALSE(QFileInfo::exists(openPath + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(openPath + QStringLiteral("-shm")));
 }
+
+TEST(Merge, CliNamesEachRefusedDiskWithItsReason)
+{
+    TempCatalogue here;
+    const QString path =
+        catalogueChangedBy(here.directory(), QStringLiteral("zero"), "UPDATE CDs SET CDSerial = 0 WHERE CDSerial = 2;");
+    here.close();
+    QProcess process;
+    process.start(QStringLiteral(ORVANDEL_BIN_DIR "/orvandel-cli"),
+                  {QStringLiteral("--archive"), here.path(), QStringLiteral("--json"), QStringLiteral("merge"), path});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    const QJsonObject document = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_EQ(document[QStringLiteral("added")].toArray().size(), 1);
+    const QJsonArray refused = document[QStringLiteral("refused")].toArray();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].toObject()[QStringLiteral("label")].toString(), QStringLiteral("BAD"));
+    EXPECT_TRUE(refused[0].toObject()[QStringLiteral("reason")].toString().contains(QLatin1String("serial 0")));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QLatin1String("The disk BAD (CDID 2 in zero.mdb) was not imported: its serial 0")))
+        << errors.toStdString();
+}
