@@ -10,6 +10,13 @@ namespace {
 // Enough for the folders of any usual disk; beyond it the paths are
 // forgotten and read again folder by folder, so memory stays bounded.
 constexpr qsizetype kMostKnownPaths = 200000;
+// The same for the characters of those paths: a few very long paths must
+// not hold what thousands of usual ones would.
+constexpr qsizetype kMostKnownCharacters = 32 * 1024 * 1024;
+// The levels of a path longer than this are looked for in the file each
+// time instead of being remembered one by one, which for a path thousands
+// of levels deep would hold its text over and over.
+constexpr qsizetype kLongestRememberedPath = 4096;
 
 } // namespace
 
@@ -68,11 +75,15 @@ void ParentLinks::stored(const QString& fullPath, std::int64_t id, bool isDirect
 
 bool ParentLinks::remember(const QString& fullPath, std::int64_t id)
 {
-    if (m_known.size() >= kMostKnownPaths) {
+    if (fullPath.size() > kMostKnownCharacters)
+        return false;
+    if (m_known.size() >= kMostKnownPaths || m_knownCharacters + fullPath.size() > kMostKnownCharacters) {
         m_known.clear();
         m_readFolders.clear();
+        m_knownCharacters = 0;
     }
     m_known.insert(fullPath, id);
+    m_knownCharacters += fullPath.size();
     return true;
 }
 
@@ -81,23 +92,42 @@ std::optional<std::int64_t> ParentLinks::rowOf(const QString& fullPath)
     const auto known = m_known.constFind(fullPath);
     if (known != m_known.cend())
         return known.value();
-    // A row whose folder has no row lies at the top, as a top-level row does.
+    // The levels of the path are found from the top down, each among the
+    // children of the level above, or of the top when that level has no row
+    // (a row whose folder has no row lies at the top). One pass, no level's
+    // path copied: a path of many thousand levels costs neither stack nor
+    // memory growing with the square of its depth. A backslash is one byte
+    // in UTF-8 too, so the levels end at the same backslashes in both texts.
+    const QByteArray utf8 = fullPath.toUtf8();
+    qsizetype end = fullPath.indexOf(QLatin1Char('\\'), fullPath.indexOf(QLatin1Char('\\')) + 1);
+    qsizetype utf8End = utf8.indexOf('\\', utf8.indexOf('\\') + 1);
     std::int64_t folder = 0;
-    const QString parent = parentPathOf(fullPath);
-    if (parent != fullPath) {
-        const auto parentRow = rowOf(parent);
-        if (!parentRow)
-            return std::nullopt;
-        folder = *parentRow;
+    for (;;) {
+        const bool isLast = end < 0;
+        const QStringView level = isLast ? QStringView(fullPath) : QStringView(fullPath).first(end);
+        const QByteArrayView levelUtf8 = isLast ? QByteArrayView(utf8) : QByteArrayView(utf8).first(utf8End);
+        std::optional<std::int64_t> row;
+        if (!isLast && level.size() <= kLongestRememberedPath) {
+            const auto found = m_known.constFind(QString::fromRawData(level.data(), level.size()));
+            if (found != m_known.cend())
+                row = found.value();
+        }
+        if (!row)
+            row = childOf(folder, level, levelUtf8);
+        if (!row || isLast)
+            return row;
+        folder = *row;
+        end = fullPath.indexOf(QLatin1Char('\\'), end + 1);
+        utf8End = utf8.indexOf('\\', utf8End + 1);
     }
-    return childOf(folder, fullPath);
 }
 
-std::optional<std::int64_t> ParentLinks::childOf(std::int64_t folder, const QString& fullPath)
+std::optional<std::int64_t> ParentLinks::childOf(std::int64_t folder, QStringView fullPath, QByteArrayView utf8)
 {
     if (!m_directories.isValid() || !m_child.isValid())
         return std::nullopt;
-    if (!m_readFolders.contains(folder)) {
+    const bool rememberable = fullPath.size() <= kLongestRememberedPath;
+    if (rememberable && !m_readFolders.contains(folder)) {
         // A folder's directories are read at once: the next entries asked
         // about are most likely in them, and one pass beats a read per name.
         m_directories.reset();
@@ -118,7 +148,7 @@ std::optional<std::int64_t> ParentLinks::childOf(std::int64_t folder, const QStr
                 known.value() = id;
         }
         m_readFolders.insert(folder);
-        const auto known = m_known.constFind(fullPath);
+        const auto known = m_known.constFind(QString::fromRawData(fullPath.data(), fullPath.size()));
         if (known != m_known.cend())
             return known.value();
     }
@@ -126,7 +156,7 @@ std::optional<std::int64_t> ParentLinks::childOf(std::int64_t folder, const QStr
     m_child.reset();
     m_child.bind(1, m_cdid);
     m_child.bind(2, folder);
-    m_child.bind(3, fullPath);
+    m_child.bindUtf8(3, utf8);
     const int rc = m_child.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         m_child.reset();
@@ -134,7 +164,8 @@ std::optional<std::int64_t> ParentLinks::childOf(std::int64_t folder, const QStr
     }
     const std::int64_t id = rc == SQLITE_ROW ? m_child.int64(0) : 0;
     m_child.reset();
-    remember(fullPath, id);
+    if (rememberable)
+        remember(fullPath.toString(), id);
     return id;
 }
 

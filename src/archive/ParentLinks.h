@@ -54,7 +54,7 @@ private:
     // The row with this path, 0 when there is none.
     std::optional<std::int64_t> rowOf(const QString& fullPath);
     // The row with this path among folder's children (0: the top level).
-    std::optional<std::int64_t> childOf(std::int64_t folder, const QString& fullPath);
+    std::optional<std::int64_t> childOf(std::int64_t folder, QStringView fullPath, QByteArrayView utf8);
     bool remember(const QString& fullPath, std::int64_t id);
 
     Database& m_db;
@@ -64,6 +64,7 @@ private:
     // Paths met so far and their rows (0: no row has the path). Bounded: a
     // walk of millions of folders forgets them and finds them again.
     QHash<QString, std::int64_t> m_known;
+    qsizetype m_knownCharacters = 0;  // the length of the paths in m_known together
     QSet<std::int64_t> m_readFolders; // folders whose directories are in m_known
     // The folder parentFor last found a row for, and that row. A later row
     // with the same path gets a higher ID, so the folder's row stays this one.

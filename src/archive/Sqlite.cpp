@@ -160,6 +160,21 @@ bool Database::exec(const char* sql)
     return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool Database::distrustStoredSql(int longestValue)
+{
+    if (!m_db)
+        return false;
+    const auto set = [this](int option, int value) {
+        int now = -1;
+        return sqlite3_db_config(m_db, option, value, &now) == SQLITE_OK && now == value;
+    };
+    if (!set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) || !set(SQLITE_DBCONFIG_DEFENSIVE, 1) ||
+        !set(SQLITE_DBCONFIG_ENABLE_VIEW, 0) || !set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0))
+        return false;
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, longestValue);
+    return sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1) == longestValue;
+}
+
 int Database::errorCode() const
 {
     return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;

@@ -39,6 +39,10 @@ public:
     void reset();
 
     std::int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    // The column's storage class (SQLITE_INTEGER, SQLITE_TEXT, ...) and its
+    // length in bytes as text, both read without converting the value.
+    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
+    int bytes(int column) const { return sqlite3_column_bytes(m_stmt, column); }
     QString text(int column) const;
     // The column's UTF-8 bytes, valid until the next step or reset.
     QByteArrayView utf8(int column) const;
@@ -75,6 +79,12 @@ public:
     bool exec(const char* sql);
     Statement prepare(const char* sql) const { return Statement(m_db, sql); }
 
+    // Treats the open file as written by someone else: SQL stored in it
+    // (views, triggers, defaults) runs no function that is not harmless and
+    // no view or trigger at all, nothing may change the file's layout, and
+    // no text or blob longer than longestValue bytes is read or made.
+    // False when the engine refuses a setting.
+    bool distrustStoredSql(int longestValue);
     sqlite3* handle() const { return m_db; }
     int errorCode() const;
     QString errorMessage() const;

@@ -39,6 +39,8 @@ QJsonObject mergedObject(const MergedDisk& merged)
         object.insert(QStringLiteral("cdid"), merged.newCdid);
         object.insert(QStringLiteral("entries"), static_cast<qint64>(merged.entries));
     }
+    if (!merged.reason.isEmpty())
+        object.insert(QStringLiteral("reason"), merged.reason);
     return object;
 }
 
@@ -92,6 +94,7 @@ CliExit runMerge(Catalogue& catalogue, const CliArguments& arguments, CliOutput&
 
     QJsonArray added;
     QJsonArray skipped;
+    QJsonArray refused;
     for (const MergedDisk& merged : result.added) {
         output.record({merged.newCdid, QString::number(merged.disk.serial), merged.disk.label, merged.disk.customLabel,
                        QString::number(merged.entries)});
@@ -102,7 +105,10 @@ CliExit runMerge(Catalogue& catalogue, const CliArguments& arguments, CliOutput&
                        merged.disk.customLabel, QString::fromLatin1(kAlreadyIncluded)});
         skipped.append(mergedObject(merged));
     }
-    output.document(QJsonObject{{QStringLiteral("added"), added}, {QStringLiteral("skipped"), skipped}});
+    for (const MergedDisk& merged : result.refused)
+        refused.append(mergedObject(merged));
+    output.document(QJsonObject{
+        {QStringLiteral("added"), added}, {QStringLiteral("skipped"), skipped}, {QStringLiteral("refused"), refused}});
     if (!result.ok) {
         output.message(result.message);
         return CliExit::BadInput;

@@ -15,13 +15,15 @@ struct MergedDisk {
     DiskRecord disk;       // as it stands in the other file
     QString newCdid;       // the CDID it got here; empty when it was skipped
     std::int64_t entries = 0;
+    QString reason;        // why it was refused; empty otherwise
 };
 
 struct MergeResult {
     bool ok = false;      // every disk of the other file was copied or skipped
-    QString message;      // why the file was refused or the copy stopped, for the user
+    QString message;      // why the file was refused, the copy stopped or disks were refused, for the user
     std::vector<MergedDisk> added;
     std::vector<MergedDisk> skipped; // serial already here: "Already included!"
+    std::vector<MergedDisk> refused; // values no catalogue holds, each with its reason
 };
 
 // Called with the disk being copied and how many of its entries are
@@ -39,8 +41,17 @@ inline constexpr const char* kAlreadyIncluded = "Already included!";
 // layout version up to this program's own can be read. The other file is
 // opened read-only and never written; a file that is not a catalogue, is
 // damaged, is from a newer version or is this catalogue itself is refused
-// with a message and nothing changes. When copying a disk fails, the disks
-// copied before it stay and the message says which disk stopped it.
+// with a message and nothing changes; so is one whose CDs or Files are not
+// ordinary tables of the columns and types a catalogue has, or that holds a
+// value longer than any catalogue holds. The file is read in one read
+// transaction: what another program writes to it meanwhile is not seen,
+// and each disk's copied entries are counted against its entries there.
+// A disk whose values are not ones the walk stores (see ForeignRowCheck),
+// whose CDID or serial another disk of the file carries too, or whose
+// entries were not all read, is refused with its reason and not stored;
+// the other disks are copied all the same, and the result is not ok. When
+// copying a disk fails here, the disks copied before it stay and the
+// message says which disk stopped it.
 MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const MergeProgress& progress = {});
 
 } // namespace orvandel
