@@ -7,6 +7,7 @@
 
 #include <blkid/blkid.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -95,6 +96,63 @@ std::optional<std::int32_t> filesystemSerialFromUuid(const QByteArray& type, con
     if (!word || *word == 0)
         return std::nullopt;
     return static_cast<std::int32_t>(*word);
+}
+
+QByteArray blkidTypeOfMount(const QString& mountType)
+{
+    if (mountType == QLatin1String("ntfs3"))
+        return "ntfs";
+    if (mountType == QLatin1String("msdos"))
+        return "vfat";
+    return mountType.toUtf8();
+}
+
+QByteArray uuidTextFromKernel(const QByteArray& type, const QByteArray& bytes)
+{
+    if (bytes.count('\0') == bytes.size())
+        return {};
+    // The kernel hands back the bytes as they lie in the superblock; libblkid
+    // prints the short serials as the little-endian numbers they are.
+    QByteArray reversed = bytes;
+    std::reverse(reversed.begin(), reversed.end());
+    if (type == "vfat" || type == "exfat") {
+        if (bytes.size() != 4)
+            return {};
+        const QByteArray digits = reversed.toHex().toUpper();
+        return digits.left(4) + '-' + digits.right(4);
+    }
+    if (type == "ntfs")
+        return bytes.size() == 8 ? reversed.toHex().toUpper() : QByteArray();
+    if (bytes.size() != 16)
+        return {};
+    const QByteArray digits = bytes.toHex();
+    return digits.left(8) + '-' + digits.mid(8, 4) + '-' + digits.mid(12, 4) + '-' + digits.mid(16, 4) + '-' +
+           digits.mid(20);
+}
+
+std::optional<std::uint32_t> udfBlockSize(const QString& path)
+{
+    const PathKind kind = pathKind(path);
+    if (kind != PathKind::RegularFile && kind != PathKind::Device)
+        return std::nullopt;
+    const Probe probe(blkid_new_probe_from_filename(QFile::encodeName(path).constData()));
+    if (!probe)
+        return std::nullopt;
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE);
+    // Only UDF is asked for: a bridge disc's ISO 9660 side must not make the
+    // answer ambiguous.
+    char udf[] = "udf";
+    char* only[] = {udf, nullptr};
+    if (blkid_probe_filter_superblocks_type(probe.get(), BLKID_FLTR_ONLYIN, only) != 0)
+        return std::nullopt;
+    if (blkid_do_safeprobe(probe.get()) != 0 || lookup(probe.get(), "TYPE") != "udf")
+        return std::nullopt;
+    bool ok = false;
+    const std::uint32_t size = lookup(probe.get(), "BLOCK_SIZE").toUInt(&ok);
+    if (!ok || size == 0)
+        return std::nullopt;
+    return size;
 }
 
 FilesystemSerial readFilesystemSerial(const QString& path)

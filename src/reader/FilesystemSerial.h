@@ -52,4 +52,22 @@ FilesystemSerial readFilesystemSerial(const QString& path);
 // readable volume" in the catalogue).
 std::optional<std::int32_t> filesystemSerialFromUuid(const QByteArray& type, const QByteArray& uuid);
 
+// libblkid's name for a file system the mount table names `mountType`
+// ("ntfs3" is libblkid's "ntfs", "msdos" its "vfat"); most names are the same.
+QByteArray blkidTypeOfMount(const QString& mountType);
+
+// The UUID text libblkid gives for a volume of libblkid type `type` whose
+// UUID the kernel hands back as `bytes` (KernelVolumeFacts::uuid), so that
+// both feed filesystemSerialFromUuid alike: "vfat" and "exfat" take 4 bytes,
+// the little-endian volume ID, as "9A3F-0C21"; "ntfs" 8 little-endian bytes
+// as 16 upper-case hex digits; any other type 16 bytes as a lower-case
+// "6f1c2d3e-4a5b-4c6d-8e7f-901a2b3c4d5e". Empty for any other length and for
+// bytes that are all 0, which libblkid reports as no UUID at all.
+QByteArray uuidTextFromKernel(const QByteArray& type, const QByteArray& bytes);
+
+// The block size of the UDF file system libblkid finds in the image file or
+// on the device at `path`; nullopt when it finds no UDF file system there.
+// Only a regular file or a device is opened.
+std::optional<std::uint32_t> udfBlockSize(const QString& path);
+
 } // namespace orvandel

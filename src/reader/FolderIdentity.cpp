@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace orvandel {
@@ -66,17 +70,67 @@ QString pathBelowRoot(const MountEntry& mount, const QString& folder)
 }
 
 struct FilesystemKey {
-    QString key;   // UUID or serial text
-    QString type;  // libblkid's name
+    QString key;  // UUID or serial text, a share's source, or "fsid:" and the file system's id
+    QString type; // libblkid's name
     QString label;
-    std::int32_t rootSerial = 0;
+    std::int32_t rootSerial = 0; // 0: the root's serial is derived from its identity
     bool rootSerialDerived = true;
-    QString reason;
 };
 
 bool hasOwnSerial(const QString& type)
 {
     return type == QLatin1String("vfat") || type == QLatin1String("exfat") || type == QLatin1String("ntfs");
+}
+
+// statfs's f_fsid, as a key of its own kind: "fsid:" and its two words in
+// hex, which no UUID text can equal. Many file systems fill it with their
+// device's number, which names a slot rather than a volume (the next disk in
+// that slot would take the same), so such a value, like 0, is no key.
+std::optional<QString> filesystemIdKey(const std::array<std::uint32_t, 2>& id, unsigned major, unsigned minor)
+{
+    const std::uint64_t value = id[0] | (std::uint64_t{id[1]} << 32);
+    const std::uint64_t high = major;
+    const std::uint64_t low = minor;
+    const std::uint64_t deviceNumbers[] = {
+        (low & 0xffu) | (high << 8) | ((low & ~std::uint64_t{0xff}) << 12), // the kernel's encoding for user space
+        (high << 20) | low,                                                  // the kernel's own
+        makedev(major, minor),                                               // the C library's
+    };
+    if (value == 0 || std::find(std::begin(deviceNumbers), std::end(deviceNumbers), value) != std::end(deviceNumbers))
+        return std::nullopt;
+    return QStringLiteral("fsid:%1%2").arg(id[0], 8, 16, QLatin1Char('0')).arg(id[1], 8, 16, QLatin1Char('0'));
+}
+
+// The file system holding folder (which lies in mount), as the kernel tells
+// it; nullopt when it tells nothing that lasts.
+std::optional<FilesystemKey> keyFromKernel(const KernelVolumeQuery& kernel, const MountEntry& mount,
+                                           const QString& folder)
+{
+    if (!kernel)
+        return std::nullopt;
+    const KernelVolumeFacts facts = kernel(folder);
+    FilesystemKey fs;
+    const QByteArray type = blkidTypeOfMount(mount.fsType);
+    fs.type = QString::fromUtf8(type);
+    fs.label = facts.label;
+    // The UUID libblkid would have read from the device, so the folder is the
+    // same disk whether or not the device can be read.
+    const QByteArray uuid = uuidTextFromKernel(type, facts.uuid);
+    if (const auto serial = filesystemSerialFromUuid(type, uuid); !uuid.isEmpty() && serial) {
+        fs.key = QString::fromLatin1(uuid);
+        fs.rootSerial = *serial;
+        fs.rootSerialDerived = !hasOwnSerial(fs.type);
+        return fs;
+    }
+    // An older kernel tells no UUID; the file system's id stands in, as an
+    // identity of its own that the UUID rule never gives.
+    if (const auto key = filesystemIdKey(facts.filesystemId, mount.major, mount.minor)) {
+        fs.key = *key;
+        fs.rootSerial = 0;
+        fs.rootSerialDerived = true;
+        return fs;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,7 +163,10 @@ std::int32_t freshSerial(const QString& identity, const std::function<bool(std::
     }
 }
 
-FolderIdentifier::FolderIdentifier(QString systemRoot) : m_systemRoot(std::move(systemRoot)), m_devices(m_systemRoot) {}
+FolderIdentifier::FolderIdentifier(QString systemRoot, KernelVolumeQuery kernel)
+    : m_systemRoot(std::move(systemRoot)), m_devices(m_systemRoot), m_kernel(std::move(kernel))
+{
+}
 
 std::vector<QString> FolderIdentifier::mountedRoots() const
 {
@@ -193,15 +250,22 @@ FolderIdentity FolderIdentifier::identify(const QString& folder) const
                 probed.label = recorded.label;
             }
         }
+        if (probed.outcome == SerialOutcome::CannotOpen) {
+            if (std::optional<FilesystemKey> told = keyFromKernel(m_kernel, *mount, canonical)) {
+                fs = *told;
+                probed.outcome = SerialOutcome::Read;
+            }
+        } else if (probed.outcome == SerialOutcome::Read) {
+            fs.type = probed.type;
+            fs.key = QString::fromUtf8(probed.uuid);
+            fs.label = probed.label;
+            fs.rootSerial = probed.serial;
+            fs.rootSerialDerived = !hasOwnSerial(probed.type);
+        }
         if (probed.outcome != SerialOutcome::Read) {
             result.reason = probed.reason;
             return result;
         }
-        fs.type = probed.type;
-        fs.key = QString::fromUtf8(probed.uuid);
-        fs.label = probed.label;
-        fs.rootSerial = probed.serial;
-        fs.rootSerialDerived = !hasOwnSerial(probed.type);
     }
 
     result.identity = fs.type + QLatin1Char(' ') + fs.key + QLatin1Char(' ') + result.relativePath;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/KernelVolumeFacts.h"
 #include "reader/LinuxBlockDevices.h"
 
 #include <QByteArray>
@@ -43,12 +44,18 @@ struct FolderIdentity {
 // read through the block device (or a loop device's backing image); when
 // the device cannot be opened (only the disk group may read it), the values
 // the device manager recorded when it probed the same boot sector with
-// libblkid stand in, and without those the reason says why the device
-// cannot be read. A file system with no lasting identity (tmpfs, overlay,
-// proc, ...) is not found.
+// libblkid stand in. Without those, the kernel is asked through the folder
+// itself (`kernel`): the UUID it tells (Linux 6.9 and later) is taken as
+// libblkid's, giving the same identity and serial as a readable device
+// would; where it tells none, the file system id statfs gives serves as an
+// identity of its own kind ("ext4 fsid:24bd63e133016761 /", its serial
+// derived) unless it is 0 or the device's number. Only then does the reason
+// say why the device cannot be read. A file system with no lasting identity
+// (tmpfs, overlay, proc, ...) is not found.
 class FolderIdentifier {
 public:
-    explicit FolderIdentifier(QString systemRoot = QStringLiteral("/"));
+    explicit FolderIdentifier(QString systemRoot = QStringLiteral("/"),
+                              KernelVolumeQuery kernel = askKernelAboutVolume);
 
     FolderIdentity identify(const QString& folder) const;
 
@@ -59,6 +66,7 @@ public:
 private:
     QString m_systemRoot;
     LinuxBlockDevices m_devices;
+    KernelVolumeQuery m_kernel;
 };
 
 // A serial hashed from text: the first 4 bytes, big-endian, of the SHA-1 of

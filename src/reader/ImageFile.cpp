@@ -1,6 +1,7 @@
 #include "reader/ImageFile.h"
 
 #include "reader/DeviceSectors.h"
+#include "reader/FilesystemSerial.h"
 #include "reader/ImageBlocks.h"
 #include "reader/ImageIsoTree.h"
 #include "reader/ImageUdfTree.h"
@@ -218,8 +219,17 @@ DiskImageOpening openDiskImage(const QString& path)
         identity = readIsoVolume(reader, 0);
     if (!identity && hasUdfRecognitionSequence(reader, 0) && readUdfLayout(reader, 0).writtenInIncrements)
         return refused(path, QStringLiteral("is an incrementally written UDF disc, which is not supported"));
-    if (!identity)
+    if (!identity) {
+        // The UDF library reads 2048-byte blocks only; a UDF volume with
+        // blocks of another size (mkudffs's default for a plain file is 512)
+        // is named for what it is rather than called no file system at all.
+        if (const auto blockSize = udfBlockSize(path); blockSize && *blockSize != static_cast<std::uint32_t>(kSectorSize)) {
+            return refused(path, QStringLiteral("holds a UDF file system with %1-byte blocks, which this program "
+                                                "cannot read")
+                                     .arg(*blockSize));
+        }
         return refused(path, QStringLiteral("is not a disk image: it holds neither an ISO 9660 nor a UDF file system"));
+    }
     // As the drive layer does: serial 0 would read as "no volume".
     if (identity->serial == 0)
         identity->serial = 1;

@@ -150,6 +150,29 @@ TEST_F(AddImage, FileThatIsNoImageIsNamedInTheMessageAndNothingIsAdded)
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
 }
 
+// A UDF image with 512-byte blocks (mkudffs's default for a plain file) was
+// called no disk image at all; the window names the block size it cannot read.
+TEST_F(AddImage, UdfImageWithSmallBlocksIsRefusedForItsBlockSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mkudffs")).isEmpty())
+        GTEST_SKIP() << "mkudffs (udftools) is not installed";
+    const QString image = m_files.filePath(QStringLiteral("d.udf"));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20 * 1024 * 1024));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkudffs"), {image}), 0);
+
+    m_prompter.fileAnswer = image;
+    m_window->addImageAction()->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.shown.size(), std::size_t{2}, 30000);
+    EXPECT_EQ(m_prompter.shown[1].text,
+              image + QStringLiteral(" holds a UDF file system with 512-byte blocks, which this program cannot read."));
+    EXPECT_EQ(m_prompter.shown[1].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 0);
+}
+
 // Opening a large image used to run on the window's thread: the window
 // neither painted nor answered until the image was open. Now the window
 // goes on handling events, busy (status line, inner area disabled), and a

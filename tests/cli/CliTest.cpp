@@ -361,6 +361,26 @@ TEST_F(Cli, BadInputIsRefusedAndLeavesTheCatalogueUnchanged)
     EXPECT_EQ(cli({QStringLiteral("list"), QStringLiteral("--json")}).out, before);
 }
 
+// An image of UDF with 512-byte blocks was said to hold no file system at
+// all; the command line names the block size it cannot read.
+TEST_F(Cli, UdfImageWithSmallBlocksIsRefusedForItsBlockSize)
+{
+    if (!haveTool("mkudffs"))
+        GTEST_SKIP() << "mkudffs (udftools) is not installed";
+    const QString image = m_dir.filePath(QStringLiteral("d.udf"));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20 * 1024 * 1024));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkudffs"), {image}), 0);
+    const CliRun run = cli({QStringLiteral("add"), image});
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_TRUE(run.err.contains(image + QStringLiteral(" holds a UDF file system with 512-byte blocks, which this "
+                                                        "program cannot read.")))
+        << run.err.toStdString();
+    EXPECT_TRUE(disks().isEmpty());
+}
+
 // A folder's serial comes from the file system it lies on: the same folder
 // is the same disk the next time, and a folder on a file system with nothing
 // lasting to know it by is refused with the reason and the way out.

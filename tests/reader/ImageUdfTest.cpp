@@ -219,3 +219,43 @@ TEST(IncrementalUdf, IsRefusedAsAnIncrementallyWrittenDisc)
                                                                                               << opening.error.toStdString();
     }
 }
+
+// A UDF image with 512-byte blocks (what mkudffs makes in a plain file by
+// default) was refused as holding "neither an ISO 9660 nor a UDF file
+// system". The UDF library reads 2048-byte blocks only: an image with blocks
+// of any other size is refused with that size named.
+TEST(UdfBlockSizes, OnlyTwoKilobyteBlocksAreReadAndOtherSizesAreNamed)
+{
+    if (!haveTool("mkudffs"))
+        GTEST_SKIP() << "mkudffs (udftools) is not installed";
+    QTemporaryDir dir;
+    const struct {
+        int blockSize;
+        QStringList options; // the default, 512, takes none
+    } cases[] = {
+        {512, {}},
+        {1024, {QStringLiteral("--blocksize=1024")}},
+        {2048, {QStringLiteral("--blocksize=2048")}},
+        {4096, {QStringLiteral("--blocksize=4096")}},
+    };
+    for (const auto& c : cases) {
+        const QString image = dir.filePath(QStringLiteral("d%1.udf").arg(c.blockSize));
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20 * 1024 * 1024));
+        }
+        ASSERT_FALSE(makeImage(QStringLiteral("mkudffs"), QStringList(c.options) << image, image).isEmpty())
+            << c.blockSize;
+        const DiskImageOpening opening = openDiskImage(image);
+        if (c.blockSize == 2048) {
+            ASSERT_TRUE(opening.image) << opening.error.toStdString();
+            EXPECT_EQ(opening.image->fileSystem, QStringLiteral("UDF"));
+            continue;
+        }
+        EXPECT_FALSE(opening.image) << c.blockSize;
+        EXPECT_EQ(opening.error, QStringLiteral("%1 holds a UDF file system with %2-byte blocks, which this program "
+                                                "cannot read.")
+                                     .arg(image)
+                                     .arg(c.blockSize));
+    }
+}
