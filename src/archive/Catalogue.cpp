@@ -745,19 +745,10 @@ namespace {
 // when given, tells whether every piece of the term is in many names.
 QString nameIndexExpression(Database& db, const QString& term, bool* common = nullptr)
 {
-    const QList<uint> characters = term.toUcs4();
-    if (characters.size() < 3)
+    // Rows holding every piece of the term are candidates.
+    const std::vector<std::string> pieces = quotedIndexPieces(term.toStdString());
+    if (pieces.empty())
         return {};
-    // Every three-character piece of the term, each quoted so nothing in
-    // it is read as query syntax; rows holding them all are candidates.
-    std::vector<std::string> pieces;
-    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
-        QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
-        piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        std::string quoted = '"' + piece.toStdString() + '"';
-        if (std::find(pieces.begin(), pieces.end(), quoted) == pieces.end())
-            pieces.push_back(std::move(quoted));
-    }
     return QString::fromStdString(nameIndexMatch(db.handle(), pieces, common));
 }
 

@@ -1,5 +1,8 @@
 #include "archive/NameIndexPieces.h"
 
+#include "archive/TerminalText.h"
+
+#include <algorithm>
 #include <cstdint>
 
 namespace orvandel {
@@ -40,6 +43,32 @@ std::vector<std::string> rarePieces(sqlite3* db, const std::vector<std::string>&
 }
 
 } // namespace
+
+std::vector<std::string> quotedIndexPieces(std::string_view utf8)
+{
+    // Where each character starts. A byte that starts no valid sequence
+    // counts as one character: a term never holds one, and every
+    // candidate's name is checked after the index anyway.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < utf8.size();) {
+        starts.push_back(at);
+        at += std::max<std::size_t>(utf8SequenceAt(utf8, at), 1);
+    }
+    starts.push_back(utf8.size());
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i + 3 < starts.size(); ++i) {
+        std::string piece = "\"";
+        for (const char c : utf8.substr(starts[i], starts[i + 3] - starts[i])) {
+            if (c == '"')
+                piece += '"';
+            piece += c;
+        }
+        piece += '"';
+        if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
+            pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
 
 std::string nameIndexMatch(sqlite3* db, const std::vector<std::string>& pieces, bool* common)
 {

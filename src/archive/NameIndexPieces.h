@@ -3,9 +3,20 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvandel {
+
+// A literal text's pieces for the name index (FileNames, trigram): each run
+// of three characters of the UTF-8 text, first occurrences only, in order,
+// each written as an FTS5 string (between double quotes, a double quote
+// inside doubled), so that every character of a name a user types, quotes,
+// "%", "_", "'", brackets and words such as AND or NEAR alike, is asked for
+// as itself and nothing reads as index syntax. None for a text shorter than
+// three characters. The catalogue's search, its queries and the command
+// line's front all take their pieces from here, so they ask the index alike.
+std::vector<std::string> quotedIndexPieces(std::string_view utf8);
 
 // The MATCH expression for a term's pieces (each already quoted): the pieces
 // worth asking the name index (FileNames) for, joined by AND. Asking for every piece makes the index read each

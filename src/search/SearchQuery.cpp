@@ -1,5 +1,6 @@
 #include "search/SearchQuery.h"
 
+#include "archive/NameIndexPieces.h"
 #include "archive/Schema.h"
 #include "search/SearchTerm.h"
 
@@ -397,17 +398,12 @@ std::optional<QString> readFilter(const QString& name, const QString& value, con
         .arg(name + QLatin1Char(':'));
 }
 
-// The name index's pieces of a literal text: each three characters, quoted
-// so that nothing in them reads as index syntax.
+// The name index's pieces of a literal text, quoted as the index reads them.
 QStringList indexPieces(QStringView literal)
 {
-    const QList<uint> characters = literal.toUcs4();
     QStringList pieces;
-    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
-        QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
-        piece.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        pieces << QLatin1Char('"') + piece + QLatin1Char('"');
-    }
+    for (const std::string& piece : quotedIndexPieces(literal.toString().toStdString()))
+        pieces << QString::fromStdString(piece);
     return pieces;
 }
 

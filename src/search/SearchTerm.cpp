@@ -6,10 +6,7 @@ namespace orvandel {
 
 QString cleanSearchTerm(const QString& typed)
 {
-    QString cleaned = typed;
-    for (QChar removed : {QLatin1Char('%'), QLatin1Char('_'), QLatin1Char('\''), QLatin1Char('"')})
-        cleaned.remove(removed);
-    return trimSpaces(cleaned);
+    return trimSpaces(typed);
 }
 
 bool isSearchableTerm(const QString& cleaned)

@@ -164,7 +164,7 @@ TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->searchBox()->setFocus();
-    find(QStringLiteral("  a%.m_p3 "));
+    find(QStringLiteral("  a.mp3 "));
     EXPECT_EQ(window->searchBox()->text(), QStringLiteral("a.mp3"));
     ASSERT_EQ(window->resultModel()->count(), 2);
     EXPECT_EQ(result(0).data(ResultListModel::KeyRole).toString(), diskA + QStringLiteral("\\Music\\a.mp3"));
@@ -188,7 +188,7 @@ TEST_F(Browse, ShortTermKeepsThePreviousResults)
 {
     find(QStringLiteral("mp3"));
     ASSERT_EQ(window->resultModel()->count(), 3);
-    find(QStringLiteral("a'b"));
+    find(QStringLiteral(" ab  "));
     EXPECT_EQ(window->statusLine()->text(),
               QStringLiteral("Please Fill in some parts of search term, more than 2 characters."));
     EXPECT_EQ(window->resultModel()->count(), 3);

@@ -10,6 +10,7 @@
 #include "archive/Schema.h"
 #include "archive/Sqlite.h"
 #include "archive/VisibleText.h"
+#include "support/LiteralNameCases.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>
@@ -89,7 +90,9 @@ protected:
              file(QStringLiteral("\\Gra\u017Fs report.txt"), 4),
              // Names a terminal would act on.
              file(QStringLiteral("\\evil\x1b[31m report.txt"), 5), file(QStringLiteral("\\report\u202Etxt.exe"), 6),
-             file(QStringLiteral("\\\u65E5\u672C report \u8A9E.txt"), 7, QStringLiteral("14/03/2009 12:01:00"))});
+             file(QStringLiteral("\\\u65E5\u672C report \u8A9E.txt"), 7, QStringLiteral("14/03/2009 12:01:00")),
+             // Characters the search once took out of every term.
+             file(QStringLiteral("\\Reports\\it's 100%_\"final\" report.txt"), 10)});
         m_catalogue.addDisk(12, QStringLiteral("SECOND"), QStringLiteral("Backups"),
                             {file(QStringLiteral("\\REPORT.TXT"), 8), file(QStringLiteral("\\a b c d.txt"), 9)});
         m_catalogue.close();
@@ -108,6 +111,10 @@ TEST_F(CliFront, AnswersAsTheFullProgramDoes)
         {QStringLiteral("search"), QStringLiteral("report")},
         {QStringLiteral("search"), QStringLiteral("REPORT")},
         {QStringLiteral("search"), QStringLiteral("  re%po_rt'  ")},
+        {QStringLiteral("search"), QStringLiteral("it's")},
+        {QStringLiteral("search"), QStringLiteral("%_\"")},
+        {QStringLiteral("search"), QStringLiteral("\"FINAL\" rep")},
+        {QStringLiteral("search"), QStringLiteral("100% ")},
         {QStringLiteral("search"), QStringLiteral("kelvin")},
         {QStringLiteral("search"), QStringLiteral("grass")},
         {QStringLiteral("search"), QStringLiteral("b c")},
@@ -141,6 +148,10 @@ TEST_F(CliFront, AnswersAsTheFullProgramDoes)
     EXPECT_TRUE(hits.out.contains("\\Re/7F\xEF\xBF\xBDport.txt\t5\t")) << hits.out.toStdString();
     EXPECT_TRUE(hits.out.contains("\\\xE2\x82\xACREPORT\xEF\xBF\xBD\t6\t1\xEF\xBF\xBD\n")) << hits.out.toStdString();
     EXPECT_FALSE(hits.out.contains("removed disk"));
+    const Answer quoted = run(front(), {QStringLiteral("--archive"), archive, QStringLiteral("search"),
+                                        QStringLiteral("\"final\" report")});
+    EXPECT_EQ(quoted.exit, 0);
+    EXPECT_TRUE(quoted.out.contains("\\Reports\\it's 100%_\"final\" report.txt\t10\t")) << quoted.out.toStdString();
 }
 
 // Without the full program beside it, the front still answers a plain
@@ -253,6 +264,39 @@ TEST(CliFrontDefaultCatalogue, IsTheOneTheFullProgramUses)
                                  {QStringLiteral("search"), QStringLiteral("default")}, environment);
         EXPECT_EQ(found.exit, 0) << found.err.toStdString();
         EXPECT_TRUE(found.out.contains("\\default catalogue.txt")) << found.out.toStdString();
+    }
+}
+
+// Both programs took every "%", "_", "'" and double quote out of the term,
+// so my_file found nothing beside my_file.txt; the front, which answers a
+// plain term itself, must look for each character as the full program does,
+// a double quote too, which the name index reads only when it is doubled.
+TEST(CliFrontCharacters, BothProgramsFindEachCharacterAsItself)
+{
+    TempCatalogue catalogue;
+    catalogue.addDisk(1, QStringLiteral("LITERAL"), QString(), orvandel::testing::literalNameEntries());
+    catalogue.close();
+    // Alone, the front cannot hand a plain term over: its answer is its own.
+    QTemporaryDir alone;
+    const QString loneFront = alone.filePath(QStringLiteral("orvandel-cli"));
+    ASSERT_TRUE(QFile::copy(front(), loneFront));
+    for (const orvandel::testing::LiteralNameCase& c : orvandel::testing::kLiteralNameCases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        const QStringList arguments{QStringLiteral("--archive"), catalogue.path(), QStringLiteral("search"),
+                                    QStringLiteral(" ") + typed + QStringLiteral(" ")};
+        const Answer full = run(fullProgram(), arguments);
+        EXPECT_EQ(full.exit, c.names.empty() ? 1 : 0) << full.err.toStdString();
+        QStringList names;
+        for (const QByteArray& line : full.out.split('\n')) {
+            if (!line.isEmpty())
+                names << orvandel::testing::nameOfPath(QString::fromUtf8(line).section(QLatin1Char('\t'), 1, 1));
+        }
+        names.sort();
+        EXPECT_EQ(names, c.sortedNames());
+        const bool query = typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?')) ||
+                           typed.contains(QLatin1Char(':'));
+        EXPECT_EQ(run(query ? front() : loneFront, arguments), full);
     }
 }
 

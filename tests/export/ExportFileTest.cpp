@@ -3,6 +3,7 @@
 // JSON documents.
 
 #include "export/Exporter.h"
+#include "support/LiteralNameCases.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>
@@ -145,6 +146,29 @@ TEST(ExportFile, CliWritesToTheNamedFileWithTheByteOrderMarkAsked)
                                           QStringLiteral("--format"), QStringLiteral("html")});
     ASSERT_EQ(page.exit, 0) << page.err.toStdString();
     EXPECT_TRUE(page.out.contains("a &lt;b&gt;.mp3"));
+}
+
+// export --search took every "%", "_", "'" and double quote out of its term
+// as Find did, so it exported the wrong names or none.
+TEST(ExportFile, CliSearchExportFindsEachCharacterAsItself)
+{
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("LITERAL"), QString(), literalNameEntries());
+    temp.close();
+    for (const LiteralNameCase& c : kLiteralNameCases) {
+        SCOPED_TRACE(c.typed);
+        const CliRun run = cli(temp.path(), {QStringLiteral("export"), QStringLiteral("--search"),
+                                             QString::fromUtf8(c.typed), QStringLiteral("--format"),
+                                             QStringLiteral("json")});
+        ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+        QStringList names;
+        for (const QJsonValue& disk : QJsonDocument::fromJson(run.out).array()) {
+            for (const QJsonValue& entry : disk[QStringLiteral("files")].toArray())
+                names << entry[QStringLiteral("name")].toString();
+        }
+        names.sort();
+        EXPECT_EQ(names, c.sortedNames());
+    }
 }
 
 TEST(ExportFile, CliRefusesWhatItCannotExport)

@@ -265,7 +265,7 @@ TEST(ExportRoundTrip, SearchExportHoldsFindsRowsGroupedByDisk)
 {
     Fixture fixture;
     const QJsonArray disks =
-        QJsonDocument::fromJson(fixture.exported(ExportScope::search(QStringLiteral("'do%c")), ExportFormat::Json))
+        QJsonDocument::fromJson(fixture.exported(ExportScope::search(QStringLiteral(" doc ")), ExportFormat::Json))
             .array();
     // Both disks hold a name with "doc": the hostile disk its two folders'
     // "Docs", the plain one "docs.txt".

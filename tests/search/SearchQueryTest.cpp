@@ -1,8 +1,10 @@
+#include "archive/InsideRecords.h"
 #include "search/SearchQuery.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 #include "search/StoredDate.h"
 
+#include "support/LiteralNameCases.h"
 #include "support/TempCatalogue.h"
 
 #include <QRegularExpression>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace orvandel;
 using namespace orvandel::testing;
@@ -90,13 +93,14 @@ TEST_F(SearchQueryTable, EachTermFindsItsHitsOrSaysWhatIsWrong)
         {"day beach", {}},
         {"day beach", {"beach day.mp4"}, nullptr, true},
         {"ay b", {"beach day.mp4"}, nullptr, true},
-        {" a'b ", {}, "more than 2 characters"},
+        {" a'b ", {}},
+        {" ab ", {}, "more than 2 characters"},
         {"img", {"IMG12345.JPG", "IMG1234.JPG", "IMG_5678.JPG"}},
         // Wildcards match the whole name.
         {"*.jpg", {"IMG12345.JPG", "IMG1234.JPG", "IMG_5678.JPG"}},
         {"IMG????.JPG", {"IMG1234.JPG"}},
-        // Cleaning takes the underscore out of a query as out of any term.
-        {"IMG_????.JPG", {"IMG1234.JPG"}},
+        // An underscore is itself, in a query as in any term.
+        {"IMG_????.JPG", {"IMG_5678.JPG"}},
         {"IMG?????.JPG", {"IMG12345.JPG", "IMG_5678.JPG"}},
         {"img*", {"IMG12345.JPG", "IMG1234.JPG", "IMG_5678.JPG"}},
         {"*img", {}},
@@ -144,7 +148,9 @@ TEST_F(SearchQueryTable, EachTermFindsItsHitsOrSaysWhatIsWrong)
         // Hostile text is matched as text and never changes what is run.
         {"*drop* *;--* table", {"it's 100% _odd; DROP TABLE Files;--.mp3"}},
         {"*100%*odd*", {"it's 100% _odd; DROP TABLE Files;--.mp3"}},
-        {"it's*", {}},
+        {"it's*", {"it's 100% _odd; DROP TABLE Files;--.mp3"}},
+        {"it's 100% _odd", {"it's 100% _odd; DROP TABLE Files;--.mp3"}},
+        {"its", {}},
         {"' OR 1=1 --", {}},
         {"\" OR \"\"=\" *", {}},
         {"*) OR (* NEAR(a b)*", {}},
@@ -195,6 +201,77 @@ TEST_F(SearchQueryTable, EachTermFindsItsHitsOrSaysWhatIsWrong)
     EXPECT_EQ(disks.size(), 3u);
     EXPECT_EQ(searchText(&m_temp.catalogue(), QStringLiteral("*")).refusal.isEmpty(), false);
     EXPECT_EQ(searchText(&m_temp.catalogue(), QStringLiteral("type:file")).hits.size(), 12u);
+}
+
+// Find took every "%", "_", "'" and double quote out of the term and of
+// queries, so my_file found nothing beside my_file.txt and IMG_????.JPG
+// found IMG1234.JPG instead of IMG_5678.JPG.
+TEST(SearchLiteralCharacters, EachCharacterIsLookedForAsItself)
+{
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("LITERAL"), QString(), literalNameEntries());
+    for (const LiteralNameCase& c : kLiteralNameCases) {
+        SCOPED_TRACE(c.typed);
+        const QString term = cleanSearchTerm(QStringLiteral("  ") + QString::fromUtf8(c.typed) + QStringLiteral(" "));
+        EXPECT_EQ(term, QString::fromUtf8(c.typed)) << "only the spaces at either end go";
+        const SearchRun run = searchText(&temp.catalogue(), term);
+        ASSERT_TRUE(run.searched) << run.refusal.toStdString();
+        QStringList names;
+        std::vector<std::int64_t> ids;
+        for (const SearchHit& hit : run.hits) {
+            names << hit.entry.name;
+            ids.push_back(hit.entry.id);
+        }
+        names.sort();
+        EXPECT_EQ(names, c.sortedNames());
+        // The result list fills from the brief rows and the stored bytes,
+        // whose name test is another: they must find the same entries.
+        std::vector<std::int64_t> briefIds;
+        EXPECT_TRUE(searchText(&temp.catalogue(), term, {}, [&](const HitBrief& hit) { briefIds.push_back(hit.id); })
+                        .searched);
+        EXPECT_EQ(briefIds, ids);
+        std::vector<std::int64_t> byteIds;
+        EXPECT_TRUE(searchText(&temp.catalogue(), term, {}, [&](const HitBytes& hit) { byteIds.push_back(hit.id); })
+                        .searched);
+        EXPECT_EQ(byteIds, ids);
+    }
+}
+
+// A media detail filter is a LIKE pattern: "%" and "_" in its text must
+// match only themselves, not any run or any one character.
+TEST(SearchLiteralCharacters, DetailFiltersMatchPercentAndUnderscoreAsThemselves)
+{
+    const auto byArtist = [](const char* path, const char* artist) {
+        NewEntry entry = file(QString::fromUtf8(path), 1);
+        auto inside = std::make_shared<EntryInside>();
+        inside->details = MediaDetails{};
+        inside->details->artist = QString::fromUtf8(artist);
+        entry.inside = std::move(inside);
+        return entry;
+    };
+    TempCatalogue temp;
+    temp.addDisk(1, QStringLiteral("MUSIC"), QString(),
+                 {byArtist("\\one.mp3", "AC_DC"), byArtist("\\two.mp3", "ACxDC"), byArtist("\\three.mp3", "100% Hits"),
+                  byArtist("\\four.mp3", "1000 Hits"), byArtist("\\five.mp3", "back\\slash")});
+    const struct {
+        const char* typed;
+        QStringList names;
+    } cases[] = {
+        {"artist:ac_dc", {QStringLiteral("one.mp3")}},
+        {"artist:100%", {QStringLiteral("three.mp3")}},
+        {"artist:%", {QStringLiteral("three.mp3")}},
+        {"artist:k\\s", {QStringLiteral("five.mp3")}},
+        {"artist:acdc", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const SearchRun run = searchText(&temp.catalogue(), cleanSearchTerm(QString::fromUtf8(c.typed)));
+        ASSERT_TRUE(run.searched) << run.refusal.toStdString();
+        QStringList names;
+        for (const SearchHit& hit : run.hits)
+            names << hit.entry.name;
+        EXPECT_EQ(names, c.names);
+    }
 }
 
 // A plain term must find exactly Find's rows in Find's order: the query path may never take it over.

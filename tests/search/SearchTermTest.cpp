@@ -4,18 +4,22 @@
 
 using namespace orvandel;
 
-TEST(SearchTerm, RemovesWildcardsAndQuotesThenOuterSpaces)
+// The term lost every "%", "_", "'" and double quote, so names holding them
+// could not be found as typed.
+TEST(SearchTerm, KeepsEveryCharacterAndTakesOnlyTheOuterSpaces)
 {
-    EXPECT_EQ(cleanSearchTerm(QStringLiteral("  a%b_c  ")), QStringLiteral("abc"));
-    EXPECT_EQ(cleanSearchTerm(QStringLiteral("it's")), QStringLiteral("its"));
-    EXPECT_EQ(cleanSearchTerm(QStringLiteral("\"best of\"")), QStringLiteral("best of"));
-    EXPECT_EQ(cleanSearchTerm(QStringLiteral(" %_'\" ")), QString());
+    EXPECT_EQ(cleanSearchTerm(QStringLiteral("  a%b_c  ")), QStringLiteral("a%b_c"));
+    EXPECT_EQ(cleanSearchTerm(QStringLiteral("it's")), QStringLiteral("it's"));
+    EXPECT_EQ(cleanSearchTerm(QStringLiteral("\"best of\"")), QStringLiteral("\"best of\""));
+    EXPECT_EQ(cleanSearchTerm(QStringLiteral(" %_'\" ")), QStringLiteral("%_'\""));
     EXPECT_EQ(cleanSearchTerm(QStringLiteral("[x]*?#")), QStringLiteral("[x]*?#"));
+    EXPECT_EQ(cleanSearchTerm(QStringLiteral("   ")), QString());
 }
 
 TEST(SearchTerm, NeedsMoreThanTwoCharacters)
 {
-    EXPECT_FALSE(isSearchableTerm(cleanSearchTerm(QStringLiteral("a'b"))));
+    EXPECT_TRUE(isSearchableTerm(cleanSearchTerm(QStringLiteral("a'b"))));
+    EXPECT_FALSE(isSearchableTerm(cleanSearchTerm(QStringLiteral(" ab "))));
     EXPECT_FALSE(isSearchableTerm(QString()));
     EXPECT_TRUE(isSearchableTerm(QStringLiteral("abc")));
 }

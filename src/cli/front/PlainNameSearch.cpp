@@ -2,25 +2,9 @@
 
 #include "archive/NameIndexPieces.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace orvandel {
 
 namespace {
-
-// The term's three-character pieces, each quoted for the name index, first
-// occurrences only.
-std::vector<std::string> termPieces(std::string_view term)
-{
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0; at + 3 <= term.size(); ++at) {
-        std::string piece = '"' + std::string(term.substr(at, 3)) + '"';
-        if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
-            pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
 
 class Statement {
 public:
@@ -44,7 +28,7 @@ private:
 
 bool searchPlainTerm(sqlite3* db, std::string_view term, const std::function<void(const PlainHit&)>& onHit)
 {
-    const std::string match = nameIndexMatch(db, termPieces(term));
+    const std::string match = nameIndexMatch(db, quotedIndexPieces(term));
     Statement query(db, "SELECT f.Name, c.CDID, f.Date, f.FullPath, f.Type, f.Size FROM FileNames "
                         "JOIN Files f ON f.ID = FileNames.rowid JOIN CDs c ON c.CDID = f.CDID "
                         "WHERE FileNames MATCH ? ORDER BY FileNames.rowid");

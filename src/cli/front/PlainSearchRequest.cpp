@@ -20,19 +20,14 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-// As cleanSearchTerm(): the characters the search never sees, then the
-// spaces at either end.
+// As cleanSearchTerm(): the spaces at either end go, every other character
+// stays and is looked for as itself.
 std::string cleanedTerm(std::string_view typed)
 {
-    std::string cleaned;
-    for (const char c : typed) {
-        if (c != '%' && c != '_' && c != '\'' && c != '"')
-            cleaned += c;
-    }
-    const std::size_t first = cleaned.find_first_not_of(' ');
-    if (first == std::string::npos)
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos)
         return {};
-    return cleaned.substr(first, cleaned.find_last_not_of(' ') - first + 1);
+    return std::string(typed.substr(first, typed.find_last_not_of(' ') - first + 1));
 }
 
 bool isPlainAsciiTerm(std::string_view term)
