@@ -7,11 +7,14 @@
 #include "app/InsideOptionsMenu.h"
 #include "app/frmMain.h"
 #include "reader/DiskScan.h"
+#include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +26,9 @@
 #include <gtest/gtest.h>
 
 using namespace orvandel;
+using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::answerLabelDialog;
 using orvandel::testing::TempCatalogue;
 
 namespace {
@@ -166,4 +171,33 @@ TEST_F(Inside, OptionsChooseWhatTheWalkReadsAndAreRemembered)
     EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("mnuLookInsideNever"))->isChecked());
     EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("mnuReadDetails"))->isChecked());
     QSettings().remove(QStringLiteral("Options"));
+}
+
+// Adding a disk reported a link named like an archive as an archive that
+// could not be read, and stored a member 32,000 folders deep as a row per
+// folder; the status line names the archive read in part instead.
+TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
+{
+    QSettings().remove(QStringLiteral("Options"));
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                QStringLiteral("import sys, zipfile\n"
+                                                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                               "    z.writestr('c/' * 32000 + 'out.txt', 'x')\n"
+                                                               "    z.writestr('kept.txt', 'x')\n"),
+                                                root + QStringLiteral("deep.zip")}));
+    ASSERT_TRUE(QFile::link(QStringLiteral("deep.zip"), root + QStringLiteral("deep-1.0.jar")));
+    TempCatalogue temp;
+    temp.close();
+    FakeDrives drives;
+    drives.drives = {root};
+    drives.volumes[root] = {77, QStringLiteral("DEEP")};
+    RecordingPrompter prompter;
+    frmMain window(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter, .drives = &drives});
+    window.buildDriveEntries();
+    answerLabelDialog(QString());
+    window.addDiskFromDrive(0);
+    EXPECT_EQ(window.statusLine()->text(),
+              QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."));
 }
