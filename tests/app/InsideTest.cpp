@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -195,9 +196,23 @@ TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
     drives.volumes[root] = {77, QStringLiteral("DEEP")};
     RecordingPrompter prompter;
     frmMain window(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter, .drives = &drives});
-    window.buildDriveEntries();
-    answerLabelDialog(QString());
-    window.addDiskFromDrive(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // F2 opens the drive pop-up; a click on the drive asks for a label.
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, poll] {
+        if (!window.driveMenu()->isVisible())
+            return;
+        poll->deleteLater();
+        QTest::mouseClick(window.driveMenu(), Qt::LeftButton, {},
+                          window.driveMenu()->actionGeometry(window.driveActions().at(0)).center());
+        answerLabelDialog(QStringLiteral("deep"));
+    });
+    poll->start(10);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.diskTree()->topLevelItemCount(), 1, 60000);
+    EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(window.statusLine()->text(),
-              QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."));
+              QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."))
+        << window.statusLine()->text().toStdString();
 }
