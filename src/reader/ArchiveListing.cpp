@@ -4,7 +4,7 @@
 #include "reader/ListDir.h"
 #include "reader/NameEndings.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -71,16 +71,23 @@ QString memberName(QByteArrayView bytes)
     return nameFromNative(bytes);
 }
 
+// The escape of "/" added to a file's name when a folder takes the name.
+const QLatin1String kAsideEnding("/2F");
+
 class Lister {
 public:
     Lister(const ArchiveLimits& limits, ArchiveListing& listing) : m_limits(limits), m_listing(listing) {}
 
     // Lists the archive open in reader into the listing, below holder (empty
-    // for the outer archive). False when its list cannot be read to its end.
+    // for the outer archive). False when its list cannot be read to its end;
+    // true, with the listing marked, when a bound cut it short.
     bool list(archive* reader, const QString& holder, int depth)
     {
+        const qsizetype holderNames = holder.isEmpty() ? 0 : holder.count(QLatin1Char('\\')) + 1;
         archive_entry* entry = nullptr;
         for (;;) {
+            if (m_listing.pathTextSpent)
+                return true;
             const int rc = archive_read_next_header(reader, &entry);
             if (rc == ARCHIVE_EOF)
                 return true;
@@ -100,23 +107,40 @@ public:
             }
             if (names.isEmpty())
                 continue;
+            if (holderNames + names.size() > m_limits.maxMemberDepth) {
+                m_listing.membersTooDeep = true;
+                continue;
+            }
             const bool isDirectory = archive_entry_filetype(entry) == AE_IFDIR;
             QString path = holder;
             for (qsizetype i = 0; i + 1 < names.size(); ++i) {
                 path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + names[i];
-                addFolder(path, names[i], holder, nullptr);
+                if (!addFolder(path, names[i], holder, nullptr))
+                    return true;
             }
             path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + names.back();
             if (isDirectory) {
-                addFolder(path, names.back(), holder, entry);
+                if (!addFolder(path, names.back(), holder, entry))
+                    return true;
                 continue;
             }
-            if (m_paths.contains(path))
-                continue;
-            m_paths.insert(path);
+            QString name = names.back();
+            if (const auto found = m_paths.constFind(path); found != m_paths.cend()) {
+                // The same file twice keeps the first; a file whose name
+                // a folder holds already goes beside it.
+                if (!m_listing.members[found.value()].isDirectory)
+                    continue;
+                path += kAsideEnding;
+                name += kAsideEnding;
+                if (m_paths.contains(path))
+                    continue;
+            }
+            if (!spend(path))
+                return true;
+            m_paths.insert(path, m_listing.members.size());
             ArchiveMember member;
             member.path = path;
-            member.name = names.back();
+            member.name = name;
             member.holder = holder;
             member.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
             member.hasModified = archive_entry_mtime_is_set(entry) != 0;
@@ -128,11 +152,29 @@ public:
     }
 
 private:
-    void addFolder(const QString& path, const QString& name, const QString& holder, archive_entry* entry)
+    // Counts path against what the archive may add; false, with the
+    // listing marked, once it would exceed that.
+    bool spend(const QString& path)
     {
-        if (m_paths.contains(path))
-            return;
-        m_paths.insert(path);
+        if (m_pathText + path.size() > m_limits.maxPathText) {
+            m_listing.pathTextSpent = true;
+            return false;
+        }
+        m_pathText += path.size();
+        return true;
+    }
+
+    // False when the folder would exceed what the archive may add.
+    bool addFolder(const QString& path, const QString& name, const QString& holder, archive_entry* entry)
+    {
+        if (const auto found = m_paths.constFind(path); found != m_paths.cend()) {
+            if (m_listing.members[found.value()].isDirectory)
+                return true;
+            moveAside(found.value());
+        }
+        if (!spend(path))
+            return false;
+        m_paths.insert(path, m_listing.members.size());
         ArchiveMember folder;
         folder.path = path;
         folder.name = name;
@@ -143,6 +185,33 @@ private:
             folder.modified = archive_entry_mtime(entry);
         }
         m_listing.members.push_back(folder);
+        return true;
+    }
+
+    // Renames the file member at index, whose name a folder now needs, to
+    // its name with kAsideEnding; a nested archive's members (which follow
+    // it) go along. The new name is free: only a file meeting a folder of
+    // its name gets it, and a name that was a file has never been a folder.
+    void moveAside(std::size_t index)
+    {
+        const QString path = m_listing.members[index].path;
+        const QString aside = path + kAsideEnding;
+        const auto renamed = [&](const QString& below) { return aside + below.mid(path.size()); };
+        const QString inside = path + QLatin1Char('\\');
+        for (std::size_t i = index + 1; i < m_listing.members.size(); ++i) {
+            ArchiveMember& member = m_listing.members[i];
+            if (member.holder != path && !member.holder.startsWith(inside))
+                break;
+            m_paths.remove(member.path);
+            member.path = renamed(member.path);
+            member.holder = renamed(member.holder);
+            m_paths.insert(member.path, i);
+        }
+        ArchiveMember& file = m_listing.members[index];
+        m_paths.remove(path);
+        file.path = aside;
+        file.name += kAsideEnding;
+        m_paths.insert(aside, index);
     }
 
     // Unpacks a member that is an archive itself into memory, within the
@@ -151,7 +220,10 @@ private:
     void listNested(archive* reader, std::size_t index, int depth)
     {
         const ArchiveMember& member = m_listing.members[index];
-        const ArchiveKind kind = archiveKindOfName(member.name);
+        // A file moved aside for a folder of its name is still the archive it was.
+        const ArchiveKind kind = archiveKindOfName(member.name.endsWith(kAsideEnding)
+                                                       ? member.name.chopped(kAsideEnding.size())
+                                                       : member.name);
         if (kind == ArchiveKind::None || (kind == ArchiveKind::Streamed && !m_limits.streamed) || member.size <= 0 ||
             member.size > m_limits.nestedBytes)
             return;
@@ -176,6 +248,8 @@ private:
             return;
         }
         const std::size_t before = m_listing.members.size();
+        const std::int64_t textBefore = m_pathText;
+        const bool tooDeepBefore = m_listing.membersTooDeep;
         Reader nested = newReader(kind);
         bool listed = nested && archive_read_open_memory(nested.get(), bytes.constData(),
                                                          static_cast<std::size_t>(bytes.size())) == ARCHIVE_OK;
@@ -184,6 +258,8 @@ private:
             for (std::size_t i = before; i < m_listing.members.size(); ++i)
                 m_paths.remove(m_listing.members[i].path);
             m_listing.members.resize(before);
+            m_pathText = textBefore;
+            m_listing.membersTooDeep = tooDeepBefore;
             ++m_listing.unreadableNested;
             return;
         }
@@ -192,7 +268,8 @@ private:
 
     const ArchiveLimits& m_limits;
     ArchiveListing& m_listing;
-    QSet<QString> m_paths;
+    QHash<QString, std::size_t> m_paths; // member path → its index in the listing
+    std::int64_t m_pathText = 0;         // characters of the member paths listed so far
 };
 
 ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limits)
@@ -206,6 +283,8 @@ ArchiveListing listOpened(Reader& reader, int opened, const ArchiveLimits& limit
         listing.members.clear();
         listing.members.shrink_to_fit();
         listing.unreadableNested = 0;
+        listing.membersTooDeep = false;
+        listing.pathTextSpent = false;
     }
     return listing;
 }

@@ -1,5 +1,7 @@
 #include "reader/DiskScan.h"
 
+#include "reader/ArchiveListing.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -195,6 +197,33 @@ QString unreadableArchivesClause(std::int64_t archives)
                          : QStringLiteral("%1 archives could not be read; they are stored as plain files.").arg(archives);
 }
 
+// Archives listed only in part, as clauses of the status line naming the
+// bound each one met; empty when there are none.
+QString tooDeepArchivesClause(std::int64_t archives)
+{
+    if (archives == 0)
+        return QString();
+    return archives == 1 ? QStringLiteral("1 archive holds members more than %1 folders deep; they are left out.")
+                               .arg(kMaxMemberDepth)
+                         : QStringLiteral("%1 archives hold members more than %2 folders deep; they are left out.")
+                               .arg(archives)
+                               .arg(kMaxMemberDepth);
+}
+
+QString tooLongArchivesClause(std::int64_t archives)
+{
+    const std::int64_t megabytes = kMaxMemberPathText / (1024 * 1024);
+    if (archives == 0)
+        return QString();
+    return archives == 1
+               ? QStringLiteral("1 archive names more than %1 MB of member paths; its members past that are left out.")
+                     .arg(megabytes)
+               : QStringLiteral("%1 archives name more than %2 MB of member paths each; their members past that are "
+                                "left out.")
+                     .arg(archives)
+                     .arg(megabytes);
+}
+
 QString scanStatusWithoutRenames(const ScanResult& result);
 
 } // namespace
@@ -203,7 +232,8 @@ QString scanStatusText(const ScanResult& result)
 {
     QString status = scanStatusWithoutRenames(result);
     for (const QString& clause :
-         {renamedClause(result.walk.renamedEntries), unreadableArchivesClause(result.walk.archivesUnreadable)}) {
+         {renamedClause(result.walk.renamedEntries), unreadableArchivesClause(result.walk.archivesUnreadable),
+          tooDeepArchivesClause(result.walk.archivesTooDeep), tooLongArchivesClause(result.walk.archivesTooLong)}) {
         if (clause.isEmpty())
             continue;
         if (status == QLatin1String("Done!"))

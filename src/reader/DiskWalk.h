@@ -26,6 +26,11 @@ struct WalkSummary {
     std::int64_t renamedEntries = 0;
     QString damage; // set when part of the volume could not be read, saying what and how much
     std::int64_t archivesUnreadable = 0; // archives whose members could not be listed, stored as plain files
+    // Archives listed only in part, as what one archive may add is bounded:
+    // some of their members lay too deep, or their member paths came to more
+    // text than one archive may add and the rest was left out.
+    std::int64_t archivesTooDeep = 0;
+    std::int64_t archivesTooLong = 0;
 };
 
 // Anything that produces a volume's rows breadth-first in batches: a mounted

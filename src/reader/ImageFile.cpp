@@ -178,11 +178,16 @@ std::function<bool(WalkBatch&&)> filesOfBatches(const std::shared_ptr<ImageTree>
                 (*entries)[row] = std::move((*met)[next++].second);
         }
         met->clear();
-        RowContents contents = [tree, entries](const NewEntry&, std::size_t index) -> std::unique_ptr<ContentFile> {
+        RowContents contents = [tree, entries](const NewEntry&, std::size_t index) {
+            RowContent content;
             if (index >= entries->size() || !(*entries)[index])
-                return nullptr;
+                return content;
+            // A link has no insides: its content is only its target's path.
+            content.isLink = (*entries)[index]->isLink;
             QString error;
-            return tree->openFile(*(*entries)[index], &error);
+            if (!content.isLink)
+                content.file = tree->openFile(*(*entries)[index], &error);
+            return content;
         };
         return onBatch(std::move(batch), std::move(contents));
     };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -159,6 +160,8 @@ public:
     bool finish() { return sendReady(true); }
 
     std::int64_t unreadable() const { return m_unreadable.load(); }
+    std::int64_t tooDeep() const { return m_tooDeep.load(); }
+    std::int64_t tooLong() const { return m_tooLong.load(); }
     std::int64_t memberRows() const { return m_memberRows; }
 
 private:
@@ -245,9 +248,10 @@ private:
         if (stopped())
             return;
         NewEntry& row = pending.batch.rows[slot.row];
-        const std::unique_ptr<ContentFile> file = pending.contents ? pending.contents(row, slot.row) : nullptr;
+        RowContent content = pending.contents ? pending.contents(row, slot.row) : RowContent();
+        const std::unique_ptr<ContentFile> file = std::move(content.file);
         if (!file) {
-            if (slot.archive)
+            if (slot.archive && !content.isLink)
                 ++m_unreadable;
             return;
         }
@@ -260,6 +264,10 @@ private:
                 return;
             slot.listing = listArchive(*file, row.size, row.name, m_limits);
             m_unreadable += slot.listing.unreadableNested;
+            if (slot.listing.membersTooDeep)
+                ++m_tooDeep;
+            if (slot.listing.pathTextSpent)
+                ++m_tooLong;
             if (!slot.listing.readable)
                 ++m_unreadable;
             else if (!slot.listing.members.empty())
@@ -394,6 +402,8 @@ private:
     ArchiveLimits m_limits;
     EntryDateFormatter m_dates;
     std::atomic<std::int64_t> m_unreadable = 0;
+    std::atomic<std::int64_t> m_tooDeep = 0;
+    std::atomic<std::int64_t> m_tooLong = 0;
     std::int64_t m_memberRows = 0;
 
     std::mutex m_mutex;
@@ -429,8 +439,10 @@ VolumeFiles::~VolumeFiles()
         ::close(m_rootFd);
 }
 
-int VolumeFiles::open(const QString& fullPath) const
+int VolumeFiles::open(const QString& fullPath, bool* isLink) const
 {
+    if (isLink)
+        *isLink = false;
     if (m_rootFd < 0)
         return -1;
     QByteArray relative;
@@ -442,6 +454,10 @@ int VolumeFiles::open(const QString& fullPath) const
     if (relative.isEmpty())
         return -1;
     const int fd = openFileBelow(m_rootFd, relative);
+    // The walk lists no path through a link, so a link met on the way is the
+    // file itself, or a folder replaced by one since it was listed.
+    if (fd < 0 && isLink)
+        *isLink = errno == ELOOP;
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
@@ -473,6 +489,8 @@ WalkSource withInsides(FileWalkSource inner, std::function<QString(const QString
         if (!walk.finish())
             summary.stopped = true;
         summary.archivesUnreadable += walk.unreadable();
+        summary.archivesTooDeep += walk.tooDeep();
+        summary.archivesTooLong += walk.tooLong();
         summary.entries += walk.memberRows();
         return summary;
     };
@@ -486,11 +504,12 @@ WalkSource withInsides(WalkSource inner, const QString& root, const InsideOption
         // Opened for each run: the volume may be another one by then. The
         // files are read until the last batch has left, after the walk.
         auto files = std::make_shared<const VolumeFiles>(root);
-        const RowContents contents = [files](const NewEntry& row, std::size_t) -> std::unique_ptr<ContentFile> {
-            const int fd = files->open(row.fullPath);
-            if (fd < 0)
-                return nullptr;
-            return std::make_unique<VolumeContent>(fd);
+        const RowContents contents = [files](const NewEntry& row, std::size_t) {
+            RowContent content;
+            const int fd = files->open(row.fullPath, &content.isLink);
+            if (fd >= 0)
+                content.file = std::make_unique<VolumeContent>(fd);
+            return content;
         };
         return inner([&](WalkBatch&& batch) { return onBatch(std::move(batch), RowContents(contents)); });
     };

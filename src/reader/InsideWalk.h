@@ -32,8 +32,10 @@ public:
     VolumeFiles(const VolumeFiles&) = delete;
     VolumeFiles& operator=(const VolumeFiles&) = delete;
 
-    // A descriptor of the regular file (the caller closes it), or -1.
-    int open(const QString& fullPath) const;
+    // A descriptor of the regular file (the caller closes it), or -1;
+    // *isLink (when given) tells whether that is because a symbolic link
+    // stands on the path, most often the file itself.
+    int open(const QString& fullPath, bool* isLink = nullptr) const;
     // The file's path in the system's own form, for the status line.
     QString systemPath(const QString& fullPath) const;
 
@@ -47,16 +49,26 @@ private:
 // follow its directory's rows as rows below the archive's own row (folders
 // before their contents), and music, photo and video files carry their
 // details. An archive that cannot be listed is stored as a plain file and
-// counted in the summary's archivesUnreadable; the walk goes on.
+// counted in the summary's archivesUnreadable; one listed only in part (see
+// ArchiveLimits) keeps what was listed and is counted in archivesTooDeep or
+// archivesTooLong; the walk goes on. A symbolic link is never read inside,
+// whatever its name, and is not counted.
 // The files are read on readers threads beside the walk (-1: one per core,
 // 0: on the walk's own thread); what is stored, in which order and under
 // which IDs, is the same whatever their number.
 WalkSource withInsides(WalkSource inner, const QString& root, const InsideOptions& options, int readers = -1);
 
-// Opens the content of the file row at index of the batch it came with;
-// null when it cannot be read. Called on any thread, also after the walk
-// has returned, as long as the batch waits to be handed over.
-using RowContents = std::function<std::unique_ptr<ContentFile>(const NewEntry& row, std::size_t index)>;
+// The content of a file row: null when it cannot be read. A symbolic link
+// has none to read, and nothing is missing for it: isLink says so.
+struct RowContent {
+    std::unique_ptr<ContentFile> file;
+    bool isLink = false;
+};
+
+// Opens the content of the file row at index of the batch it came with.
+// Called on any thread, also after the walk has returned, as long as the
+// batch waits to be handed over.
+using RowContents = std::function<RowContent(const NewEntry& row, std::size_t index)>;
 using FileBatchReceiver = std::function<bool(WalkBatch&&, RowContents&&)>;
 // A walk whose batches come with how to open their files.
 using FileWalkSource = std::function<WalkSummary(const FileBatchReceiver& onBatch)>;

@@ -7,11 +7,14 @@
 #include "app/InsideOptionsMenu.h"
 #include "app/frmMain.h"
 #include "reader/DiskScan.h"
+#include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,11 +22,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace orvandel;
+using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::answerLabelDialog;
 using orvandel::testing::TempCatalogue;
 
 namespace {
@@ -166,4 +172,47 @@ TEST_F(Inside, OptionsChooseWhatTheWalkReadsAndAreRemembered)
     EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("mnuLookInsideNever"))->isChecked());
     EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("mnuReadDetails"))->isChecked());
     QSettings().remove(QStringLiteral("Options"));
+}
+
+// Adding a disk reported a link named like an archive as an archive that
+// could not be read, and stored a member 32,000 folders deep as a row per
+// folder; the status line names the archive read in part instead.
+TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
+{
+    QSettings().remove(QStringLiteral("Options"));
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                QStringLiteral("import sys, zipfile\n"
+                                                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                               "    z.writestr('c/' * 32000 + 'out.txt', 'x')\n"
+                                                               "    z.writestr('kept.txt', 'x')\n"),
+                                                root + QStringLiteral("deep.zip")}));
+    ASSERT_TRUE(QFile::link(QStringLiteral("deep.zip"), root + QStringLiteral("deep-1.0.jar")));
+    TempCatalogue temp;
+    temp.close();
+    FakeDrives drives;
+    drives.drives = {root};
+    drives.volumes[root] = {77, QStringLiteral("DEEP")};
+    RecordingPrompter prompter;
+    frmMain window(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter, .drives = &drives});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // F2 opens the drive pop-up; a click on the drive asks for a label.
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, poll] {
+        if (!window.driveMenu()->isVisible())
+            return;
+        poll->deleteLater();
+        QTest::mouseClick(window.driveMenu(), Qt::LeftButton, {},
+                          window.driveMenu()->actionGeometry(window.driveActions().at(0)).center());
+        answerLabelDialog(QStringLiteral("deep"));
+    });
+    poll->start(10);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.diskTree()->topLevelItemCount(), 1, 60000);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(window.statusLine()->text(),
+              QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."))
+        << window.statusLine()->text().toStdString();
 }

@@ -105,3 +105,38 @@ TEST_F(CliInside, TheFlagsBelongToAdd)
     EXPECT_TRUE(listed.err.contains(QStringLiteral("--no-archives and --no-details belong to add")))
         << listed.err.toStdString();
 }
+
+// A link named like an archive was reported as an archive that could not be
+// read; an archive with a member too deep was stored whole, one row per
+// folder; a name both a file and a folder was stored as a file with rows
+// below it.
+TEST_F(CliInside, AddSaysWhichArchivesWereReadInPartAndCountsNoLinks)
+{
+    const QString tree = m_dir.filePath(QStringLiteral("hostile"));
+    QDir().mkpath(tree);
+    ASSERT_EQ(run(QStringLiteral("python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1] + '/deep.zip', 'w') as z:\n"
+                                  "    z.writestr('c/' * 32000 + 'out.txt', 'x')\n"
+                                  "    z.writestr('both', 'file')\n"
+                                  "    z.writestr('both/inner.txt', 'x')\n"),
+                   tree})
+                  .exit,
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("deep.zip"), tree + QStringLiteral("/deep-1.0.jar")));
+    const QString archive = m_dir.filePath(QStringLiteral("hostile.mdb"));
+    const ProgramRun added =
+        cli({QStringLiteral("add"), tree, QStringLiteral("--serial"), QStringLiteral("43")}, archive);
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(
+        QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out.\n")))
+        << added.out.toStdString();
+    EXPECT_FALSE(added.out.contains(QStringLiteral("could not be read"))) << added.out.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral(": 5 entries."))) << added.out.toStdString();
+
+    const ProgramRun found = cli({QStringLiteral("search"), QStringLiteral("both")}, archive);
+    EXPECT_TRUE(found.out.contains(QStringLiteral("\\deep.zip\\both/2F"))) << found.out.toStdString();
+    const ProgramRun inner = cli({QStringLiteral("search"), QStringLiteral("inner.txt")}, archive);
+    EXPECT_TRUE(inner.out.contains(QStringLiteral("\\deep.zip\\both\\inner.txt"))) << inner.out.toStdString();
+}

@@ -315,6 +315,223 @@ TEST(InsideWalk, CountsDamagedArchivesAndStoresThemAsPlainFiles)
               QStringLiteral("Done, but 3 archives could not be read; they are stored as plain files."));
 }
 
+// A symbolic link named like an archive was opened as one, failed, and was
+// counted as an archive that could not be read.
+TEST(InsideWalk, ALinkNamedLikeAnArchiveIsNeitherReadNorCounted) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {outside.path() + QStringLiteral("/far.zip"), QStringLiteral("far.txt")}));
+    QTemporaryDir work;
+    const QString tree = work.path() + QStringLiteral("/tree/");
+    QDir().mkpath(tree + QStringLiteral("lib"));
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip),
+                       {tree + QStringLiteral("lib/slf4j-nop.jar"), QStringLiteral("org/Nop.class")}));
+    const QByteArray t = QFile::encodeName(tree);
+    ASSERT_EQ(::symlink("slf4j-nop.jar", (t + "lib/slf4j-nop-1.7.32.jar").constData()), 0);
+    ASSERT_EQ(::symlink("lib", (t + "folder.zip").constData()), 0);
+    ASSERT_EQ(::symlink("missing.7z", (t + "dangling.7z").constData()), 0);
+    const QByteArray far = QFile::encodeName(outside.path()) + "/far.zip";
+    ASSERT_EQ(::symlink(far.constData(), (t + "far.zip").constData()), 0);
+
+    const auto check = [](const ScanResult& result, const std::map<QString, StoredRow>& rows) {
+        EXPECT_EQ(result.walk.archivesUnreadable, 0);
+        EXPECT_EQ(scanStatusText(result), QStringLiteral("Done!"));
+        EXPECT_TRUE(rows.count(QStringLiteral("\\lib\\slf4j-nop.jar\\org\\Nop.class")));
+        for (const char* link :
+             {"\\lib\\slf4j-nop-1.7.32.jar", "\\folder.zip", "\\dangling.7z", "\\far.zip"}) {
+            SCOPED_TRACE(link);
+            const auto found = rows.find(QLatin1String(link));
+            if (found == rows.end())
+                continue; // the ISO tree leaves out a link it cannot follow
+            EXPECT_EQ(found->second.type, 1);
+            for (const auto& [path, row] : rows)
+                EXPECT_FALSE(path.startsWith(QLatin1String(link) + QLatin1Char('\\'))) << path.toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("folder");
+        TempCatalogue temp;
+        const Scanned scanned = scan(temp, tree, InsideOptions());
+        check(scanned.result, scanned.rows);
+        EXPECT_TRUE(scanned.rows.count(QStringLiteral("\\far.zip")));
+    }
+    {
+        SCOPED_TRACE("ISO 9660 with Rock Ridge links");
+        const QString image = work.path() + QStringLiteral("/links.iso");
+        ASSERT_TRUE(run(QStringLiteral("xorriso"),
+                        {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                         QStringLiteral("-R"), QStringLiteral("-o"), image, tree}));
+        DiskImageOpening opening = openDiskImage(image);
+        ASSERT_TRUE(opening.image) << opening.error.toStdString();
+        TempCatalogue temp;
+        const auto cdid = storeDisk(temp.catalogue(), 6, QStringLiteral("image"), QString());
+        ASSERT_TRUE(cdid);
+        const ScanResult result = scanIntoCatalogue(
+            temp.catalogue(), *cdid, withImageInsides(opening.image->source, image, InsideOptions()),
+            [](const QString&) {});
+        const auto rows = storedRows(temp.catalogue());
+        ASSERT_TRUE(rows.count(QStringLiteral("\\lib\\slf4j-nop-1.7.32.jar"))) << "the image keeps the link";
+        check(result, rows);
+    }
+}
+
+// A 128 KB zip naming one member 32,000 folders deep made 32,002 rows, each
+// repeating every name above it: gigabytes for one archive.
+TEST(InsideWalk, LeavesOutMembersDeeperThanOneArchiveMayGo) {
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    const QString deepest = QStringLiteral("a/").repeated(kMaxMemberDepth - 1) + QStringLiteral("kept.txt");
+    const QString tooDeep = QStringLiteral("b/").repeated(kMaxMemberDepth) + QStringLiteral("out.txt");
+    const QString hostile = QStringLiteral("c/").repeated(32000) + QStringLiteral("out.txt");
+    ASSERT_TRUE(
+        python(QString::fromLatin1(kMakeZip), {root + QStringLiteral("deep.zip"), QStringLiteral("first.txt"),
+                                               deepest, tooDeep, hostile, QStringLiteral("last.txt")}));
+    ASSERT_LT(QFileInfo(root + QStringLiteral("deep.zip")).size(), 200 * 1024);
+
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    const auto& rows = scanned.rows;
+    const auto stored = [&](const QString& member) {
+        return rows.count(QStringLiteral("\\deep.zip\\") +
+                          QString(member).replace(QLatin1Char('/'), QLatin1Char('\\'))) == 1;
+    };
+    EXPECT_TRUE(stored(QStringLiteral("first.txt")));
+    EXPECT_TRUE(stored(QStringLiteral("last.txt")));
+    EXPECT_TRUE(stored(deepest)) << "a member exactly as deep as allowed is kept";
+    EXPECT_FALSE(stored(QStringLiteral("b"))) << "nothing of a member too deep is kept, not even its folders";
+    EXPECT_FALSE(stored(QStringLiteral("c")));
+    EXPECT_EQ(rows.size(), 1u + 2u + static_cast<std::size_t>(kMaxMemberDepth));
+    EXPECT_EQ(scanned.result.walk.archivesTooDeep, 1);
+    EXPECT_EQ(scanned.result.walk.archivesUnreadable, 0);
+    EXPECT_EQ(
+        scanStatusText(scanned.result),
+        QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."));
+}
+
+// Folders of long names, each a row repeating the names above it, let a
+// small zip name far more path text than its size: one archive stops adding
+// once its member paths reach the bound, and keeps what came before.
+TEST(InsideWalk, StopsListingAnArchiveWhosePathsReachTheBound) {
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr('first.txt', 'x')\n"
+                                      "    for top in 'pq':\n"
+                                      "        z.writestr('/'.join([top * 250] * 200) + '/end.txt', 'x')\n"
+                                      "    z.writestr('last.txt', 'x')\n"),
+                       {root + QStringLiteral("long.zip")}));
+    ASSERT_LT(QFileInfo(root + QStringLiteral("long.zip")).size(), 256 * 1024);
+    write(root + QStringLiteral("zz-after.zip"), read(root + QStringLiteral("long.zip")));
+
+    TempCatalogue temp;
+    const Scanned scanned = scan(temp, root, InsideOptions());
+    for (const char* archive : {"\\long.zip", "\\zz-after.zip"}) {
+        SCOPED_TRACE(archive);
+        const QString prefix = QLatin1String(archive) + QLatin1Char('\\');
+        std::int64_t text = 0;
+        bool firstTopWhole = false;
+        for (const auto& [path, row] : scanned.rows) {
+            if (!path.startsWith(prefix))
+                continue;
+            text += path.size() - prefix.size();
+            firstTopWhole = firstTopWhole || path.endsWith(QLatin1String("\\end.txt"));
+        }
+        EXPECT_LE(text, kMaxMemberPathText);
+        EXPECT_GT(text, kMaxMemberPathText / 2);
+        EXPECT_TRUE(scanned.rows.count(prefix + QStringLiteral("first.txt")));
+        EXPECT_TRUE(firstTopWhole) << "the first deep member fits whole";
+        EXPECT_FALSE(scanned.rows.count(prefix + QStringLiteral("last.txt")))
+            << "what comes after the bound is left out";
+    }
+    EXPECT_EQ(scanned.result.walk.archivesTooLong, 2);
+    EXPECT_EQ(scanned.result.walk.archivesUnreadable, 0);
+    EXPECT_EQ(scanStatusText(scanned.result),
+              QStringLiteral(
+                  "Done, but 2 archives name more than 8 MB of member paths each; their members past that "
+                  "are left out."));
+}
+
+// A zip holding a file "a" and a member "a/b" stored "a" as a file with
+// children. The name is the folder, in either order, and the file stays
+// beside it as "a/2F" (the escape of "/", a name no member can have); an
+// archive inside the zip moved aside keeps its members.
+TEST(InsideWalk, ANameThatIsAFileAndAFolderIsTheFolderWithTheFileBeside) {
+    QTemporaryDir work;
+    const QString inner = work.path() + QStringLiteral("/inner.zip");
+    ASSERT_TRUE(python(QString::fromLatin1(kMakeZip), {inner, QStringLiteral("in.txt")}));
+    struct Case {
+        const char* order;
+        QStringList members;    // "@x.zip" stores the inner zip as x.zip
+        QString folder;         // below \t.zip
+        std::int64_t asideSize; // -1: the inner zip
+    };
+    for (const Case& c : {
+             Case{"file first", {QStringLiteral("a"), QStringLiteral("a/b")}, QStringLiteral("a"), 9},
+             Case{"folder first", {QStringLiteral("a/b"), QStringLiteral("a")}, QStringLiteral("a"), 9},
+             Case{"file, then the folder's own entry",
+                  {QStringLiteral("a"), QStringLiteral("a/"), QStringLiteral("a/b")},
+                  QStringLiteral("a"),
+                  9},
+             Case{
+                 "file deeper", {QStringLiteral("d/a"), QStringLiteral("d/a/b")}, QStringLiteral("d\\a"), 11},
+             Case{"file twice",
+                  {QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("a")},
+                  QStringLiteral("a"),
+                  9},
+             Case{"nested archive first",
+                  {QStringLiteral("@x.zip"), QStringLiteral("x.zip/b")},
+                  QStringLiteral("x.zip"),
+                  -1},
+             Case{"nested archive last",
+                  {QStringLiteral("x.zip/b"), QStringLiteral("@x.zip")},
+                  QStringLiteral("x.zip"),
+                  -1},
+         }) {
+        SCOPED_TRACE(c.order);
+        QTemporaryDir volume;
+        const QString root = volume.path() + QLatin1Char('/');
+        ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                          "    for name in sys.argv[3:]:\n"
+                                          "        if name.startswith('@'):\n"
+                                          "            z.write(sys.argv[2], name[1:])\n"
+                                          "        elif name.endswith('/'):\n"
+                                          "            z.writestr(zipfile.ZipInfo(name), '')\n"
+                                          "        else:\n"
+                                          "            z.writestr(name, 'data of ' + name)\n"),
+                           QStringList{root + QStringLiteral("t.zip"), inner} + c.members));
+        TempCatalogue temp;
+        const Scanned scanned = scan(temp, root, InsideOptions());
+        const auto& rows = scanned.rows;
+        const QString folder = QStringLiteral("\\t.zip\\") + c.folder;
+        ASSERT_TRUE(rows.count(folder));
+        EXPECT_EQ(rows.at(folder).type, 0);
+        ASSERT_TRUE(rows.count(folder + QStringLiteral("\\b")));
+        EXPECT_EQ(rows.at(folder + QStringLiteral("\\b")).type, 1);
+        const QString aside = folder + QStringLiteral("/2F");
+        ASSERT_TRUE(rows.count(aside));
+        EXPECT_EQ(rows.at(aside).type, 1);
+        EXPECT_EQ(rows.at(aside).archive, QStringLiteral("\\t.zip"));
+        if (c.asideSize < 0) {
+            ASSERT_TRUE(rows.count(aside + QStringLiteral("\\in.txt")));
+            EXPECT_EQ(rows.at(aside + QStringLiteral("\\in.txt")).archive, aside);
+        } else {
+            EXPECT_EQ(rows.at(aside).size, c.asideSize);
+        }
+        // No file but an archive holds rows.
+        for (const auto& [path, row] : rows) {
+            if (row.type != 1 || path.endsWith(QLatin1String(".zip/2F")) ||
+                path.endsWith(QLatin1String(".zip")))
+                continue;
+            const QString below = path + QLatin1Char('\\');
+            const auto next = rows.lower_bound(below);
+            EXPECT_FALSE(next != rows.end() && next->first.startsWith(below)) << path.toStdString();
+        }
+        EXPECT_EQ(scanned.result.walk.archivesUnreadable, 0);
+    }
+}
+
 // A member declaring a terabyte must be listed by its declared size and
 // never unpacked.
 TEST(InsideWalk, ListsAZipBombByItsDeclaredSize)
