@@ -1067,5 +1067,9 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Reading contents...</source>
         <translation>Inhalte werden gelesen...</translation>
     </message>
+    <message>
+        <source>This result&apos;s disk has been removed from the catalogue.</source>
+        <translation>Der Datenträger dieses Ergebnisses wurde aus dem Katalog entfernt.</translation>
+    </message>
 </context>
 </TS>

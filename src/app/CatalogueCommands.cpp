@@ -138,6 +138,12 @@ void CatalogueCommands::importCatalogue()
 
 CatalogueCommands::~CatalogueCommands()
 {
+    stop();
+}
+
+void CatalogueCommands::stop()
+{
+    m_stopped = true;
     if (m_overviewReader.joinable())
         m_overviewReader.join();
 }
@@ -147,7 +153,7 @@ void CatalogueCommands::readInBackground(const QString& status,
                                          std::function<void()> show)
 {
     Catalogue* catalogue = m_window.conn();
-    if (!catalogue || m_window.isBusy() || m_working)
+    if (!catalogue || m_window.isBusy() || m_working || m_stopped)
         return;
     if (m_overviewReader.joinable())
         m_overviewReader.join();
@@ -165,6 +171,8 @@ void CatalogueCommands::readInBackground(const QString& status,
         QMetaObject::invokeMethod(
             this,
             [this, done, error, show] {
+                if (m_stopped)
+                    return;
                 m_working = false;
                 m_window.statusLine()->clear();
                 if (!done) {

@@ -45,6 +45,9 @@ public:
     void showCatalogueOverview();
     // Shows the entry in the tree, loading its disk's tree first when needed.
     void reveal(const QString& cdid, const QString& fullPath);
+    // The window is closing: waits for a read still running (its connection
+    // closes with it) and shows nothing of it; no new one starts.
+    void stop();
 
 private:
     // Runs read on a thread of its own with a catalogue connection of its
@@ -60,6 +63,7 @@ private:
     QAction* m_diskOverview = nullptr;
     std::thread m_overviewReader;
     bool m_working = false;
+    bool m_stopped = false;
 };
 
 } // namespace orvandel

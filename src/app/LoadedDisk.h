@@ -29,6 +29,13 @@ public:
     // Forgets any disk loaded before and starts on this one: key, tag and
     // text are those of its disk node.
     void load(const QString& key, const QString& tag, const QString& text);
+    // The disk node's tag and text changed (a label edited elsewhere); the
+    // rows stay as they were read.
+    void relabel(const QString& tag, const QString& text)
+    {
+        m_tag = tag;
+        m_text = text;
+    }
     // Makes room for this many rows, so that adding them never grows a table.
     void reserve(std::size_t rows);
     // Adds a row read from the catalogue. A path met twice keeps its first

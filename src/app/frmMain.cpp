@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/CatalogueChangeWatch.h"
 #include "app/CatalogueCommands.h"
 #include "app/DiskTree.h"
 #include "app/ImageList.h"
@@ -27,6 +28,9 @@ namespace orvandel {
 namespace {
 
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+// Often enough that a disk added by the command line shows up while the
+// user looks; each look is one read of the journal's header.
+constexpr int kChangeLookIntervalMs = 2000;
 
 } // namespace
 
@@ -92,9 +96,20 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     });
     wireBrowsing();
     wireOptions();
-    new CatalogueCommands(*this);
+    m_catalogueCommands = new CatalogueCommands(*this);
 
     openCatalogue(options);
+    if (m_conn) {
+        m_changeWatch = new CatalogueChangeWatch(
+            [this]() -> std::optional<std::int64_t> {
+                return m_conn && m_conn->isOpen() ? m_conn->dataVersion() : std::nullopt;
+            },
+            [this] {
+                return !isBusy() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+            },
+            kChangeLookIntervalMs, this);
+        connect(m_changeWatch, &CatalogueChangeWatch::changed, this, &frmMain::refreshDisksKeepingPlace);
+    }
     refreshDisks();
 
     if (!m_startupError.isEmpty()) {
@@ -109,6 +124,23 @@ frmMain::~frmMain()
     // The list outlives the connection while the widgets are taken down, and
     // may still ask for rows it shows.
     m_resultModel->setHitReader({});
+    releaseCatalogue();
+}
+
+void frmMain::releaseCatalogue()
+{
+    if (m_changeWatch)
+        m_changeWatch->stop();
+    m_typingPause->stop();
+    // Each worker closes its own connection before it is gone.
+    delete m_typedSearch;
+    m_typedSearch = nullptr;
+    m_integrityCheck.reset();
+    m_catalogueCommands->stop();
+    m_loaded.clear();
+    // The last connection to close folds the journal into the file and
+    // removes it with the shared-memory file; the workers' are closed by now.
+    m_conn.reset();
 }
 
 void frmMain::openCatalogue(const Options& options)
@@ -153,6 +185,8 @@ void frmMain::refreshDisks()
     if (!m_conn)
         return;
 
+    if (m_changeWatch)
+        m_changeWatch->markSeen();
     std::vector<DiskRecord> disks;
     m_conn->disks(disks);
     for (const DiskRecord& disk : disks) {
@@ -202,6 +236,9 @@ void frmMain::closeEvent(QCloseEvent* event)
         m_settings->sync();
     }
     event->accept();
+    // Closed now rather than when the program's objects are taken down: a
+    // copy of the catalogue made from here on must hold every change.
+    releaseCatalogue();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }

@@ -26,6 +26,8 @@ class QTreeWidgetItem;
 
 namespace orvandel {
 
+class CatalogueChangeWatch;
+class CatalogueCommands;
 class IntegrityCheck;
 
 class DiskTree;
@@ -72,6 +74,13 @@ public:
     // Rebuilds the root level of the tree: one collapsed node per disk in
     // ascending order of serial; every entry node is gone afterwards.
     void refreshDisks();
+    // Brings the disk list up to date with changes made elsewhere (another
+    // program, a worker of this window) and keeps the user's place: new
+    // disks get a node, removed ones lose theirs, the others keep their
+    // nodes, the loaded disk's tree, the current node and the scroll
+    // position. Runs by itself when the window is activated and every few
+    // seconds when the catalogue has changed.
+    void refreshDisksKeepingPlace();
 
     // The open catalogue, or null when it could not be opened at start-up.
     Catalogue* conn() const { return m_conn.get(); }
@@ -248,12 +257,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
     void openCatalogue(const Options& options);
+    // Ends every use of the catalogue: the workers' connections (typed
+    // search, integrity check, overview reader) and then the window's own,
+    // the last to close, which folds the journal into the catalogue file so
+    // that the file alone holds every change and no side file is left.
+    void releaseCatalogue();
     void copyPath();
     // For an operation that saves and restores the state itself; the others
     // hold a BusyScope on m_busyState.
@@ -374,6 +389,9 @@ private:
     QSettings* m_settings = nullptr;
     // Checks the catalogue file while the window is in use; reports damage with a message.
     std::unique_ptr<IntegrityCheck> m_integrityCheck;
+    CatalogueCommands* m_catalogueCommands = nullptr;
+    // Notices changes made to the catalogue by others; made once it is open.
+    CatalogueChangeWatch* m_changeWatch = nullptr;
 };
 
 } // namespace orvandel

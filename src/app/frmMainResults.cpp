@@ -1,6 +1,7 @@
 // Result clicks and hover information: the result list and the tree lead
 // each other to the entry under the pointer or the click.
 
+#include "app/CatalogueChangeWatch.h"
 #include "app/DiskTree.h"
 #include "app/EntryTexts.h"
 #include "app/HoverPath.h"
@@ -72,6 +73,18 @@ void frmMain::onResultClick(int row)
 
 void frmMain::revealEntry(const QString& key, const QString& tag)
 {
+    // A result listed before its disk was removed elsewhere has no place in
+    // the tree; the list keeps it until the next search.
+    const QString diskKey = key.section(QLatin1Char('\\'), 0, 0);
+    std::optional<DiskRecord> stored;
+    if (m_conn && m_conn->diskWithKey(diskKey, stored) && !stored) {
+        m_infoPanel->setText(tag);
+        m_pathBox->setText(pathTextOf(tag));
+        m_statusLine->setText(tr("This result's disk has been removed from the catalogue."));
+        if (m_changeWatch)
+            m_changeWatch->look();
+        return;
+    }
     pendingKey = key;
     m_results->setEnabled(false);
 

@@ -532,6 +532,14 @@ bool Catalogue::reopen(QString* error)
     return configure(error);
 }
 
+std::optional<std::int64_t> Catalogue::dataVersion()
+{
+    Statement query = m_db.prepare("PRAGMA data_version");
+    if (!query.isValid() || query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return query.int64(0);
+}
+
 bool Catalogue::disks(std::vector<DiskRecord>& out)
 {
     out.clear();

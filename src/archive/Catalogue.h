@@ -179,6 +179,11 @@ public:
     void close();
     bool reopen(QString* error);
     bool isOpen() const { return m_db.isOpen(); }
+    // A number that changes whenever another connection, in this program
+    // or another, has committed a change to the file since the last call;
+    // this connection's own commits leave it as it was. One cheap read of
+    // the journal's header, fit for a timer. nullopt when it cannot be read.
+    std::optional<std::int64_t> dataVersion();
     // Makes the statement now running on this connection stop with a failure
     // as soon as it can. The one call that may come from another thread: a
     // newer search stops an older one running on a worker's connection.

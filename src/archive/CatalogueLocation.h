@@ -7,6 +7,7 @@ namespace orvandel {
 inline constexpr const char* kArchiveFileName = "archive.mdb";
 inline constexpr const char* kTemplateFileName = "archive.temp";
 inline constexpr const char* kResetBackupFileName = "archive.reset";
+inline constexpr const char* kResetBackupSuffix = ".reset";
 inline constexpr const char* kCompactBackupSuffix = ".bak";
 
 // The catalogue path for a directory: the directory, a separator unless the

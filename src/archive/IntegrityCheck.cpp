@@ -1,8 +1,10 @@
 #include "archive/IntegrityCheck.h"
 
+#include "archive/Maintenance.h"
 #include "archive/Sqlite.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sys/resource.h>
@@ -90,8 +92,10 @@ void IntegrityCheck::run()
     }
     if (!problems.isEmpty()) {
         m_damage = QStringLiteral("The catalogue %1 is damaged: %2. It has been left as it is; "
-                                  "a backup (archive.mdb.bak or archive.reset) may hold an earlier state.")
-                       .arg(QDir::toNativeSeparators(m_path), problems.join(QLatin1String("; ")));
+                                  "a backup (%3 or %4) may hold an earlier state.")
+                       .arg(QDir::toNativeSeparators(m_path), problems.join(QLatin1String("; ")),
+                            QFileInfo(compactBackupPath(m_path)).fileName(),
+                            QFileInfo(resetBackupPath(m_path)).fileName());
     }
     if (m_done)
         m_done(m_damage);

@@ -83,7 +83,12 @@ QString compactBackupPath(const QString& archivePath)
 
 QString resetBackupPath(const QString& archivePath)
 {
-    return QFileInfo(archivePath).dir().filePath(QLatin1String(kResetBackupFileName));
+    // Two catalogues in one folder must not share a backup; the default
+    // catalogue keeps the name its users already know.
+    const QFileInfo catalogue(archivePath);
+    if (catalogue.fileName() == QLatin1String(kArchiveFileName))
+        return catalogue.dir().filePath(QLatin1String(kResetBackupFileName));
+    return archivePath + QLatin1String(kResetBackupSuffix);
 }
 
 MaintenanceResult compressCatalogue(Catalogue& catalogue)

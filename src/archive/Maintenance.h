@@ -16,18 +16,20 @@ struct MaintenanceResult {
 // catalogue is as it was and the message says so. The catalogue is open on
 // return.
 
-// Saves a consistent snapshot as archive.mdb.bak (replacing the previous
-// backup only once the new one is complete), then compacts the catalogue in
-// place and checks it.
+// Saves a consistent snapshot under compactBackupPath() (replacing the
+// previous backup only once the new one is complete), then compacts the
+// catalogue in place and checks it.
 MaintenanceResult compressCatalogue(Catalogue& catalogue);
 
-// Saves a consistent snapshot as archive.reset (replacing the previous one),
+// Saves a consistent snapshot under resetBackupPath() (replacing the previous one),
 // then copies an empty catalogue into the file in one transaction: the
 // template's content, or one made from the schema when the template is
 // missing, unusable or of another page size.
 MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePath);
 
-// The backup names beside a catalogue.
+// The backup names beside a catalogue: the catalogue's own name followed by
+// ".bak" for Compress DB, and by ".reset" for Reset Archive (c3.mdb.reset),
+// except that the default catalogue archive.mdb keeps archive.reset.
 QString compactBackupPath(const QString& archivePath);
 QString resetBackupPath(const QString& archivePath);
 

@@ -232,3 +232,26 @@ TEST(Reset, ASecondResetReplacesTheBackup)
     temp.close();
     EXPECT_EQ(serialsIn(resetBackupPath(temp.path())), std::vector<std::int32_t>{2});
 }
+
+// Every catalogue's reset backup was archive.reset, so resetting one of two
+// catalogues in a folder overwrote the backup of the other.
+TEST(Reset, BackupIsNamedAfterTheCatalogue)
+{
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("c3.mdb"));
+    const QString standard = dir.filePath(QStringLiteral("archive.mdb"));
+    for (const auto& [path, serial] : {std::pair{standard, 1}, std::pair{named, 3}}) {
+        ASSERT_TRUE(Catalogue::createEmpty(path, nullptr));
+        auto catalogue = Catalogue::open(path, nullptr);
+        ASSERT_NE(catalogue, nullptr);
+        ASSERT_TRUE(catalogue->addDisk(serial, QStringLiteral("A"), {}).has_value());
+        const MaintenanceResult result = resetCatalogue(*catalogue, QString());
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+    }
+
+    EXPECT_EQ(resetBackupPath(named), dir.filePath(QStringLiteral("c3.mdb.reset")));
+    EXPECT_EQ(resetBackupPath(standard), dir.filePath(QStringLiteral("archive.reset")));
+    EXPECT_EQ(serialsIn(dir.filePath(QStringLiteral("c3.mdb.reset"))), std::vector<std::int32_t>{3});
+    EXPECT_EQ(serialsIn(dir.filePath(QStringLiteral("archive.reset"))), std::vector<std::int32_t>{1})
+        << "the default catalogue keeps its backup's old name, and the other reset left it alone";
+}
