@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace orvandel {
 
@@ -337,13 +338,29 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
     if (!connection)
         return result;
     const std::int64_t key = cdid.toLongLong();
+    QHash<std::int64_t, QByteArray> kept;
+    if (settings.keepStoredSums && !checksumsOfDisk(connection->database(), key, kept)) {
+        result.error = connection->lastError();
+        return result;
+    }
+    std::int64_t keptBytes = 0;
+    for (const StoredFile& file : std::as_const(stored.byPath)) {
+        if (kept.contains(file.id))
+            keptBytes += file.size;
+    }
 
-    Board board(stored.totalBytes);
+    Board board(stored.totalBytes - keptBytes);
     std::atomic<bool> cancel{false};
     runWithTicks(board, tick, settings.tickInterval, cancel, [&] {
         std::vector<std::pair<std::int64_t, QByteArray>> pending;
         auto lastWrite = Clock::now();
-        bool writeFailed = false;
+        // Said before any file is read: a pass cut short by a kill leaves
+        // the disk marked as not fully checksummed, which a later pass finishes.
+        bool writeFailed = !writeInTransaction(
+            *connection, [&](Database& db) { return markDiskSummed(db, key, false, stored.highestId); },
+            &result.error);
+        if (writeFailed)
+            return;
         const auto flush = [&] {
             if (pending.empty() || writeFailed)
                 return;
@@ -361,6 +378,11 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                 // Not the file the catalogue holds: it changed since the walk.
                 ++unmatched;
                 return !cancel.load();
+            }
+            if (kept.contains(found->id)) {
+                found->seen = true;
+                ++result.filesKept;
+                return !cancel.load() && !writeFailed;
             }
             const ContentSum sum = readOne(fullPath, open, lists, settings, board, cancel);
             if (cancel.load())
@@ -382,7 +404,8 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
         result.listedFilesChecked = lists.checked;
         result.cancelled = cancel.load() || result.walk.stopped;
         result.allSummed = !result.cancelled && !writeFailed && unmatched == 0 && result.unreadable.empty() &&
-                           result.filesSummed == static_cast<std::int64_t>(stored.byPath.size());
+                           result.filesSummed + result.filesKept ==
+                               static_cast<std::int64_t>(stored.byPath.size());
         if (!writeFailed) {
             writeInTransaction(
                 *connection,
@@ -402,7 +425,9 @@ QString checksumStatusText(const ChecksumResult& result)
         text = QStringLiteral("Checksums stopped: %1 files were read; the disk is marked as not fully checksummed.")
                    .arg(result.filesSummed);
     } else if (result.allSummed) {
-        text = QStringLiteral("Checksums of %1 files stored.").arg(result.filesSummed);
+        text = result.filesKept > 0
+                   ? QStringLiteral("Checksums of %1 more files stored; every file has one now.").arg(result.filesSummed)
+                   : QStringLiteral("Checksums of %1 files stored.").arg(result.filesSummed);
     } else {
         text = QStringLiteral("Checksums of %1 files stored; the disk is not fully checksummed.")
                    .arg(result.filesSummed);

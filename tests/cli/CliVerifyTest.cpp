@@ -94,12 +94,15 @@ TEST_F(CliChecksums, AddWithChecksumsThenVerifyReportsEachDamagedFile)
     const QString listText = cli({QStringLiteral("list")}).out;
     EXPECT_TRUE(listText.contains(QStringLiteral("\tchecksums\t") + lines[3])) << listText.toStdString();
 
-    // Moved away: found again only where the user says, which must hold the disk.
+    // Moved away: found again only where the user says, which must hold the
+    // disk; a folder whose file system gave the disk no identity cannot show
+    // it does, so the user says so with --force.
     ASSERT_TRUE(QDir().rename(m_disk, m_disk + QStringLiteral(" moved")));
     const ProgramRun lost = cli({QStringLiteral("verify"), cdid});
     EXPECT_EQ(lost.exit, 1);
     EXPECT_TRUE(lost.err.contains(QStringLiteral("verify %1 PATH").arg(cdid))) << lost.err.toStdString();
-    const ProgramRun json = cli({QStringLiteral("verify"), cdid, m_disk + QStringLiteral(" moved"), QStringLiteral("--json")});
+    const ProgramRun json = cli({QStringLiteral("verify"), cdid, m_disk + QStringLiteral(" moved"),
+                                 QStringLiteral("--force"), QStringLiteral("--json")});
     ASSERT_EQ(json.exit, 0) << json.err.toStdString();
     EXPECT_EQ(json.object()[QStringLiteral("intact")].toInt(), 1);
     EXPECT_EQ(json.object()[QStringLiteral("files")].toArray().size(), 3);
