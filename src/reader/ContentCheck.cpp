@@ -333,11 +333,26 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                                      const ContentPassSettings& settings)
 {
     ChecksumResult result;
-    StoredFiles stored;
-    const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
+    const std::int64_t key = cdid.toLongLong();
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &result.error);
     if (!connection)
         return result;
-    const std::int64_t key = cdid.toLongLong();
+    // Said before anything else, even before the stored files are loaded
+    // (seconds on a large disk): a pass cut short by a kill leaves the disk
+    // marked as not fully checksummed, which a later pass finishes.
+    const bool marked = writeInTransaction(
+        *connection,
+        [&](Database& db) {
+            Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
+            if (!last.isValid())
+                return false;
+            last.bind(1, key);
+            return last.step() == SQLITE_ROW && markDiskSummed(db, key, false, last.int64(0));
+        },
+        &result.error);
+    StoredFiles stored;
+    if (!marked || !loadStoredFiles(*connection, cdid, stored, &result.error))
+        return result;
     QHash<std::int64_t, QByteArray> kept;
     if (settings.keepStoredSums && !checksumsOfDisk(connection->database(), key, kept)) {
         result.error = connection->lastError();
@@ -354,13 +369,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
     runWithTicks(board, tick, settings.tickInterval, cancel, [&] {
         std::vector<std::pair<std::int64_t, QByteArray>> pending;
         auto lastWrite = Clock::now();
-        // Said before any file is read: a pass cut short by a kill leaves
-        // the disk marked as not fully checksummed, which a later pass finishes.
-        bool writeFailed = !writeInTransaction(
-            *connection, [&](Database& db) { return markDiskSummed(db, key, false, stored.highestId); },
-            &result.error);
-        if (writeFailed)
-            return;
+        bool writeFailed = false;
         const auto flush = [&] {
             if (pending.empty() || writeFailed)
                 return;

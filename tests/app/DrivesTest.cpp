@@ -312,7 +312,7 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
     QSettings().setValue(QStringLiteral("Options/ReadFileContents"), true);
     openWindow();
     m_prompter.folderAnswer = m_stick;
-    answerLabelDialog(QString());
+    answerLabelDialog(QStringLiteral(""));
     pressCtrlF2();
     ASSERT_EQ(disks().size(), 1u);
     const QString cdid = disks()[0].cdid;
