@@ -10,6 +10,7 @@
 #include "controls/TAVXpButton.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
+#include "reader/DiskReadingChoices.h"
 #include "reader/DiskScan.h"
 #include "reader/DiskSource.h"
 #include "reader/Module1d.h"
@@ -165,6 +166,11 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     // without it is still whole.
     if (!origin.kind.isEmpty())
         m_conn->setDiskOrigin(*cdid, origin);
+    // So is how it is read, kept for a rescan to read it the same way;
+    // contents are read only from a disk whose origin is known.
+    storeReadingChoices(m_conn->database(), cdid->toLongLong(),
+                        readingChoicesFor(rememberedInsideOptions(),
+                                          m_readContentsAction->isChecked() && !origin.kind.isEmpty()));
     // A mounted volume's or a folder's files are opened through the system,
     // an image's through the image library.
     const bool mounted = origin.kind == QLatin1String("volume") || origin.kind == QLatin1String("folder");

@@ -6,6 +6,7 @@
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/frmMain.h"
+#include "reader/DiskReadingChoices.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskSource.h"
 #include "reader/PathKind.h"
@@ -90,10 +91,23 @@ frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, 
                       tr("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
         if (path.isEmpty())
             return Located::NotFound;
-        at = diskAtPath(path, *m_drives, *m_folders);
-        if (!at.found && pathKind(path) == PathKind::Directory && origin &&
-            origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
+        if (pathKind(path) == PathKind::Directory && origin && origin->kind == QLatin1String("folder") &&
+            origin->identity.isEmpty()) {
+            // The disk's file system gave it no identity, so no folder can
+            // show it is this disk: only the user can say so.
+            if (!m_prompter->askYesNo(this,
+                                      tr("Nothing tells whether %1 holds the disk %2: the disk was added from %3, "
+                                         "whose file system gives no identity to check it by. Read %1 as the "
+                                         "disk %2 all the same?")
+                                          .arg(path, diskNodeText(*disk), origin->path),
+                                      Prompter::Icon::Exclamation)) {
+                m_statusLine->setText(tr("The disk was left as it was."));
+                return Located::NotFound;
+            }
             at = folderTakenAsDisk(path, *disk, *origin);
+        } else {
+            at = diskAtPath(path, *m_drives, *m_folders);
+        }
         if (!at.found) {
             m_prompter->inform(this, tr("%1 cannot be read as a disk: %2.").arg(path, at.reason),
                                Prompter::Icon::Exclamation);
@@ -134,20 +148,32 @@ void frmMain::rescanDisk()
         return;
     }
 
+    // The disk is read as it was read before, whatever the Options menu
+    // says for disks added from now on.
+    const std::optional<ReadingChoices> choices = diskReadingChoices(m_conn->database(), cdid.toLongLong());
+    if (!choices) {
+        m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
+                           Prompter::Icon::Exclamation);
+        return;
+    }
+    const InsideOptions inside = insideOptionsFor(*choices);
     m_statusLine->setText(tr("Reading Disk..."));
     QCoreApplication::processEvents();
-    const EscapeWatch escape;
-    // An image's files are read through the image library.
-    const WalkSource source = at.origin.kind == QLatin1String("image")
-                                  ? withImageInsides(at.source, at.origin.path, rememberedInsideOptions())
-                                  : withInsides(at.source, at.origin.path, rememberedInsideOptions());
-    const RescanResult result = rescanIntoCatalogue(
-        *m_conn, cdid, source, at.volumeLabel, at.origin, [&](const QString& lastPath) {
-            m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));
-            m_statusLine->setToolTip(lastPath);
-            QCoreApplication::processEvents();
-            return !escape.pressed();
-        });
+    RescanResult result;
+    {
+        const EscapeWatch escape;
+        // An image's files are read through the image library.
+        const WalkSource source = at.origin.kind == QLatin1String("image")
+                                      ? withImageInsides(at.source, at.origin.path, inside)
+                                      : withInsides(at.source, at.origin.path, inside);
+        result = rescanIntoCatalogue(*m_conn, cdid, source, at.volumeLabel, at.origin, *choices,
+                                     [&](const QString& lastPath) {
+                                         m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));
+                                         m_statusLine->setToolTip(lastPath);
+                                         QCoreApplication::processEvents();
+                                         return !escape.pressed();
+                                     });
+    }
     const QString status = rescanStatusText(result);
     if (result.committed) {
         refreshDisks();
@@ -156,6 +182,10 @@ void frmMain::rescanDisk()
     m_statusLine->setText(status);
     if (!result.committed && !result.cancelled)
         m_prompter->inform(this, status, Prompter::Icon::Exclamation);
+    // Files new or changed, and those a reading cut short never reached,
+    // get their checksums.
+    if (result.committed && choices->checksums)
+        readContents(cdid, at.origin, true);
 }
 
 } // namespace orvandel

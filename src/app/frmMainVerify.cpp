@@ -58,9 +58,9 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
     m_damagedFilesAction->setEnabled(info && info->verifiedOn);
 }
 
-void frmMain::readContents(const QString& cdid, const DiskOrigin& origin)
+void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool onlyMissing)
 {
-    if (!m_readContentsAction->isChecked() || origin.kind.isEmpty())
+    if ((!onlyMissing && !m_readContentsAction->isChecked()) || origin.kind.isEmpty())
         return;
     // A walk stopped by the user or cut short has no business going on
     // into the contents.
@@ -70,13 +70,17 @@ void frmMain::readContents(const QString& cdid, const DiskOrigin& origin)
     const BusyScope busy(m_busyState);
     const QString walkStatus = m_statusLine->text();
     const EscapeWatch escape;
+    ContentPassSettings settings;
+    settings.keepStoredSums = onlyMissing;
     const ChecksumResult result = checksumIntoCatalogue(
-        *m_conn, cdid, contentWalkFor(origin.kind, origin.path), [&](const ContentProgress& progress) {
+        *m_conn, cdid, contentWalkFor(origin.kind, origin.path),
+        [&](const ContentProgress& progress) {
             m_statusLine->setText(contentProgressText(progress) + tr("   (Esc cancels)"));
             m_statusLine->setToolTip(progress.lastPath);
             QCoreApplication::processEvents();
             return !escape.pressed();
-        });
+        },
+        settings);
     m_statusLine->setText(walkStatus + QLatin1Char(' ') + checksumStatusText(result));
 }
 

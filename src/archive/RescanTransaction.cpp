@@ -117,6 +117,14 @@ void RescanTransaction::compare(NewEntry&& row)
     const bool sameDate = dateOf(stored) == QByteArrayView(m_rowText.data(), static_cast<qsizetype>(m_rowText.size()));
     if (!sameDate || stored.size != row.size || stored.type != row.type)
         m_changed.emplace_back(stored.id, std::move(row));
+    else if (m_detailsChanged && row.inside && row.inside->details && !row.inside->details->isEmpty())
+        m_detailed.emplace_back(stored.id, std::move(row));
+}
+
+void RescanTransaction::keepReadingChoices(const ReadingChoices& choices, bool detailsChanged)
+{
+    m_choices = choices;
+    m_detailsChanged = detailsChanged;
 }
 
 bool RescanTransaction::fail()
@@ -161,6 +169,20 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         knowArchiveOf(row);
     for (const NewEntry& row : m_added)
         knowArchiveOf(row);
+    if (m_detailsChanged) {
+        // Details now read, or no longer: none of the old ones stays, and
+        // the entries that stay take what was read now.
+        if (hasInsideTable(db, "EntryDetails")) {
+            Statement forget = db.prepare("DELETE FROM EntryDetails WHERE ID IN (SELECT ID FROM Files WHERE CDID = ?)");
+            forget.bind(1, m_cdid);
+            if (!forget.run())
+                return fail();
+        }
+        for (const auto& [id, row] : m_detailed) {
+            if (!inside.store(id, row))
+                return fail();
+        }
+    }
     // The name is part of the path, so it never changes here and the name
     // index needs nothing.
     Statement update = db.prepare("UPDATE Files SET Date = ?, Type = ?, Size = ? WHERE ID = ?");
@@ -220,6 +242,8 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
     if (!disk.run())
         return fail();
     if (!m_catalogue.setDiskOrigin(QString::number(m_cdid), origin))
+        return fail();
+    if (m_choices && !storeReadingChoices(db, m_cdid, *m_choices))
         return fail();
     if (!db.exec("COMMIT"))
         return fail();

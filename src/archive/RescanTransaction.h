@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ReadingChoices.h"
 #include "archive/Records.h"
 
 #include <QByteArrayView>
@@ -60,9 +61,16 @@ public:
     // Compares one row of the new listing with the stored entries.
     void compare(NewEntry&& row);
 
-    // Writes the differences, the volume label (when not empty), the origin
-    // and the disk's completeness, and commits. False, with lastError(), when
-    // anything fails: then nothing of it stays.
+    // The choices the new listing was read with, which commit() keeps with
+    // the disk. Called before loadStoredEntries(). When details were read
+    // and the disk's rows were stored without (or the reverse), the entries
+    // that stay the same take the details of the new listing too.
+    void keepReadingChoices(const ReadingChoices& choices, bool detailsChanged);
+
+    // Writes the differences, the volume label (when not empty), the origin,
+    // the reading choices when given and the disk's completeness, and
+    // commits. False, with lastError(), when anything fails: then nothing of
+    // it stays.
     bool commit(const QString& volumeLabel, const DiskOrigin& origin);
 
     // What commit() writes (or wrote): the counts, and every change with its
@@ -95,6 +103,10 @@ private:
     std::string m_rowText; // the compared row's path or date as UTF-8
     std::vector<NewEntry> m_added;
     std::vector<std::pair<std::int64_t, NewEntry>> m_changed;
+    std::optional<ReadingChoices> m_choices;
+    bool m_detailsChanged = false;
+    // With m_detailsChanged: entries that stay, with the details read now.
+    std::vector<std::pair<std::int64_t, NewEntry>> m_detailed;
     QString m_error;
 };
 

@@ -3,6 +3,7 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "reader/ContentCheck.h"
+#include "reader/DiskReadingChoices.h"
 #include "reader/DiskScan.h"
 #include "reader/DiskSource.h"
 #include "reader/FolderIdentity.h"
@@ -194,11 +195,15 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         disk->origin.path = shownPath;
     if (!catalogue.setDiskOrigin(*cdid, disk->origin))
         output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(catalogue.lastError()));
-    output.progress(QStringLiteral("Reading Disk..."));
     InsideOptions inside;
-    if (arguments.noArchives)
+    if (arguments.archives && !*arguments.archives)
         inside.archives = InsideOptions::Archives::Never;
-    inside.details = !arguments.noDetails;
+    inside.details = arguments.details.value_or(true);
+    // Kept before the walk, so that a rescan reads the disk as this add does
+    // even when the add never finishes.
+    if (!storeReadingChoices(catalogue.database(), cdid->toLongLong(), readingChoicesFor(inside, arguments.checksums)))
+        output.message(QStringLiteral("How the disk is read could not be stored: %1").arg(catalogue.lastError()));
+    output.progress(QStringLiteral("Reading Disk..."));
     // An image's files are read through the image library.
     const bool mounted = disk->origin.kind != QLatin1String("image");
     const WalkSource source = mounted ? withInsides(disk->source, *path, inside)

@@ -36,9 +36,15 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
 // rescan CDID [PATH]: reads the disk again from PATH, or from where it is
 // found (see findDiskVolume), and replaces its entries in one transaction;
 // lists every change ("+", "-" or "~" and the path) and ends with "N added,
-// M removed, K changed". Refused, with the disk untouched, when the disk is
-// not there, PATH holds another volume, the volume is not found (the message
-// names it by label and serial), or another program is changing the catalogue.
+// M removed, K changed". Archives, details and checksums are read as the
+// disk was read before (see diskReadingChoices) unless --archives,
+// --no-archives, --details, --no-details or --checksums change that, and the
+// choices are kept for the next time; with checksums, the files without one
+// are read after the commit. Refused, with the disk untouched, when the disk
+// is not there, PATH holds another volume, PATH is a folder other than the
+// one a disk without identity was read from and --force is not given, the
+// volume is not found (the message names it by label and serial), or
+// another program is changing the catalogue.
 CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
                   const CliArguments& arguments, CliOutput& output);
 

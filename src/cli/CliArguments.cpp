@@ -4,6 +4,7 @@
 #include "search/SearchQuery.h"
 
 #include <map>
+#include <vector>
 
 namespace orvandel {
 
@@ -23,6 +24,55 @@ const std::map<QString, int>& operandCounts()
     return counts;
 }
 
+// Options that only some commands take, in groups that share a refusal.
+struct OptionGroup {
+    QStringList options;
+    QStringList commands;
+};
+
+const std::vector<OptionGroup>& commandOptions()
+{
+    static const std::vector<OptionGroup> groups{
+        {{QStringLiteral("--serial"), QStringLiteral("--label")}, {QStringLiteral("add")}},
+        {{QStringLiteral("--checksums")}, {QStringLiteral("add"), QStringLiteral("rescan")}},
+        {{QStringLiteral("--archives"), QStringLiteral("--no-archives"), QStringLiteral("--details"),
+          QStringLiteral("--no-details")},
+         {QStringLiteral("add"), QStringLiteral("rescan")}},
+        {{QStringLiteral("--force")}, {QStringLiteral("rescan"), QStringLiteral("verify")}},
+        {{QStringLiteral("--min-size")}, {QStringLiteral("duplicates")}},
+        {{QStringLiteral("--all"), QStringLiteral("--search"), QStringLiteral("--format"), QStringLiteral("--bom"),
+          QStringLiteral("-o")},
+         {QStringLiteral("export")}},
+    };
+    return groups;
+}
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList& words)
+{
+    if (words.size() < 2)
+        return words.value(0);
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + words.last();
+}
+
+// The refusal of the first option given that command does not take; empty when it takes them all.
+QString misplacedOptions(const QString& command, const QStringList& given)
+{
+    for (const OptionGroup& group : commandOptions()) {
+        if (group.commands.contains(command))
+            continue;
+        for (const QString& option : given) {
+            if (group.options.contains(option)) {
+                return QStringLiteral("%1 %2 to %3")
+                    .arg(listed(group.options),
+                         group.options.size() == 1 ? QStringLiteral("belongs") : QStringLiteral("belong"),
+                         listed(group.commands));
+            }
+        }
+    }
+    return QString();
+}
+
 std::optional<std::int32_t> parseSerial(const QString& text)
 {
     bool ok = false;
@@ -39,6 +89,14 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
     CliArguments parsed;
     bool onlyOperands = false;
     QList<QByteArray> positional;
+    QStringList given; // the options that only some commands take
+    // --archives and --no-archives (and the same for details) say yes or no once.
+    const auto choose = [&](std::optional<bool>& choice, bool yes, const char* option, const char* opposite) {
+        if (choice && *choice != yes)
+            parsed.error = QStringLiteral("%1 and %2 cannot both be given").arg(QLatin1String(opposite),
+                                                                             QLatin1String(option));
+        choice = yes;
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString argument = QString::fromUtf8(arguments[i]);
         const auto nativeValue = [&](const char* option) -> std::optional<QByteArray> {
@@ -52,6 +110,8 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
             const auto bytes = nativeValue(option);
             return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
         };
+        if (!onlyOperands && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-"))
+            given << argument;
         if (!onlyOperands && argument == QLatin1String("-o")) {
             if (const auto path = nativeValue("-o"))
                 parsed.outputPath = *path;
@@ -76,14 +136,19 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
                 else
                     parsed.error = QStringLiteral("--min-size needs a size such as 1000000 or 700mb, not \"%1\"")
                                        .arg(*text);
-                parsed.minSizeGiven = true;
             }
         } else if (argument == QLatin1String("--checksums")) {
             parsed.checksums = true;
+        } else if (argument == QLatin1String("--archives")) {
+            choose(parsed.archives, true, "--archives", "--no-archives");
         } else if (argument == QLatin1String("--no-archives")) {
-            parsed.noArchives = true;
+            choose(parsed.archives, false, "--no-archives", "--archives");
+        } else if (argument == QLatin1String("--details")) {
+            choose(parsed.details, true, "--details", "--no-details");
         } else if (argument == QLatin1String("--no-details")) {
-            parsed.noDetails = true;
+            choose(parsed.details, false, "--no-details", "--details");
+        } else if (argument == QLatin1String("--force")) {
+            parsed.force = true;
         } else if (argument == QLatin1String("--all")) {
             parsed.exportAll = true;
         } else if (argument == QLatin1String("--bom")) {
@@ -134,25 +199,15 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
     } else if ((parsed.command == QLatin1String("rescan") || parsed.command == QLatin1String("verify")) &&
                (parsed.operands.size() == 1 || parsed.operands.size() == 2)) {
         // CDID, and where to read the disk from when it is not found by itself.
-        if (parsed.serial || !parsed.label.isNull())
-            parsed.error = QStringLiteral("--serial and --label belong to add");
+        parsed.error = misplacedOptions(parsed.command, given);
     } else if (parsed.operands.size() != wanted) {
         parsed.error = exporting ? QStringLiteral("export takes a CDID, --all or --search QUERY")
                                  : QStringLiteral("%1 takes %2 %3").arg(parsed.command).arg(wanted).arg(
                                        wanted == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"));
     } else if (exporting && parsed.format.isEmpty()) {
         parsed.error = QStringLiteral("export needs --format csv, json or html");
-    } else if (!exporting && (parsed.exportAll || parsed.exportSearch || !parsed.format.isEmpty() ||
-                              !parsed.outputPath.isEmpty() || parsed.byteOrderMark)) {
-        parsed.error = QStringLiteral("--all, --search, --format, --bom and -o belong to export");
-    } else if (parsed.command != QLatin1String("add") && (parsed.serial || !parsed.label.isNull())) {
-        parsed.error = QStringLiteral("--serial and --label belong to add");
-    } else if (parsed.command != QLatin1String("add") && parsed.checksums) {
-        parsed.error = QStringLiteral("--checksums belongs to add");
-    } else if (parsed.command != QLatin1String("add") && (parsed.noArchives || parsed.noDetails)) {
-        parsed.error = QStringLiteral("--no-archives and --no-details belong to add");
-    } else if (parsed.command != QLatin1String("duplicates") && parsed.minSizeGiven) {
-        parsed.error = QStringLiteral("--min-size belongs to duplicates");
+    } else {
+        parsed.error = misplacedOptions(parsed.command, given);
     }
     return parsed;
 }
@@ -171,11 +226,15 @@ QString cliUsage()
         "                   the disc's own MD5SUMS or SHA256SUMS lists); the\n"
         "                   members of zip, 7z and iso files and the tags of music,\n"
         "                   photo and video files are read too, unless turned off\n"
-        "  rescan CDID [PATH]\n"
+        "  rescan CDID [PATH] [--archives|--no-archives] [--details|--no-details]\n"
+        "         [--checksums] [--force]\n"
         "                   read a disk again and replace its entries, listing what was\n"
         "                   added, removed and changed; PATH is its folder, mount point or\n"
         "                   image when it is not found where it was read from before\n"
-        "  verify CDID [PATH]\n"
+        "                   (--force takes a folder whose file system cannot tell which\n"
+        "                   disk it is); archives, details and checksums are read as\n"
+        "                   the disk was read before, unless the options say otherwise\n"
+        "  verify CDID [PATH] [--force]\n"
         "                   read a disk's files again and compare them with their\n"
         "                   checksums: intact, changed, missing, new, unreadable (with\n"
         "                   the byte offset); the result is kept as the disk's last\n"

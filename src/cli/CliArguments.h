@@ -19,11 +19,15 @@ struct CliArguments {
     bool json = false;       // --json
     std::optional<std::int32_t> serial; // --serial N (add, for a folder)
     QString label;           // --label TEXT (add): the custom label
-    bool checksums = false;  // --checksums (add): read every file's content for its checksum
-    bool noArchives = false; // --no-archives (add): list no archive's members
-    bool noDetails = false;  // --no-details (add): read no media file's details
+    bool checksums = false;  // --checksums (add, rescan): read every file's content for its checksum
+    // --archives / --no-archives (add, rescan): list archives' members or not;
+    // unset: add lists them, rescan does as the disk was read before.
+    std::optional<bool> archives;
+    // --details / --no-details (add, rescan): read media files' details or
+    // not; unset as for archives.
+    std::optional<bool> details;
+    bool force = false;      // --force (rescan, verify): take PATH as the disk though nothing can tell
     std::int64_t minSize = 1; // --min-size N (duplicates): bytes, or with a unit as in size:
-    bool minSizeGiven = false;
     bool help = false;       // --help: print usage and stop
     bool exportAll = false;  // --all (export): every disk
     std::optional<QString> exportSearch; // --search QUERY (export): the entries Find lists
@@ -34,7 +38,8 @@ struct CliArguments {
 };
 
 // Parses the arguments after the program name, as the system passed them.
-// Options may stand anywhere; --serial takes a signed 32-bit serial or its
+// Options may stand anywhere, but each only with the commands that use it
+// (--json, --archive and --help with every one): any other is a usage error; --serial takes a signed 32-bit serial or its
 // unsigned reading (4294967295 is -1); 0 is refused, as it means "no volume".
 // Texts (a search term, a label) are read as UTF-8; paths keep their bytes.
 CliArguments parseCliArguments(const QList<QByteArray>& arguments);

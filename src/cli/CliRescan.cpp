@@ -2,13 +2,18 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "reader/ContentCheck.h"
+#include "reader/DiskReadingChoices.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskSource.h"
 #include "reader/InsideWalk.h"
 #include "reader/PathKind.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace orvandel {
 
@@ -68,10 +73,26 @@ std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& driv
                                .arg(shownPath));
             return CliExit::BadInput;
         }
-        at = diskAtPath(*path, drives, folders);
-        if (!at.found && pathKind(*path) == PathKind::Directory && origin &&
-            origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
+        if (pathKind(*path) == PathKind::Directory && origin && origin->kind == QLatin1String("folder") &&
+            origin->identity.isEmpty()) {
+            // The disk's file system gave it no identity, so no folder can
+            // show it is this disk: only the user can say so, and a folder
+            // read as the wrong disk loses the disk's entries.
+            const bool samePlace = QDir::cleanPath(QFileInfo(*path).absoluteFilePath()) == origin->path;
+            if (!samePlace && !arguments.force) {
+                output.message(QStringLiteral("Nothing tells whether %1 holds disk %2 (\"%3\", serial %4): the disk "
+                                              "was added from %5, whose file system gives no identity to check it "
+                                              "by; the disk was left as it was. To read %1 as disk %2 all the same, "
+                                              "run the command again with --force.")
+                                   .arg(shownPath, cdid, disk->label)
+                                   .arg(disk->serial)
+                                   .arg(origin->path));
+                return CliExit::Refused;
+            }
             at = folderTakenAsDisk(*path, *disk, *origin);
+        } else {
+            at = diskAtPath(*path, drives, folders);
+        }
         if (!at.found) {
             output.message(QStringLiteral("%1 cannot be read as a disk: %2.").arg(shownPath, at.reason));
             return CliExit::BadInput;
@@ -110,21 +131,48 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
             locateDiskForCommand(catalogue, drives, folders, arguments, output, *disk, at))
         return *refused;
 
+    // The disk is read as it was read before, unless the options say otherwise.
+    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue.database(), cdid.toLongLong());
+    if (!before) {
+        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+        return CliExit::BadInput;
+    }
+    const ReadingChoices choices =
+        changedChoices(*before, ReadingChanges{arguments.archives, arguments.details, arguments.checksums});
+    const InsideOptions inside = insideOptionsFor(choices);
+
     output.progress(QStringLiteral("Reading Disk..."));
     // An image's files are read through the image library.
     const WalkSource source = at.origin.kind == QLatin1String("image")
-                                  ? withImageInsides(at.source, at.origin.path, InsideOptions())
-                                  : withInsides(at.source, at.origin.path, InsideOptions());
-    const RescanResult result =
-        rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, [&output](const QString& lastPath) {
-            output.progress(QStringLiteral("Reading: ") + lastPath);
-            return true;
-        });
+                                  ? withImageInsides(at.source, at.origin.path, inside)
+                                  : withInsides(at.source, at.origin.path, inside);
+    const RescanResult result = rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, choices,
+                                                    [&output](const QString& lastPath) {
+                                                        output.progress(QStringLiteral("Reading: ") + lastPath);
+                                                        return true;
+                                                    });
     output.finishProgress();
     const QString status = rescanStatusText(result);
     if (!result.committed) {
         output.message(status);
         return CliExit::Refused;
+    }
+
+    // Files new or changed have no checksum yet, nor those a reading cut
+    // short never reached: only they are read.
+    std::optional<ChecksumResult> sums;
+    if (choices.checksums) {
+        const QLocale locale;
+        ContentPassSettings settings;
+        settings.keepStoredSums = true;
+        sums = checksumIntoCatalogue(
+            catalogue, cdid, contentWalkFor(at.origin.kind, at.origin.path),
+            [&](const ContentProgress& progress) {
+                output.progress(contentProgressText(progress, locale));
+                return true;
+            },
+            settings);
+        output.finishProgress();
     }
 
     QJsonArray changes;
@@ -134,7 +182,7 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
                                    {QStringLiteral("path"), change.fullPath}});
     }
     output.line(status);
-    output.document(QJsonObject{
+    QJsonObject document{
         {QStringLiteral("cdid"), cdid},
         {QStringLiteral("serial"), disk->serial},
         {QStringLiteral("from"), at.origin.path},
@@ -143,8 +191,20 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         {QStringLiteral("changed"), static_cast<qint64>(result.counts.changed)},
         {QStringLiteral("changes"), changes},
         {QStringLiteral("status"), status},
-    });
-    return CliExit::Done;
+    };
+    if (sums) {
+        const QString sumStatus = checksumStatusText(*sums);
+        for (const DamagedFile& file : sums->unreadable)
+            output.record({fileStateName(file.state), QString::number(file.offset), file.fullPath});
+        output.line(sumStatus);
+        document.insert(QStringLiteral("checksums"),
+                        QJsonObject{{QStringLiteral("files"), static_cast<qint64>(sums->filesSummed)},
+                                    {QStringLiteral("complete"), sums->allSummed},
+                                    {QStringLiteral("unreadable"), static_cast<qint64>(sums->unreadable.size())},
+                                    {QStringLiteral("status"), sumStatus}});
+    }
+    output.document(document);
+    return sums && !sums->error.isEmpty() ? CliExit::BadInput : CliExit::Done;
 }
 
 } // namespace orvandel

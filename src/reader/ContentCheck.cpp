@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace orvandel {
 
@@ -332,13 +333,38 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                                      const ContentPassSettings& settings)
 {
     ChecksumResult result;
-    StoredFiles stored;
-    const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
+    const std::int64_t key = cdid.toLongLong();
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &result.error);
     if (!connection)
         return result;
-    const std::int64_t key = cdid.toLongLong();
+    // Said before anything else, even before the stored files are loaded
+    // (seconds on a large disk): a pass cut short by a kill leaves the disk
+    // marked as not fully checksummed, which a later pass finishes.
+    const bool marked = writeInTransaction(
+        *connection,
+        [&](Database& db) {
+            Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
+            if (!last.isValid())
+                return false;
+            last.bind(1, key);
+            return last.step() == SQLITE_ROW && markDiskSummed(db, key, false, last.int64(0));
+        },
+        &result.error);
+    StoredFiles stored;
+    if (!marked || !loadStoredFiles(*connection, cdid, stored, &result.error))
+        return result;
+    QHash<std::int64_t, QByteArray> kept;
+    if (settings.keepStoredSums && !checksumsOfDisk(connection->database(), key, kept)) {
+        result.error = connection->lastError();
+        return result;
+    }
+    std::int64_t keptBytes = 0;
+    for (const StoredFile& file : std::as_const(stored.byPath)) {
+        if (kept.contains(file.id))
+            keptBytes += file.size;
+    }
 
-    Board board(stored.totalBytes);
+    Board board(stored.totalBytes - keptBytes);
     std::atomic<bool> cancel{false};
     runWithTicks(board, tick, settings.tickInterval, cancel, [&] {
         std::vector<std::pair<std::int64_t, QByteArray>> pending;
@@ -362,6 +388,11 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                 ++unmatched;
                 return !cancel.load();
             }
+            if (kept.contains(found->id)) {
+                found->seen = true;
+                ++result.filesKept;
+                return !cancel.load() && !writeFailed;
+            }
             const ContentSum sum = readOne(fullPath, open, lists, settings, board, cancel);
             if (cancel.load())
                 return false;
@@ -382,7 +413,8 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
         result.listedFilesChecked = lists.checked;
         result.cancelled = cancel.load() || result.walk.stopped;
         result.allSummed = !result.cancelled && !writeFailed && unmatched == 0 && result.unreadable.empty() &&
-                           result.filesSummed == static_cast<std::int64_t>(stored.byPath.size());
+                           result.filesSummed + result.filesKept ==
+                               static_cast<std::int64_t>(stored.byPath.size());
         if (!writeFailed) {
             writeInTransaction(
                 *connection,
@@ -402,7 +434,9 @@ QString checksumStatusText(const ChecksumResult& result)
         text = QStringLiteral("Checksums stopped: %1 files were read; the disk is marked as not fully checksummed.")
                    .arg(result.filesSummed);
     } else if (result.allSummed) {
-        text = QStringLiteral("Checksums of %1 files stored.").arg(result.filesSummed);
+        text = result.filesKept > 0
+                   ? QStringLiteral("Checksums of %1 more files stored; every file has one now.").arg(result.filesSummed)
+                   : QStringLiteral("Checksums of %1 files stored.").arg(result.filesSummed);
     } else {
         text = QStringLiteral("Checksums of %1 files stored; the disk is not fully checksummed.")
                    .arg(result.filesSummed);

@@ -44,11 +44,16 @@ struct ContentPassSettings {
     // damaged file must not hold up the rest.
     std::chrono::milliseconds fileBudget = std::chrono::minutes(2);
     std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100);
+    // A checksum pass reads only the files that have no checksum yet: it
+    // finishes what an earlier pass began (stopped, killed, or followed by
+    // a rescan that added or changed files).
+    bool keepStoredSums = false;
 };
 
 struct ChecksumResult {
     WalkSummary walk;
     std::int64_t filesSummed = 0;
+    std::int64_t filesKept = 0; // with keepStoredSums: files whose checksum was there already
     std::vector<DamagedFile> unreadable; // files that could not be read to their end, with offsets
     std::vector<ListedSumProblem> listProblems;
     std::int64_t listedFilesChecked = 0; // files a list of the disc's own names, checked against it
@@ -58,7 +63,9 @@ struct ChecksumResult {
 };
 
 // Reads every file of disk cdid through walk and stores its checksum by the
-// entry of the same path. The work runs on a worker thread with a
+// entry of the same path. Before the first file is read the disk is marked
+// as not fully checksummed, so a pass that never ends (a kill, a power
+// cut) leaves the disk saying so. The work runs on a worker thread with a
 // connection of its own, committing a few times a second; this thread calls
 // tick about every tickInterval, and a tick returning false cancels: the
 // checksums already stored stay and the disk is marked not fully summed.

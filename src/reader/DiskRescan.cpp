@@ -1,6 +1,7 @@
 #include "reader/DiskRescan.h"
 
 #include "archive/Catalogue.h"
+#include "reader/DiskReadingChoices.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -10,10 +11,12 @@
 
 namespace orvandel {
 
-RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
-                                 const QString& volumeLabel, const DiskOrigin& origin,
-                                 const std::function<bool(const QString&)>& tick,
-                                 std::chrono::milliseconds tickInterval)
+namespace {
+
+RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
+                               const QString& volumeLabel, const DiskOrigin& origin,
+                               const std::optional<ReadingChoices>& choices,
+                               const std::function<bool(const QString&)>& tick, std::chrono::milliseconds tickInterval)
 {
     RescanResult result;
     QString openError;
@@ -34,6 +37,12 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
     std::thread worker([&] {
         QString error;
         std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, cdid, &error);
+        if (rescan && choices) {
+            // Read inside the transaction: what the disk was read with until now.
+            const std::optional<ReadingChoices> before =
+                diskReadingChoices(connection->database(), cdid.toLongLong());
+            rescan->keepReadingChoices(*choices, before && before->details != choices->details);
+        }
         if (rescan) {
             // The walk starts at once and its batches wait here while the
             // stored entries are read: the two overlap, and comparing is
@@ -130,6 +139,24 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
         result.changes.clear();
     }
     return result;
+}
+
+} // namespace
+
+RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
+                                 const QString& volumeLabel, const DiskOrigin& origin,
+                                 const std::function<bool(const QString&)>& tick,
+                                 std::chrono::milliseconds tickInterval)
+{
+    return rescanWithChoices(catalogue, cdid, source, volumeLabel, origin, std::nullopt, tick, tickInterval);
+}
+
+RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
+                                 const QString& volumeLabel, const DiskOrigin& origin, const ReadingChoices& choices,
+                                 const std::function<bool(const QString&)>& tick,
+                                 std::chrono::milliseconds tickInterval)
+{
+    return rescanWithChoices(catalogue, cdid, source, volumeLabel, origin, choices, tick, tickInterval);
 }
 
 QString rescanStatusText(const RescanResult& result)

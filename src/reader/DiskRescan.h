@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ReadingChoices.h"
 #include "archive/RescanTransaction.h"
 #include "reader/DiskWalk.h"
 
@@ -32,6 +33,14 @@ struct RescanResult {
 // walk.directoriesSkipped says how many.
 RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
                                  const QString& volumeLabel, const DiskOrigin& origin,
+                                 const std::function<bool(const QString& lastEntryPath)>& tick,
+                                 std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));
+
+// The same, keeping with the disk the choices source was read with (see
+// ReadingChoices): when they read details and the disk was read without
+// (or the reverse), the entries that stay take the new listing's details.
+RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
+                                 const QString& volumeLabel, const DiskOrigin& origin, const ReadingChoices& choices,
                                  const std::function<bool(const QString& lastEntryPath)>& tick,
                                  std::chrono::milliseconds tickInterval = std::chrono::milliseconds(30));
 

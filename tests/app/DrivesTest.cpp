@@ -6,6 +6,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
+#include "archive/ChecksumTables.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 #include "reader/FolderIdentity.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -292,4 +294,75 @@ TEST_F(Drives, MissingVolumeIsNamedAndTheUserPicksItsImage)
     ASSERT_TRUE(m_window->conn()->diskOrigin(disk.cdid, origin));
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->path, moved);
+}
+
+// Rescan Disk... read a disk with whatever the Options menu said at the
+// time, and left a checksum reading that was cut short unfinished: it must
+// read the disk as its add did and finish the checksums.
+TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import sys, zipfile\n"
+                                                "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                "    z.writestr('docs/report.doc', 'text')\n"),
+                                 m_stick + QStringLiteral("/2014.zip")}),
+              0);
+    QSettings().setValue(QStringLiteral("Options/LookInsideArchives"), QStringLiteral("never"));
+    QSettings().setValue(QStringLiteral("Options/ReadFileContents"), true);
+    openWindow();
+    m_prompter.folderAnswer = m_stick;
+    answerLabelDialog(QStringLiteral(""));
+    pressCtrlF2();
+    ASSERT_EQ(disks().size(), 1u);
+    const QString cdid = disks()[0].cdid;
+    ASSERT_FALSE(pathsOf(cdid).count(QStringLiteral("\\2014.zip\\docs")));
+
+    // Other choices for disks added from now on; and what a kill while the
+    // checksums were read leaves behind.
+    QSettings().setValue(QStringLiteral("Options/LookInsideArchives"), QStringLiteral("indexed"));
+    m_window->readContentsAction()->setChecked(false);
+    ASSERT_TRUE(m_window->conn()->database().exec(
+        "DELETE FROM FileChecksums WHERE FileID IN (SELECT ID FROM Files WHERE Name = 'notes.txt');"
+        "UPDATE DiskChecksums SET AllSummed = 0;"));
+
+    rescanFromThePopUp(cdid);
+    EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("0 added, 0 removed, 0 changed")))
+        << m_window->statusLine()->text().toStdString();
+    EXPECT_FALSE(pathsOf(cdid).count(QStringLiteral("\\2014.zip\\docs")));
+    const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(m_window->conn()->database(), cdid.toLongLong());
+    ASSERT_TRUE(sums);
+    EXPECT_TRUE(sums->allSummed);
+    QSettings().remove(QStringLiteral("Options"));
+}
+
+// A disk added under a serial of the user's choice from a folder whose file
+// system gives no identity took any folder picked for its rescan: the user
+// must be asked, naming the folder and the disk, and No leaves the disk.
+TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
+{
+    openWindow();
+    const std::optional<QString> cdid = m_window->conn()->addDisk(55, QStringLiteral("A"), QString());
+    ASSERT_TRUE(cdid);
+    ASSERT_TRUE(m_window->conn()->setDiskOrigin(
+        *cdid, DiskOrigin{QStringLiteral("folder"), m_dir.filePath(QStringLiteral("gone")), QString()}));
+    m_window->refreshDisks();
+    const QString other = m_dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    write(other + QStringLiteral("/stranger.txt"), "not this disk");
+    m_prompter.folderAnswer = other;
+
+    m_prompter.answers = {true, false}; // Yes: pick a folder; No: not as this disk
+    rescanFromThePopUp(*cdid);
+    ASSERT_EQ(m_prompter.shown.size(), 3u);
+    EXPECT_TRUE(m_prompter.shown[2].question);
+    EXPECT_TRUE(m_prompter.shown[2].text.startsWith(QStringLiteral("Nothing tells whether %1 holds the disk").arg(other)))
+        << m_prompter.shown[2].text.toStdString();
+    EXPECT_TRUE(pathsOf(*cdid).empty());
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("The disk was left as it was."));
+
+    m_prompter.shown.clear();
+    m_prompter.answers = {true, true};
+    rescanFromThePopUp(*cdid);
+    EXPECT_EQ(pathsOf(*cdid), std::set<QString>{QStringLiteral("\\stranger.txt")});
 }

@@ -96,13 +96,13 @@ TEST_F(CliInside, AddReadsInsideFilesUnlessTurnedOff)
     }
 }
 
-// The flags belong to add; elsewhere they are refused.
+// The flags belong to add and rescan; elsewhere they are refused.
 TEST_F(CliInside, TheFlagsBelongToAdd)
 {
     const ProgramRun listed =
         cli({QStringLiteral("list"), QStringLiteral("--no-details")}, m_dir.filePath(QStringLiteral("c.mdb")));
     EXPECT_NE(listed.exit, 0);
-    EXPECT_TRUE(listed.err.contains(QStringLiteral("--no-archives and --no-details belong to add")))
+    EXPECT_TRUE(listed.err.contains(QStringLiteral("--archives, --no-archives, --details and --no-details belong to add and rescan")))
         << listed.err.toStdString();
 }
 

@@ -97,13 +97,15 @@ TEST_F(CliChecksums, AddWithChecksumsThenVerifyReportsEachDamagedFile)
     // Moved away: found again only where the user says, which must hold the
     // disk. A folder its file system gives an identity is another folder
     // once moved (where the machine lets the identity be read, as through
-    // the kernel it almost always can), and is found again back in its place.
+    // the kernel it almost always can), and is found again back in its place;
+    // one whose file system gave the disk no identity cannot show it holds
+    // the disk, so the user says so with --force.
     const QString moved = m_disk + QStringLiteral(" moved");
     ASSERT_TRUE(QDir().rename(m_disk, moved));
     const ProgramRun lost = cli({QStringLiteral("verify"), cdid});
     EXPECT_EQ(lost.exit, 1);
     EXPECT_TRUE(lost.err.contains(QStringLiteral("verify %1 PATH").arg(cdid))) << lost.err.toStdString();
-    ProgramRun json = cli({QStringLiteral("verify"), cdid, moved, QStringLiteral("--json")});
+    ProgramRun json = cli({QStringLiteral("verify"), cdid, moved, QStringLiteral("--force"), QStringLiteral("--json")});
     if (json.exit == 1 && json.err.contains(QStringLiteral("not disk %1").arg(cdid))) {
         EXPECT_TRUE(json.err.contains(QStringLiteral("the disk was left as it was"))) << json.err.toStdString();
         ASSERT_TRUE(QDir().rename(moved, m_disk));

@@ -414,6 +414,58 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
     EXPECT_FALSE(info->allSummed);
 }
 
+// A kill while checksums were read left a disk listed complete that claimed
+// no checksums at all: while the pass runs, another program must already
+// see the disk as not fully checksummed, and a later pass that keeps the
+// stored checksums must read only the files still without one.
+TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinishesIt)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("disk"));
+    makeFolder(root);
+    TempCatalogue temp;
+    const QString cdid = *storeDisk(temp.catalogue(), 15, QStringLiteral("DISC"), QString());
+    scanIntoCatalogue(temp.catalogue(), cdid, directoryWalkSource(root + QLatin1Char('/')), [](const QString&) {});
+    const ContentWalk slow = [&](const FileVisitor& visit) {
+        return folderContentWalk(root + QLatin1Char('/'))(
+            [&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return visit(fullPath, size, open);
+            });
+    };
+    ContentPassSettings settings;
+    settings.tickInterval = std::chrono::milliseconds(5);
+    std::optional<DiskChecksumInfo> seenMeanwhile;
+    QString openError;
+    const std::unique_ptr<Catalogue> otherProgram = Catalogue::open(temp.catalogue().path(), &openError);
+    ASSERT_TRUE(otherProgram) << openError.toStdString();
+    const ChecksumResult cut = checksumIntoCatalogue(
+        temp.catalogue(), cdid, slow,
+        [&](const ContentProgress& progress) {
+            if (progress.bytesDone == 0)
+                return true;
+            // Reading has begun: what a kill now would leave behind.
+            seenMeanwhile = diskChecksumInfo(otherProgram->database(), cdid.toLongLong());
+            return false;
+        },
+        settings);
+    ASSERT_TRUE(seenMeanwhile);
+    EXPECT_TRUE(seenMeanwhile->summed);
+    EXPECT_FALSE(seenMeanwhile->allSummed);
+    ASSERT_TRUE(cut.cancelled);
+
+    settings.keepStoredSums = true;
+    const ChecksumResult finished = checksumIntoCatalogue(
+        temp.catalogue(), cdid, folderContentWalk(root + QLatin1Char('/')),
+        [](const ContentProgress&) { return true; }, settings);
+    EXPECT_TRUE(finished.allSummed) << checksumStatusText(finished).toStdString();
+    EXPECT_EQ(finished.filesKept, cut.filesSummed);
+    EXPECT_EQ(finished.filesKept + finished.filesSummed, 6);
+    const auto info = diskChecksumInfo(temp.catalogue().database(), cdid.toLongLong());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->allSummed);
+}
+
 // Checksums belong to their entries: removing a disk takes them along, a
 // rescan's changed entry loses its own, and a rescan's new entry leaves the
 // disk not fully checksummed.
