@@ -39,7 +39,9 @@ struct RescanCounts {
 // what changed plus one pass over the old rows.
 //
 // Memory: the old rows' paths, dates and sizes (as UTF-8, back to back),
-// and the added and changed rows.
+// and the added and changed rows. The disk's link rows are written anew
+// from the listing (see LinkTables.h), for kept rows too: a link's device
+// number is only comparable with those met by the same walk.
 class RescanTransaction {
 public:
     // Begins the transaction on catalogue, waiting a moment for another
@@ -60,8 +62,15 @@ public:
     // Compares one row of the new listing with the stored entries.
     void compare(NewEntry&& row);
 
-    // Writes the differences, the volume label (when not empty), the origin
-    // and the disk's completeness, and commits. False, with lastError(), when
+    // Whether the new listing told which files are links (see
+    // WalkSummary::linksRecorded); commit() marks the disk so. Where the
+    // stored entries told, a file that became a symbolic link, or a link
+    // that became a file, is a changed entry.
+    void setLinksRecorded(bool recorded) { m_linksRecorded = recorded; }
+
+    // Writes the differences, the links of every listed row, the volume
+    // label (when not empty), the origin and the disk's completeness, and
+    // commits. False, with lastError(), when
     // anything fails: then nothing of it stays.
     bool commit(const QString& volumeLabel, const DiskOrigin& origin);
 
@@ -80,6 +89,7 @@ private:
         std::uint32_t dateLength = 0;
         EntryType type = EntryType::File;
         bool listed = false;
+        bool symbolicLink = false; // as recorded, when the disk's links were
     };
     RescanTransaction(Catalogue& catalogue, std::int64_t cdid);
     bool fail();
@@ -95,6 +105,9 @@ private:
     std::string m_rowText; // the compared row's path or date as UTF-8
     std::vector<NewEntry> m_added;
     std::vector<std::pair<std::int64_t, NewEntry>> m_changed;
+    std::vector<std::pair<std::int64_t, LinkIdentity>> m_keptLinks; // links among the rows that stay as they are
+    bool m_storedLinksKnown = false; // the disk's links were recorded when it was last read
+    bool m_linksRecorded = false;
     QString m_error;
 };
 

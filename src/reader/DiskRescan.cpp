@@ -100,6 +100,7 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
             } else {
                 result.counts = rescan->counts();
                 result.changes = rescan->changes();
+                rescan->setLinksRecorded(result.walk.linksRecorded);
                 if (rescan->commit(volumeLabel, origin))
                     result.committed = true;
                 else

@@ -275,8 +275,7 @@ DiskImageOpening openDiskImage(const QString& path)
         return walkImageTree(
             *tree, path, maxEntries, [](WalkBatch&&) { return true; },
             [&](const NewEntry& row, const ImageEntry& entry) {
-                return visit(row.fullPath, row.size,
-                             [&](QString* openError) { return tree->openFile(entry, openError); });
+                return visit(row, [&](QString* openError) { return tree->openFile(entry, openError); });
             });
     };
     // The files of this walk are opened while it goes on and after it has

@@ -16,6 +16,7 @@ namespace orvandel {
 struct ImageEntry {
     QString name;
     bool isDirectory = false;
+    bool isSymbolicLink = false;          // a Rock Ridge link, as long as its target text
     std::int64_t size = 0;                // bytes; 0 for a directory
     std::optional<std::int64_t> modified; // seconds since the epoch; empty when it could not be read
     std::shared_ptr<void> directory;      // for a directory: what ImageTree::list opens
