@@ -503,6 +503,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>name and size only</source>
         <translation>nur Name und Größe</translation>
     </message>
+    <message>
+        <source>same file, also named %1</source>
+        <translation>dieselbe Datei, auch %1 genannt</translation>
+    </message>
 </context>
 <context>
     <name>orvandel::ExportDialog</name>

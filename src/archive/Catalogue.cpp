@@ -2,6 +2,7 @@
 
 #include "archive/ParentLinks.h"
 #include "archive/InsideTables.h"
+#include "archive/LinkTables.h"
 #include "archive/NameIndexPieces.h"
 #include "archive/AsciiNameTest.h"
 #include "archive/Schema.h"
@@ -175,10 +176,12 @@ EntryWriter::EntryWriter(EntryWriter&& other) noexcept
       m_insertMany(std::move(other.m_insertMany)), m_buffer(std::move(other.m_buffer)),
       m_bufferParents(std::move(other.m_bufferParents)), m_bufferedFolders(std::move(other.m_bufferedFolders)),
       m_links(std::move(other.m_links)), m_index(std::move(other.m_index)),
-      m_markComplete(std::move(other.m_markComplete)), m_inside(std::move(other.m_inside)), m_cdid(other.m_cdid),
+      m_markComplete(std::move(other.m_markComplete)), m_inside(std::move(other.m_inside)),
+      m_linkRows(std::move(other.m_linkRows)), m_cdid(other.m_cdid),
       m_firstUnindexed(other.m_firstUnindexed),
       m_rowsInTransaction(other.m_rowsInTransaction), m_committedRows(other.m_committedRows),
-      m_inTransaction(std::exchange(other.m_inTransaction, false)), m_error(std::move(other.m_error))
+      m_inTransaction(std::exchange(other.m_inTransaction, false)), m_markLinks(other.m_markLinks),
+      m_error(std::move(other.m_error))
 {
 }
 
@@ -305,7 +308,7 @@ bool EntryWriter::flushBuffer()
         m_firstUnindexed = first;
     for (std::size_t row = 0; row < m_buffer.size(); ++row)
         m_links->stored(m_buffer[row].fullPath, first + static_cast<std::int64_t>(row), holdsEntries(m_buffer[row]));
-    if (!storeInside(first)) {
+    if (!storeInside(first) || !storeLinks(first)) {
         dropBuffer();
         forgetStoredPaths();
         return false;
@@ -324,6 +327,21 @@ bool EntryWriter::storeInside(std::int64_t firstId)
             m_inside = std::make_unique<InsideWriter>(*m_db);
         if (!m_inside->store(firstId + static_cast<std::int64_t>(row), m_buffer[row])) {
             m_error = m_inside->lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EntryWriter::storeLinks(std::int64_t firstId)
+{
+    for (std::size_t row = 0; row < m_buffer.size(); ++row) {
+        if (!m_buffer[row].link.isLink())
+            continue;
+        if (!m_linkRows)
+            m_linkRows = std::make_unique<LinkWriter>(*m_db);
+        if (!m_linkRows->store(firstId + static_cast<std::int64_t>(row), m_buffer[row].link)) {
+            m_error = m_linkRows->lastError();
             return false;
         }
     }
@@ -353,7 +371,7 @@ bool EntryWriter::commit(bool markDiskComplete)
     }
     if (indexed && markDiskComplete) {
         m_markComplete.bind(1, m_cdid);
-        indexed = m_markComplete.run();
+        indexed = m_markComplete.run() && (!m_markLinks || markDiskLinks(*m_db, m_cdid, true));
     }
     if (indexed && !sqlite3_get_autocommit(m_db->handle()) && m_db->exec("COMMIT")) {
         m_committedRows += m_rowsInTransaction;

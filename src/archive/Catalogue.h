@@ -20,6 +20,7 @@ namespace orvandel {
 class Catalogue;
 class ParentLinks;
 class InsideWriter;
+class LinkWriter;
 class RescanTransaction;
 
 // Streams one disk's entries ordered by FullPath (letter case ignored), so a
@@ -59,6 +60,9 @@ public:
     // row is marked complete in the same transaction, so a disk is complete
     // exactly when all its rows are stored.
     bool commit(bool markDiskComplete = false);
+    // Has the commit that marks the disk complete also mark its links as
+    // recorded (see LinkTables.h): every row told which files are links.
+    void markLinksRecorded() { m_markLinks = true; }
     // Rows that reached the file: counted at each successful commit only.
     std::int64_t committedRows() const { return m_committedRows; }
     QString lastError() const { return m_error; }
@@ -69,6 +73,7 @@ private:
     bool flushBuffer();
     void forgetStoredPaths();
     bool storeInside(std::int64_t firstId);
+    bool storeLinks(std::int64_t firstId);
 
     // Rows travel to the engine several to a statement: each statement has a
     // fixed cost (and updates the key sequence once) whatever its row count.
@@ -84,11 +89,13 @@ private:
     Statement m_index;
     Statement m_markComplete;
     std::unique_ptr<InsideWriter> m_inside; // made for the first row that carries something read inside it
+    std::unique_ptr<LinkWriter> m_linkRows; // made for the first row that is a link
     std::int64_t m_cdid = 0;
     std::int64_t m_firstUnindexed = 0; // ID of the first row not yet in the name index, 0 when none
     std::int64_t m_rowsInTransaction = 0;
     std::int64_t m_committedRows = 0;
     bool m_inTransaction = false;
+    bool m_markLinks = false;
     QString m_error;
 };
 

@@ -1,5 +1,6 @@
 #include "archive/ChecksumTables.h"
 
+#include "archive/LinkTables.h"
 #include "archive/Sqlite.h"
 
 #include <QDate>
@@ -214,11 +215,17 @@ std::optional<DiskChecksumInfo> diskChecksumInfo(Database& db, std::int64_t cdid
     DiskChecksumInfo info;
     if (!hasChecksumTables(db))
         return info;
-    // Entries added after the checksums were taken have higher IDs.
+    // Entries added after the checksums were taken have higher IDs; a
+    // symbolic link among them has nothing to sum.
     Statement query = db.prepare(
-        "SELECT AllSummed AND NOT EXISTS (SELECT 1 FROM Files WHERE CDID = d.CDID AND ID > d.UpToID AND Type = 1), "
-        "UpToID, VerifiedOn, Intact, Changed, Missing, Added, Unreadable, Unchecked "
-        "FROM DiskChecksums d WHERE CDID = ?");
+        hasLinkTables(db)
+            ? "SELECT AllSummed AND NOT EXISTS (SELECT 1 FROM Files WHERE CDID = d.CDID AND ID > d.UpToID AND Type = 1 "
+              "AND ID NOT IN (SELECT ID FROM EntryLinks WHERE Kind = 1)), "
+              "UpToID, VerifiedOn, Intact, Changed, Missing, Added, Unreadable, Unchecked "
+              "FROM DiskChecksums d WHERE CDID = ?"
+            : "SELECT AllSummed AND NOT EXISTS (SELECT 1 FROM Files WHERE CDID = d.CDID AND ID > d.UpToID AND Type = 1), "
+              "UpToID, VerifiedOn, Intact, Changed, Missing, Added, Unreadable, Unchecked "
+              "FROM DiskChecksums d WHERE CDID = ?");
     if (!query.isValid())
         return std::nullopt;
     query.bind(1, cdid);

@@ -28,6 +28,21 @@ struct DiskOrigin {
 
 enum class EntryType : int { Directory = 0, File = 1 };
 
+// Whether a file's row is a link, for telling a file's names from its
+// copies. Stored beside the row (see LinkTables.h) for the few rows that
+// are links.
+struct LinkIdentity {
+    // A symbolic link: stored as a file whose size is the length of its
+    // target text. It has no content of its own to compare or checksum.
+    bool symbolic = false;
+    // One name of a file that has several (hard links): the device and
+    // inode the file's names share as the walk met them. 0 for any other row.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool isLink() const { return symbolic || inode != 0; }
+};
+
 struct EntryInside;
 
 // What the walk knows of one file or directory before it is stored.
@@ -37,6 +52,7 @@ struct NewEntry {
     QString fullPath; // below the volume root, backslash-separated, e.g. \Music\a.mp3
     EntryType type = EntryType::File;
     std::int64_t size = 0; // always 0 for a directory
+    LinkIdentity link{};   // for a file: whether it is a link
     // What was read inside the file (see InsideRecords.h); null for most rows.
     std::shared_ptr<const EntryInside> inside = nullptr;
 };

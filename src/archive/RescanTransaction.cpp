@@ -2,6 +2,7 @@
 
 #include "archive/Catalogue.h"
 #include "archive/InsideTables.h"
+#include "archive/LinkTables.h"
 #include "archive/ParentLinks.h"
 
 #include <algorithm>
@@ -72,6 +73,14 @@ bool RescanTransaction::loadStoredEntries()
         m_error = db.errorMessage();
         return false;
     }
+    QSet<std::int64_t> symbolicLinks;
+    if (!diskLinksRecorded(db, m_cdid, &m_storedLinksKnown) ||
+        (m_storedLinksKnown && !symbolicLinksOfDisk(db, m_cdid, &symbolicLinks))) {
+        m_error = db.errorMessage();
+        return false;
+    }
+    for (StoredEntry& entry : m_stored)
+        entry.symbolicLink = symbolicLinks.contains(entry.id);
     // The views point into m_texts, which no longer grows. A path stored
     // twice counts once; its other rows are removed.
     m_byPath.reserve(static_cast<qsizetype>(m_stored.size()));
@@ -115,10 +124,16 @@ void RescanTransaction::compare(NewEntry&& row)
     m_rowText.clear();
     appendUtf8(m_rowText, row.date);
     const bool sameDate = dateOf(stored) == QByteArrayView(m_rowText.data(), static_cast<qsizetype>(m_rowText.size()));
-    if (!sameDate || stored.size != row.size || stored.type != row.type)
+    // Where the stored rows never told links, a link met now is no change.
+    const bool sameKind = !m_storedLinksKnown || stored.symbolicLink == row.link.symbolic;
+    if (!sameDate || stored.size != row.size || stored.type != row.type || !sameKind) {
         m_changed.emplace_back(stored.id, std::move(row));
-    else if (m_detailsChanged && row.inside && row.inside->details && !row.inside->details->isEmpty())
-        m_detailed.emplace_back(stored.id, std::move(row));
+    } else {
+        if (row.link.isLink())
+            m_keptLinks.emplace_back(stored.id, row.link);
+        if (m_detailsChanged && row.inside && row.inside->details && !row.inside->details->isEmpty())
+            m_detailed.emplace_back(stored.id, std::move(row));
+    }
 }
 
 void RescanTransaction::keepReadingChoices(const ReadingChoices& choices, bool detailsChanged)
@@ -152,6 +167,9 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             return fail();
         remove.reset();
     }
+    if (!forgetLinksOfDisk(db, m_cdid))
+        return fail();
+    LinkWriter linkRows(db);
     // Members new or changed in an archive stored before name it by its
     // stored row.
     InsideWriter inside(db);
@@ -195,7 +213,7 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             return fail();
         update.reset();
         // What was read inside the file changed with it.
-        if (!inside.restore(id, row))
+        if (!inside.restore(id, row) || !linkRows.store(id, row.link))
             return fail();
     }
     if (!m_added.empty()) {
@@ -216,7 +234,8 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
             if (!insert.run())
                 return fail();
             insert.reset();
-            if (!inside.store(sqlite3_last_insert_rowid(db.handle()), row))
+            const std::int64_t id = sqlite3_last_insert_rowid(db.handle());
+            if (!inside.store(id, row) || !linkRows.store(id, row.link))
                 return fail();
         }
         // Keys only grow (AUTOINCREMENT), so the new rows are those above
@@ -234,6 +253,12 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
         if (!links.linkPending(nullptr))
             return fail();
     }
+    for (const auto& [id, link] : m_keptLinks) {
+        if (!linkRows.store(id, link))
+            return fail();
+    }
+    if (!markDiskLinks(db, m_cdid, m_linksRecorded))
+        return fail();
     Statement disk = db.prepare(
         "UPDATE CDs SET Complete = 1, CDLabel = CASE WHEN ? = '' THEN CDLabel ELSE ? END WHERE CDID = ?");
     disk.bind(1, volumeLabel);

@@ -40,7 +40,9 @@ struct RescanCounts {
 // what changed plus one pass over the old rows.
 //
 // Memory: the old rows' paths, dates and sizes (as UTF-8, back to back),
-// and the added and changed rows.
+// and the added and changed rows. The disk's link rows are written anew
+// from the listing (see LinkTables.h), for kept rows too: a link's device
+// number is only comparable with those met by the same walk.
 class RescanTransaction {
 public:
     // Begins the transaction on catalogue, waiting a moment for another
@@ -67,10 +69,16 @@ public:
     // that stay the same take the details of the new listing too.
     void keepReadingChoices(const ReadingChoices& choices, bool detailsChanged);
 
-    // Writes the differences, the volume label (when not empty), the origin,
-    // the reading choices when given and the disk's completeness, and
-    // commits. False, with lastError(), when anything fails: then nothing of
-    // it stays.
+    // Whether the new listing told which files are links (see
+    // WalkSummary::linksRecorded); commit() marks the disk so. Where the
+    // stored entries told, a file that became a symbolic link, or a link
+    // that became a file, is a changed entry.
+    void setLinksRecorded(bool recorded) { m_linksRecorded = recorded; }
+
+    // Writes the differences, the links of every listed row, the volume
+    // label (when not empty), the origin, the reading choices when given and
+    // the disk's completeness, and commits. False, with lastError(), when
+    // anything fails: then nothing of it stays.
     bool commit(const QString& volumeLabel, const DiskOrigin& origin);
 
     // What commit() writes (or wrote): the counts, and every change with its
@@ -88,6 +96,7 @@ private:
         std::uint32_t dateLength = 0;
         EntryType type = EntryType::File;
         bool listed = false;
+        bool symbolicLink = false; // as recorded, when the disk's links were
     };
     RescanTransaction(Catalogue& catalogue, std::int64_t cdid);
     bool fail();
@@ -107,6 +116,9 @@ private:
     bool m_detailsChanged = false;
     // With m_detailsChanged: entries that stay, with the details read now.
     std::vector<std::pair<std::int64_t, NewEntry>> m_detailed;
+    std::vector<std::pair<std::int64_t, LinkIdentity>> m_keptLinks; // links among the rows that stay as they are
+    bool m_storedLinksKnown = false; // the disk's links were recorded when it was last read
+    bool m_linksRecorded = false;
     QString m_error;
 };
 

@@ -138,19 +138,31 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
                        QStringLiteral("%1 copies").arg(group.copies.size()),
                        QStringLiteral("%1 wasted").arg(group.wastedBytes()), duplicateMatchText(group.match)});
         QJsonArray copies;
-        for (const SearchHit& copy : group.copies) {
+        for (std::size_t c = 0; c < group.copies.size(); ++c) {
+            const SearchHit& copy = group.copies[c];
             const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
             const qsizetype slash = copy.entry.fullPath.lastIndexOf(QLatin1Char('\\'));
             const QString folder = slash <= 0 ? QStringLiteral("\\") : copy.entry.fullPath.left(slash);
             output.record({QString(), copy.disk.cdid, shownLabel, copy.entry.fullPath});
-            copies.append(QJsonObject{
+            QJsonObject object{
                 {QStringLiteral("cdid"), copy.disk.cdid},
                 {QStringLiteral("label"), copy.disk.label},
                 {QStringLiteral("customLabel"), copy.disk.customLabel},
                 {QStringLiteral("folder"), folder},
                 {QStringLiteral("path"), copy.entry.fullPath},
                 {QStringLiteral("date"), copy.entry.date},
-            });
+            };
+            // Other names of the copy's file (hard links) follow it, marked
+            // so that no script takes them for copies.
+            QJsonArray otherNames;
+            for (const SearchHit& name : group.otherNamesOf(c)) {
+                output.record({QString(), name.disk.cdid, shownLabel, name.entry.fullPath,
+                               QStringLiteral("same file as %1").arg(copy.entry.fullPath)});
+                otherNames.append(name.entry.fullPath);
+            }
+            if (!otherNames.isEmpty())
+                object.insert(QStringLiteral("otherNames"), otherNames);
+            copies.append(object);
         }
         array.append(QJsonObject{
             {QStringLiteral("name"), group.name},

@@ -3,6 +3,7 @@
 #include "app/EntryTexts.h"
 #include "archive/Catalogue.h"
 #include "archive/InsideTables.h"
+#include "archive/LinkTables.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -29,8 +30,12 @@ struct StoredFile {
     bool seen = false;
 };
 
+// The disk's files that have contents to read; its symbolic links, when
+// they were recorded, apart by path (they have none).
 struct StoredFiles {
     QHash<QString, StoredFile> byPath;
+    QHash<QString, std::int64_t> links; // the IDs of the recorded symbolic links by path
+    bool linksKnown = false;             // the disk's links were recorded: a link among byPath is a change
     std::vector<QString> order; // as stored, for reporting missing files in a stable order
     std::int64_t totalBytes = 0;
     std::int64_t highestId = 0;
@@ -46,7 +51,10 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
     // Members of an archive are not files on the volume: their archive's own
     // checksum stands for them.
     QSet<std::int64_t> members;
-    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members)) {
+    QSet<std::int64_t> symbolicLinks;
+    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members) ||
+        !diskLinksRecorded(catalogue.database(), cdid.toLongLong(), &out.linksKnown) ||
+        !symbolicLinksOfDisk(catalogue.database(), cdid.toLongLong(), &symbolicLinks)) {
         *error = catalogue.database().errorMessage();
         return false;
     }
@@ -56,6 +64,10 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
         out.highestId = std::max(out.highestId, row.id);
         if (row.type != EntryType::File || members.contains(row.id))
             continue;
+        if (symbolicLinks.contains(row.id)) {
+            out.links.insert(row.fullPath, row.id);
+            continue;
+        }
         out.totalBytes += row.size;
         out.order.push_back(row.fullPath);
         out.byPath.insert(row.fullPath, StoredFile{row.id, row.size, false});
@@ -206,6 +218,9 @@ public:
         QString listPath;
     };
 
+    // A symbolic link is never read: a list's line for it is not checked.
+    void pass(const QString& fullPath) { m_expected.remove(fullPath); }
+
     std::optional<Expected> take(const QString& fullPath)
     {
         const auto found = m_expected.constFind(fullPath);
@@ -279,10 +294,11 @@ void finishLists(const ContentWalk& walk, ListedSums& lists, const ContentPassSe
 {
     if (lists.empty() || cancel.load())
         return;
-    walk([&](const QString& fullPath, std::int64_t, const ContentOpener& open) {
-        if (lists.remaining().contains(fullPath)) {
-            readOne(fullPath, open, lists, settings, board, cancel);
-        }
+    walk([&](const NewEntry& row, const ContentOpener& open) {
+        if (row.link.symbolic)
+            lists.pass(row.fullPath);
+        else if (lists.remaining().contains(row.fullPath))
+            readOne(row.fullPath, open, lists, settings, board, cancel);
         return !cancel.load() && !lists.empty();
     });
     if (cancel.load())
@@ -368,20 +384,51 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
     std::atomic<bool> cancel{false};
     runWithTicks(board, tick, settings.tickInterval, cancel, [&] {
         std::vector<std::pair<std::int64_t, QByteArray>> pending;
+        // Rows stored as files before the disk's links were recorded that
+        // are symbolic links: they are recorded as such now, which takes any
+        // checksum of their target text away.
+        std::vector<std::int64_t> linksFound;
         auto lastWrite = Clock::now();
         bool writeFailed = false;
         const auto flush = [&] {
-            if (pending.empty() || writeFailed)
+            if ((pending.empty() && linksFound.empty()) || writeFailed)
                 return;
-            if (!writeInTransaction(*connection, [&](Database& db) { return storeChecksums(db, pending); },
-                                    &result.error))
+            const auto write = [&](Database& db) {
+                LinkWriter links(db);
+                for (const std::int64_t id : linksFound) {
+                    if (!links.store(id, LinkIdentity{true, 0, 0}))
+                        return false;
+                }
+                return storeChecksums(db, pending);
+            };
+            if (!writeInTransaction(*connection, write, &result.error))
                 writeFailed = true;
             pending.clear();
+            linksFound.clear();
             lastWrite = Clock::now();
         };
         ListedSums lists;
         std::int64_t unmatched = 0;
-        result.walk = walk([&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
+        std::int64_t linksAmongFiles = 0;
+        result.walk = walk([&](const NewEntry& row, const ContentOpener& open) {
+            const QString& fullPath = row.fullPath;
+            const std::int64_t size = row.size;
+            if (row.link.symbolic) {
+                // A link has no content to sum.
+                lists.pass(fullPath);
+                const auto found = stored.byPath.find(fullPath);
+                if (found == stored.byPath.end() || found->seen)
+                    return !cancel.load();
+                if (stored.linksKnown || found->size != size) {
+                    // Stored as a file: it was replaced by a link since.
+                    ++unmatched;
+                } else {
+                    found->seen = true;
+                    ++linksAmongFiles;
+                    linksFound.push_back(found->id);
+                }
+                return !cancel.load();
+            }
             auto found = stored.byPath.find(fullPath);
             if (found == stored.byPath.end() || found->size != size) {
                 // Not the file the catalogue holds: it changed since the walk.
@@ -413,7 +460,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
         result.listedFilesChecked = lists.checked;
         result.cancelled = cancel.load() || result.walk.stopped;
         result.allSummed = !result.cancelled && !writeFailed && unmatched == 0 && result.unreadable.empty() &&
-                           result.filesSummed + result.filesKept ==
+                           result.filesSummed + result.filesKept + linksAmongFiles ==
                                static_cast<std::int64_t>(stored.byPath.size());
         if (!writeFailed) {
             writeInTransaction(
@@ -477,7 +524,29 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
     std::atomic<bool> cancel{false};
     runWithTicks(board, tick, settings.tickInterval, cancel, [&] {
         ListedSums lists;
-        result.walk = walk([&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
+        result.walk = walk([&](const NewEntry& row, const ContentOpener& open) {
+            const QString& fullPath = row.fullPath;
+            const std::int64_t size = row.size;
+            if (row.link.symbolic) {
+                // A link has no content to compare; only a file that became
+                // one is a change, where the disk's links were recorded.
+                lists.pass(fullPath);
+                const auto found = stored.byPath.find(fullPath);
+                if (found != stored.byPath.end() && !found->seen) {
+                    found->seen = true;
+                    if (stored.linksKnown) {
+                        ++result.counts.changed;
+                        result.damaged.push_back({found->id, fullPath, FileState::Changed, -1});
+                    }
+                }
+                return !cancel.load();
+            }
+            if (const auto link = stored.links.constFind(fullPath); link != stored.links.constEnd()) {
+                // Stored as a link: a file now.
+                ++result.counts.changed;
+                result.damaged.push_back({*link, fullPath, FileState::Changed, -1});
+                return !cancel.load();
+            }
             auto found = stored.byPath.find(fullPath);
             if (found == stored.byPath.end()) {
                 ++result.counts.added;

@@ -93,14 +93,6 @@ std::unique_ptr<ContentFile> openLocalFile(const QByteArray& nativePath, QString
     int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NOATIME);
     if (fd < 0 && errno == EPERM)
         fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0 && errno == ELOOP) {
-        // A link is listed as a file as long as its target text.
-        std::vector<char> target(4096);
-        const ssize_t length = ::readlink(nativePath.constData(), target.data(), target.size());
-        if (length >= 0)
-            return memoryContent(QByteArray(target.data(), static_cast<qsizetype>(length)));
-        errno = ELOOP;
-    }
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -120,9 +112,7 @@ ContentWalk folderContentWalk(const QString& root)
                 if (row.type != EntryType::File)
                     continue;
                 const QByteArray path = nativePathBelow(nativeRoot, row.fullPath);
-                const bool goOn = visit(row.fullPath, row.size, [&path](QString* error) {
-                    return openLocalFile(path, error);
-                });
+                const bool goOn = visit(row, [&path](QString* error) { return openLocalFile(path, error); });
                 if (!goOn)
                     return false;
             }

@@ -26,10 +26,11 @@ public:
 // Opens one file for reading; null, with *error set, when it cannot be opened.
 using ContentOpener = std::function<std::unique_ptr<ContentFile>(QString* error)>;
 
-// Visits one file of a volume: its path in catalogue form, its size as the
-// volume lists it, and how to read it. Returns false to stop the walk.
-using FileVisitor =
-    std::function<bool(const QString& fullPath, std::int64_t size, const ContentOpener& open)>;
+// Visits one file of a volume: its row as the walk stores it (path in
+// catalogue form, size as the volume lists it, whether it is a link), and
+// how to read it. A symbolic link has no content of its own and is never
+// opened. Returns false to stop the walk.
+using FileVisitor = std::function<bool(const NewEntry& row, const ContentOpener& open)>;
 
 // Walks a volume's files (directories are not visited), in the order its
 // walk lists them, with the same paths the walk stores.
@@ -68,11 +69,11 @@ ContentSum sumContent(ContentFile& file, std::chrono::milliseconds budget,
                       const std::function<void(const char*, std::int64_t)>& alsoFeed = {});
 
 // Opens path for plain sequential reading (told to the system so it reads
-// ahead); null with *error when it cannot be opened.
+// ahead); null with *error when it cannot be opened, a symbolic link
+// included (it is never followed).
 std::unique_ptr<ContentFile> openLocalFile(const QByteArray& nativePath, QString* error);
 
-// Bytes held in memory as a file's content: a symbolic link's target text,
-// which is what a walk lists as the link's size.
+// Bytes held in memory as a file's content.
 std::unique_ptr<ContentFile> memoryContent(QByteArray bytes);
 
 // A checksum as 32 hexadecimal digits, as xxhsum -H2 prints it.

@@ -109,6 +109,7 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
             } else {
                 result.counts = rescan->counts();
                 result.changes = rescan->changes();
+                rescan->setLinksRecorded(result.walk.linksRecorded);
                 if (rescan->commit(volumeLabel, origin))
                     result.committed = true;
                 else

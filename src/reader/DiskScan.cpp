@@ -147,6 +147,8 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
         }
         // The walk has handed over its summary before it finished the queue.
         const bool ranToEnd = writeError.isEmpty() && !result.walk.stopped;
+        if (result.walk.linksRecorded)
+            writer->markLinksRecorded();
         if (!writer->commit(ranToEnd) && writeError.isEmpty())
             writeError = writer->lastError();
         // Rows count once they are committed: a failed commit takes its rows with it.

@@ -57,6 +57,7 @@ DiskWalker::DiskWalker(QString root, const QLocale& locale) : m_root(std::move(r
 WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
 {
     WalkSummary summary;
+    summary.linksRecorded = true;
     // The root is resolved once, links included; everything below is opened
     // relative to this descriptor.
     const int root = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -88,6 +89,12 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
             row.date = listed.detailsRead ? m_dates.format(listed.modified) : QString();
             row.type = listed.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = listed.size;
+            // Only the few files with several names carry their identity:
+            // the catalogue stores it beside their rows, not in every row.
+            if (listed.isSymbolicLink)
+                row.link.symbolic = true;
+            else if (!listed.isDirectory && listed.nameCount > 1)
+                row.link = {false, listed.device, listed.inode};
             if (listed.escaped)
                 ++summary.renamedEntries;
             if (listed.isDirectory) {

@@ -31,6 +31,9 @@ struct WalkSummary {
     // text than one archive may add and the rest was left out.
     std::int64_t archivesTooDeep = 0;
     std::int64_t archivesTooLong = 0;
+    // The rows say which files are symbolic links and which are names of
+    // one file (their LinkIdentity); a walk that cannot tell leaves it false.
+    bool linksRecorded = false;
 };
 
 // Anything that produces a volume's rows breadth-first in batches: a mounted
@@ -42,7 +45,9 @@ WalkSource directoryWalkSource(const QString& root);
 
 // Walks a volume breadth-first from its root: the root's entries in listing
 // order, then each directory's entries in the order the directories were
-// found. A directory's row always comes before its contents. FullPath is the
+// found. A directory's row always comes before its contents. A symbolic link
+// is a file row marked as such, and a file with more than one name carries
+// its device and inode in each of its rows (see LinkIdentity). FullPath is the
 // path below the root with backslash separators (\Music\a.mp3), the same text
 // on every system, each name as nameFromNative gives it. Memory stays bounded
 // by the largest directory and the queue of directories still to list.

@@ -183,7 +183,7 @@ std::function<bool(WalkBatch&&)> filesOfBatches(const std::shared_ptr<ImageTree>
             if (index >= entries->size() || !(*entries)[index])
                 return content;
             // A link has no insides: its content is only its target's path.
-            content.isLink = (*entries)[index]->isLink;
+            content.isLink = (*entries)[index]->isSymbolicLink;
             QString error;
             if (!content.isLink)
                 content.file = tree->openFile(*(*entries)[index], &error);
@@ -290,8 +290,7 @@ DiskImageOpening openDiskImage(const QString& path)
         return walkImageTree(
             *tree, path, maxEntries, [](WalkBatch&&) { return true; },
             [&](const NewEntry& row, const ImageEntry& entry) {
-                return visit(row.fullPath, row.size,
-                             [&](QString* openError) { return tree->openFile(entry, openError); });
+                return visit(row, [&](QString* openError) { return tree->openFile(entry, openError); });
             });
     };
     // The files of this walk are opened while it goes on and after it has

@@ -264,7 +264,7 @@ private:
                 entry.isDirectory = true;
                 entry.directory = std::move(held);
             } else if (S_ISLNK(status.st_mode)) {
-                entry.isLink = true;
+                entry.isSymbolicLink = true;
                 entry.size = linkLength(child);
                 entry.file = std::move(held);
             } else if (S_ISREG(status.st_mode)) {

@@ -158,6 +158,7 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
                 row.date = dates.format(*entry.modified);
             row.type = entry.isDirectory ? EntryType::Directory : EntryType::File;
             row.size = entry.isDirectory ? 0 : entry.size;
+            row.link.symbolic = entry.isSymbolicLink;
             if (entry.isDirectory) {
                 if (directory.depth + 1 < kMaxImageDepth)
                     queue.push_back({std::move(entry.directory), row.fullPath,

@@ -16,11 +16,11 @@ namespace orvandel {
 struct ImageEntry {
     QString name;
     bool isDirectory = false;
+    bool isSymbolicLink = false;          // a Rock Ridge link, as long as its target text
     std::int64_t size = 0;                // bytes; 0 for a directory
     std::optional<std::int64_t> modified; // seconds since the epoch; empty when it could not be read
     std::shared_ptr<void> directory;      // for a directory: what ImageTree::list opens
     std::shared_ptr<void> file;           // for a file, when the tree can read contents: what openFile opens
-    bool isLink = false;                  // a symbolic link, listed as a file (openFile gives its target text)
 };
 
 class ContentFile;

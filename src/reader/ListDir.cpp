@@ -248,12 +248,15 @@ bool ListDir(int directory, std::vector<ListedEntry>& listing)
         struct stat info {};
         if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             listed.isDirectory = S_ISDIR(info.st_mode);
+            listed.isSymbolicLink = S_ISLNK(info.st_mode);
+            listed.nameCount = static_cast<std::uint64_t>(info.st_nlink);
             listed.size = listed.isDirectory ? 0 : static_cast<std::int64_t>(info.st_size);
             listed.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
             listed.device = static_cast<std::uint64_t>(info.st_dev);
             listed.inode = static_cast<std::uint64_t>(info.st_ino);
         } else {
             listed.isDirectory = entry->d_type == DT_DIR;
+            listed.isSymbolicLink = entry->d_type == DT_LNK;
             listed.detailsRead = false;
         }
         // Only a directory is opened again by its name; a copy of every

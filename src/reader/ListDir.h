@@ -15,17 +15,19 @@ struct ListedEntry {
     QString name;          // the name as text (see nameFromNative)
     bool escaped = false;  // name holds escapes: the native bytes were not plain UTF-8 text
     bool isDirectory = false;
+    bool isSymbolicLink = false; // listed as a file as long as its target text
     std::int64_t size = 0;     // bytes; 0 for a directory
     std::int64_t modified = 0; // seconds since the epoch
     bool detailsRead = true;   // false when the entry vanished or could not be examined
     std::uint64_t device = 0;  // the entry's own device and inode as listed; 0 when not read
     std::uint64_t inode = 0;
+    std::uint64_t nameCount = 0; // how many names the entry has (hard links); 0 when not read
 };
 
 // Lists the directory open at descriptor `directory` into listing, in the
 // order the file system returns the entries, "." and ".." left out. Takes
 // the descriptor over and closes it. Links are never followed: a symbolic
-// link is listed as a file with its own length. Any entry whose directory
+// link is listed as a file with its own length, marked as a link. Any entry whose directory
 // bit is set is a directory, whatever its other bits. Returns false when the
 // descriptor is not an open directory (listing empty) or the directory
 // cannot be read to its end (listing holds what was read before the error).

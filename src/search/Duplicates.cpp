@@ -1,12 +1,14 @@
 #include "search/Duplicates.h"
 
 #include "archive/ChecksumTables.h"
+#include "archive/LinkTables.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace orvandel {
@@ -50,9 +52,22 @@ struct FileKey {
     std::int64_t id;
 };
 
+// Reads the links among ids into links and takes the symbolic ones out of ids.
+bool leaveOutSymbolicLinks(const Database& db, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
+{
+    if (!linksOf(db, ids, links))
+        return false;
+    std::erase_if(ids, [&](std::int64_t id) {
+        const auto link = links.constFind(id);
+        return link != links.constEnd() && link->symbolic;
+    });
+    return true;
+}
+
 // Replaces the name-and-size groups whose copies all have checksums by the
 // groups of equal size and checksum, which also find copies under other names.
-bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<DuplicateGroup>& groups)
+bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<DuplicateGroup>& groups,
+                    QHash<std::int64_t, LinkIdentity>& links)
 {
     Database& db = catalogue.database();
     if (!hasChecksumTables(db))
@@ -83,6 +98,9 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
         copyIds.push_back(query.int64(0));
     if (step != SQLITE_DONE)
         return false;
+    // A link stored by an earlier version has the checksum of its target's name.
+    if (!leaveOutSymbolicLinks(db, copyIds, links))
+        return false;
     QHash<std::int64_t, QByteArray> copySums;
     if (!checksumsOf(db, copyIds, copySums))
         return false;
@@ -108,7 +126,46 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
     return fetched;
 }
 
+// The names of one file on one disk (the same device and inode, as the
+// disk's walk met them) are one copy: the first stands for the file, the
+// others go with it. Device numbers of two disks' walks say nothing of each
+// other, so files of two disks are never one. A group left with one copy
+// is dropped.
+void joinNamesOfOneFile(std::vector<DuplicateGroup>& groups, const QHash<std::int64_t, LinkIdentity>& links)
+{
+    if (links.isEmpty())
+        return;
+    for (DuplicateGroup& group : groups) {
+        std::map<std::tuple<QString, std::uint64_t, std::uint64_t>, std::size_t> fileAt;
+        std::vector<SearchHit> copies;
+        std::vector<std::vector<SearchHit>> otherNames;
+        for (SearchHit& copy : group.copies) {
+            const auto link = links.constFind(copy.entry.id);
+            if (link != links.constEnd() && link->inode != 0) {
+                const auto [at, first] =
+                    fileAt.try_emplace(std::make_tuple(copy.disk.cdid, link->device, link->inode), copies.size());
+                if (!first) {
+                    if (otherNames.size() <= at->second)
+                        otherNames.resize(at->second + 1);
+                    otherNames[at->second].push_back(std::move(copy));
+                    continue;
+                }
+            }
+            copies.push_back(std::move(copy));
+        }
+        group.copies = std::move(copies);
+        group.otherNames = std::move(otherNames);
+    }
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.copies.size() < 2; });
+}
+
 } // namespace
+
+const std::vector<SearchHit>& DuplicateGroup::otherNamesOf(std::size_t copy) const
+{
+    static const std::vector<SearchHit> none;
+    return copy < otherNames.size() ? otherNames[copy] : none;
+}
 
 QString duplicateMatchText(DuplicateGroup::Match match)
 {
@@ -146,6 +203,9 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
         i = end;
     }
     keys = {};
+    QHash<std::int64_t, LinkIdentity> links;
+    if (!leaveOutSymbolicLinks(catalogue->database(), candidates, links))
+        return run;
 
     // Second pass: the candidates themselves, grouped by their real folded name.
     std::unordered_map<std::int64_t, QHash<QString, std::size_t>> groupsBySize;
@@ -166,8 +226,9 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     if (!fetched)
         return run;
     std::erase_if(groups, [](const DuplicateGroup& group) { return group.copies.size() < 2; });
-    if (!groupByContent(*catalogue, minSize, groups))
+    if (!groupByContent(*catalogue, minSize, groups, links))
         return run;
+    joinNamesOfOneFile(groups, links);
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         if (a.wastedBytes() != b.wastedBytes())
             return a.wastedBytes() > b.wastedBytes();

@@ -19,9 +19,15 @@ struct DuplicateGroup {
     QString name;                  // as the first copy (lowest ID) spells it
     std::int64_t size = 0;         // of each copy, in bytes
     std::vector<SearchHit> copies; // every copy with its disk, in the order of ID; two or more
+    // The other names of a copy's file on its disk (hard links: one file,
+    // so no copy and no waste), in the order of ID: otherNames[i] for
+    // copies[i]. Empty for most copies, and shorter than copies when the
+    // last ones have none (see otherNamesOf).
+    std::vector<std::vector<SearchHit>> otherNames;
 
     // What all copies but one take up.
     std::int64_t wastedBytes() const { return size * static_cast<std::int64_t>(copies.size() - 1); }
+    const std::vector<SearchHit>& otherNamesOf(std::size_t copy) const;
 };
 
 struct DuplicateRun {
@@ -35,6 +41,10 @@ struct DuplicateRun {
 // with checksums are grouped by content: a name-and-size group whose copies
 // all have checksums is left out (its copies with the same content are in a
 // content group), and the others are marked as matched by name and size only.
+// Symbolic links are no copies (their size is that of their target's name)
+// and are left out of both kinds of group; names of one file on one disk
+// count as one copy, and a group left with one copy is no group. Links are
+// known only on disks that recorded them (see LinkTables.h).
 DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize = 1);
 
 } // namespace orvandel

@@ -11,9 +11,11 @@ namespace orvandel {
 
 namespace {
 
-// Where a copy line keeps the position of its group and of itself.
+// Where a copy line keeps the position of its group and of itself, and a
+// line of another name of a copy's file which of its names it shows (from 1).
 constexpr int kGroupRole = Qt::UserRole;
 constexpr int kCopyRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
 
 QString folderOf(const QString& fullPath)
 {
@@ -68,6 +70,18 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
             copyLine->setData(0, kGroupRole, static_cast<qulonglong>(g));
             copyLine->setData(0, kCopyRole, static_cast<qulonglong>(c));
             copyLine->setToolTip(1, copy.entry.fullPath);
+            // Another name of the same file is no copy: it shows under the
+            // copy it names, never counted.
+            const std::vector<SearchHit>& names = group.otherNamesOf(c);
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                const QString& path = names[n].entry.fullPath;
+                auto* nameLine = new QTreeWidgetItem(
+                    copyLine, {tr("same file, also named %1").arg(names[n].entry.name), folderOf(path)});
+                nameLine->setData(0, kGroupRole, static_cast<qulonglong>(g));
+                nameLine->setData(0, kCopyRole, static_cast<qulonglong>(c));
+                nameLine->setData(0, kNameRole, static_cast<qulonglong>(n + 1));
+                nameLine->setToolTip(1, path);
+            }
         }
         lines.append(line);
     }
@@ -87,7 +101,11 @@ void DuplicatesWindow::choose(QTreeWidgetItem* item)
     const auto c = item->data(0, kCopyRole).toULongLong();
     if (g >= m_groups.size() || c >= m_groups[g].copies.size())
         return;
-    const SearchHit& copy = m_groups[g].copies[c];
+    const auto n = item->data(0, kNameRole).toULongLong();
+    const std::vector<SearchHit>& names = m_groups[g].otherNamesOf(c);
+    if (n > names.size())
+        return;
+    const SearchHit& copy = n == 0 ? m_groups[g].copies[c] : names[n - 1];
     emit copyChosen(copy.disk.cdid + copy.entry.fullPath, searchInformationText(copy));
 }
 

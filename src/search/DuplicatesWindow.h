@@ -12,8 +12,9 @@ namespace orvandel {
 
 // The groups of duplicate files, largest wasted size first: one line per
 // group (name, size, copies, wasted), below it one line per copy (disk and
-// folder). Choosing a copy asks the main window to show it, as a click on a
-// search result does.
+// folder), and below a copy one line per other name of its file. Choosing
+// a copy or a name asks the main window to show it, as a click on a search
+// result does.
 class DuplicatesWindow : public QDialog {
     Q_OBJECT
 public:

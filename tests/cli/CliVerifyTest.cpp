@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct ProgramRun {
@@ -176,4 +178,62 @@ TEST_F(CliChecksums, ArchiveMembersAreNeitherUnsummedNorMissing)
     const QJsonObject counts = verified.object();
     EXPECT_EQ(counts[QStringLiteral("intact")].toInt(), 4) << verified.out.toStdString();
     EXPECT_EQ(counts[QStringLiteral("missing")].toInt(), 0) << verified.out.toStdString();
+}
+
+// A symbolic link whose target text equals a file's bytes was listed as a
+// copy of that file, and a file's other names as wasted copies. The command
+// line shows the library's groups: a real copy only, the other names of its
+// file under it; verify compares no link, and rescan calls a file that
+// became a link changed.
+TEST_F(CliChecksums, LinksAreNoCopiesOnTheCommandLine)
+{
+    write(QStringLiteral("same-bytes.txt"), "target");
+    write(QStringLiteral("copy/big.bin"), QByteArray(300000, 'b'));
+    const QByteArray disk = QFile::encodeName(m_disk);
+    ASSERT_EQ(::symlink("target", (disk + "/link-a").constData()), 0);
+    QDir().mkpath(m_disk + QStringLiteral("/names"));
+    ASSERT_EQ(::link((disk + "/big.bin").constData(), (disk + "/names/big.bin").constData()), 0);
+    ASSERT_EQ(::link((disk + "/big.bin").constData(), (disk + "/names/again.bin").constData()), 0);
+    const ProgramRun added = cli({QStringLiteral("add"), m_disk, QStringLiteral("--serial"), QStringLiteral("8"),
+                                  QStringLiteral("--checksums"), QStringLiteral("--json")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    const QString cdid = added.object()[QStringLiteral("cdid")].toString();
+    EXPECT_TRUE(added.object()[QStringLiteral("checksums")].toObject()[QStringLiteral("complete")].toBool());
+
+    const ProgramRun text = cli({QStringLiteral("duplicates")});
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << text.out.toStdString();
+    const QString copyLine = QStringLiteral("\t%1\tdisk\t").arg(cdid);
+    EXPECT_EQ(lines[0], QStringLiteral("big.bin\t300000\t2 copies\t300000 wasted\tsame content"));
+    EXPECT_EQ(lines[1], copyLine + QStringLiteral("\\big.bin"));
+    QStringList otherNames = lines.mid(2, 2);
+    otherNames.sort();
+    EXPECT_EQ(otherNames, (QStringList{copyLine + QStringLiteral("\\names\\again.bin\tsame file as \\big.bin"),
+                                       copyLine + QStringLiteral("\\names\\big.bin\tsame file as \\big.bin")}));
+    EXPECT_EQ(lines[4], copyLine + QStringLiteral("\\copy\\big.bin"));
+
+    const QJsonArray groups = cli({QStringLiteral("duplicates"), QStringLiteral("--json")}).array();
+    ASSERT_EQ(groups.size(), 1);
+    const QJsonArray copies = groups[0].toObject()[QStringLiteral("copies")].toArray();
+    ASSERT_EQ(copies.size(), 2);
+    QStringList jsonNames;
+    for (const QJsonValue& name : copies[0].toObject()[QStringLiteral("otherNames")].toArray())
+        jsonNames << name.toString();
+    jsonNames.sort();
+    EXPECT_EQ(jsonNames, (QStringList{QStringLiteral("\\names\\again.bin"), QStringLiteral("\\names\\big.bin")}));
+    EXPECT_FALSE(copies[1].toObject().contains(QStringLiteral("otherNames")));
+    EXPECT_EQ(groups[0].toObject()[QStringLiteral("wasted")].toInteger(), 300000);
+
+    const ProgramRun verified = cli({QStringLiteral("verify"), cdid, QStringLiteral("--json")});
+    ASSERT_EQ(verified.exit, 0) << verified.err.toStdString();
+    EXPECT_EQ(verified.object()[QStringLiteral("intact")].toInt(), 7) << verified.out.toStdString();
+    EXPECT_TRUE(verified.object()[QStringLiteral("files")].toArray().isEmpty()) << verified.out.toStdString();
+
+    ASSERT_TRUE(QFile::remove(m_disk + QStringLiteral("/same-bytes.txt")));
+    ASSERT_EQ(::symlink("target", (disk + "/same-bytes.txt").constData()), 0);
+    const ProgramRun rescanned = cli({QStringLiteral("rescan"), cdid});
+    ASSERT_EQ(rescanned.exit, 0) << rescanned.err.toStdString();
+    EXPECT_TRUE(rescanned.out.contains(QStringLiteral("~\t\\same-bytes.txt\n"))) << rescanned.out.toStdString();
+    EXPECT_EQ(cli({QStringLiteral("duplicates"), QStringLiteral("--json")}).array(), groups);
 }

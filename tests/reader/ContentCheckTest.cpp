@@ -116,10 +116,11 @@ Added addWithChecksums(TempCatalogue& temp, std::int32_t serial, const WalkSourc
 ContentWalk withFailingFile(const ContentWalk& walk, const QString& failingPath, std::int64_t failAt)
 {
     return [=](const FileVisitor& visit) {
-        return walk([&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
-            if (fullPath != failingPath)
-                return visit(fullPath, size, open);
-            return visit(fullPath, size, [&](QString* error) -> std::unique_ptr<ContentFile> {
+        return walk([&](const NewEntry& row, const ContentOpener& open) {
+            if (row.fullPath != failingPath)
+                return visit(row, open);
+            const std::int64_t size = row.size;
+            return visit(row, [&](QString* error) -> std::unique_ptr<ContentFile> {
                 std::unique_ptr<ContentFile> real = open(error);
                 if (!real)
                     return nullptr;
@@ -382,9 +383,9 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
     // Each file reads slowly, so the ticks see the pass at work.
     const ContentWalk slow = [&](const FileVisitor& visit) {
         return folderContentWalk(root + QLatin1Char('/'))(
-            [&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
+            [&](const NewEntry& row, const ContentOpener& open) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                return visit(fullPath, size, open);
+                return visit(row, open);
             });
     };
     ContentPassSettings settings;
