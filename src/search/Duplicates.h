@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/SaturatingSum.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,12 @@ struct DuplicateGroup {
     std::int64_t size = 0;         // of each copy, in bytes
     std::vector<SearchHit> copies; // every copy with its disk, in the order of ID; two or more
 
-    // What all copies but one take up.
-    std::int64_t wastedBytes() const { return size * static_cast<std::int64_t>(copies.size() - 1); }
+    // What all copies but one take up; saturated (SaturatingSum.h), as a
+    // declared size may be near 2^63.
+    std::int64_t wastedBytes() const
+    {
+        return multiplySaturated(size, static_cast<std::int64_t>(copies.size()) - 1);
+    }
 };
 
 struct DuplicateRun {
