@@ -135,6 +135,10 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
         <source>Audio: </source>
         <translation>Audio: </translation>
     </message>
+    <message>
+        <source>more than 8 EiB</source>
+        <translation>mehr als 8 EiB</translation>
+    </message>
 </context>
 <context>
     <name>Exporter</name>
@@ -183,6 +187,41 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     <message>
         <source> (incomplete)</source>
         <translation> (unvollständig)</translation>
+    </message>
+</context>
+<context>
+    <name>OutputPath</name>
+    <message>
+        <source>it was changed by another program meanwhile</source>
+        <translation>ein anderes Programm hat sie inzwischen geändert</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is a block device, which would be overwritten</source>
+        <translation>es ist ein Blockgerät, das überschrieben würde</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>es ist ein Socket, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>es ist ein Gerät, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>es ist eine benannte Pipe, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to something that is not a regular file; give that path itself</source>
+        <translation>es ist eine symbolische Verknüpfung auf etwas, das keine gewöhnliche Datei ist; geben Sie diesen Pfad selbst an</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link that leads to no file; give the file&apos;s path itself</source>
+        <translation>es ist eine symbolische Verknüpfung, die auf keine Datei führt; geben Sie den Pfad der Datei selbst an</translation>
     </message>
 </context>
 <context>
@@ -349,6 +388,10 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     <message>
         <source>The PDF file %1 cannot be written.</source>
         <translation>Die PDF-Datei %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 cannot be written: %2</source>
+        <translation>Die PDF-Datei %1 kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -619,6 +662,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Up</source>
         <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Size: %1</source>
+        <translation>Größe: %1</translation>
+    </message>
+    <message>
+        <source>%1 files inside archives</source>
+        <translation>%1 Dateien in Archiven</translation>
     </message>
 </context>
 <context>

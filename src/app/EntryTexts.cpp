@@ -2,6 +2,7 @@
 
 #include "app/NodeTexts.h"
 #include "archive/InsideTables.h"
+#include "archive/SaturatingSum.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -50,6 +51,13 @@ QString sizeText(double bytes, const QLocale& locale)
     if (megabytes / 1024 < 1024)
         return locale.toString(megabytes / 1024, 'f', 2) + QLatin1String(" GB");
     return {};
+}
+
+QString totalSizeText(std::int64_t bytes, const QLocale& locale)
+{
+    if (isSaturated(bytes))
+        return QCoreApplication::translate("EntryTexts", "more than 8 EiB");
+    return sizeText(static_cast<double>(bytes), locale);
 }
 
 int compareNamesNoCase(const QString& left, const QString& right, qsizetype from)

@@ -13,6 +13,9 @@ namespace orvandel {
 // 1024 GB on. The unit is chosen first (each test strict), then the value is
 // rounded to two decimals.
 QString sizeText(double bytes, const QLocale& locale = QLocale());
+// The size text of a sum of sizes: "more than 8 EiB" for a sum that
+// saturated (SaturatingSum.h), sizeText otherwise.
+QString totalSizeText(std::int64_t bytes, const QLocale& locale = QLocale());
 
 // The parent part of a catalogue path: \Music\Rock\a.mp3 gives \Music\Rock.
 // A path with at most one backslash comes back unchanged.

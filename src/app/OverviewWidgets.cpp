@@ -68,7 +68,7 @@ void KindBars::paintEvent(QPaintEvent*)
         painter.fillRect(bar, kindColour(static_cast<FileKind>(k)));
         const QString text =
             tr("%1 in %2 %3")
-                .arg(sizeText(static_cast<double>(kind.bytes)), QLocale().toString(kind.files),
+                .arg(totalSizeText(kind.bytes), QLocale().toString(kind.files),
                      kind.files == 1 ? tr("file") : tr("files"));
         painter.drawText(QRect(static_cast<int>(bar.right()) + 6, top, textWidth + barSpace, line),
                          Qt::AlignVCenter | Qt::AlignLeft, text);
@@ -205,7 +205,7 @@ void TreemapView::mouseMoveEvent(QMouseEvent* event)
     QString text;
     if (node >= 0) {
         const OverviewTree::Node& hovered = m_tree->node(node);
-        text = QStringLiteral("%1  %2").arg(hovered.name, sizeText(static_cast<double>(hovered.bytes)));
+        text = QStringLiteral("%1  %2").arg(hovered.name, totalSizeText(hovered.bytes));
     }
     setToolTip(text);
     Q_EMIT hovered(text);

@@ -2,6 +2,7 @@
 
 #include "app/EntryTexts.h"
 #include "app/OverviewWidgets.h"
+#include "archive/SaturatingSum.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -12,6 +13,14 @@
 namespace orvandel {
 
 namespace {
+
+QString sizeLine(std::int64_t bytes, const QLocale& locale)
+{
+    if (isSaturated(bytes))
+        return QCoreApplication::translate("orvandel::OverviewWindow", "Size: %1").arg(totalSizeText(bytes, locale));
+    return QCoreApplication::translate("orvandel::OverviewWindow", "Size: %1 (%2 bytes)")
+        .arg(sizeText(static_cast<double>(bytes), locale), locale.toString(bytes));
+}
 
 QString totalsText(const OverviewTotals& totals, bool oneDisk)
 {
@@ -24,8 +33,10 @@ QString totalsText(const OverviewTotals& totals, bool oneDisk)
                  .arg(locale.toString(totals.files))
           << QCoreApplication::translate("orvandel::OverviewWindow", "Folders: %1")
                  .arg(locale.toString(totals.folders))
-          << QCoreApplication::translate("orvandel::OverviewWindow", "Size: %1 (%2 bytes)")
-                 .arg(sizeText(static_cast<double>(totals.bytes)), locale.toString(totals.bytes));
+          << sizeLine(totals.bytes, locale);
+    if (totals.insideFiles > 0)
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "%1 files inside archives")
+                     .arg(locale.toString(totals.insideFiles));
     if (!totals.newest.isEmpty())
         lines << QCoreApplication::translate("orvandel::OverviewWindow", "Newest: %1").arg(totals.newest)
               << QCoreApplication::translate("orvandel::OverviewWindow", "Oldest: %1").arg(totals.oldest);
@@ -112,7 +123,7 @@ void OverviewWindow::showFolder(int node)
     const OverviewTree::Node& folder = m_tree->node(node);
     m_up->setEnabled(node > 0);
     m_place->setText(QStringLiteral("%1  %2")
-                         .arg(node == 0 ? folder.name : folder.fullPath, sizeText(static_cast<double>(folder.bytes))));
+                         .arg(node == 0 ? folder.name : folder.fullPath, totalSizeText(folder.bytes)));
 }
 
 } // namespace orvandel

@@ -1,13 +1,16 @@
 #include "archive/Maintenance.h"
 
 #include "archive/CatalogueLocation.h"
+#include "archive/OutputPath.h"
 #include "archive/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace orvandel {
 
@@ -34,14 +37,27 @@ bool replaceFile(const QString& from, const QString& to)
 }
 
 // A consistent copy of the open catalogue under backup, written under a
-// scratch name first so a failure never costs the previous backup.
+// scratch name first so a failure never costs the previous backup. Only a
+// regular file is replaced (or the one a symbolic link leads to, beside
+// which the scratch file goes): a device, pipe or folder under the backup's
+// name is left alone and the backup refused.
 bool writeBackup(Catalogue& catalogue, const QString& backup, QString* why)
 {
-    const QString scratch = backup + QStringLiteral(".saving");
+    const OutputPlan plan = planOutput(backup, OutputStreams::Refused);
+    if (!plan.writesFile()) {
+        *why = QStringLiteral("%1 cannot be written: %2").arg(native(backup), refusalText(plan));
+        return false;
+    }
+    const QString scratch = plan.target + QStringLiteral(".saving");
     if (!catalogue.snapshotInto(scratch, why))
         return false;
-    if (!replaceFile(scratch, backup)) {
-        *why = QStringLiteral("%1 cannot be written").arg(native(backup));
+    if (!stillPlanned(plan, backup)) {
+        *why = QStringLiteral("%1 cannot be written: it was changed by another program meanwhile").arg(native(backup));
+        QFile::remove(scratch);
+        return false;
+    }
+    if (!replaceFile(scratch, plan.target)) {
+        *why = QStringLiteral("%1 cannot be written: %2").arg(native(backup), QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(scratch);
         return false;
     }

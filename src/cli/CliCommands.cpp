@@ -5,6 +5,9 @@
 #include "archive/Catalogue.h"
 #include "archive/ChecksumTables.h"
 #include "archive/Maintenance.h"
+#include "archive/SaturatingSum.h"
+#include "export/IsoDate.h"
+#include "export/JsonWriter.h"
 #include "search/Duplicates.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
@@ -22,15 +25,11 @@ QString sizeText(const EntryRecord& entry)
     return entry.type == EntryType::Directory ? QStringLiteral("-") : QString::number(entry.size);
 }
 
+// The keys of the JSON export's entries, so that its files read as tree gives them.
 QJsonObject entryObject(const EntryRecord& entry)
 {
-    return QJsonObject{
-        {QStringLiteral("name"), entry.name},
-        {QStringLiteral("path"), entry.fullPath},
-        {QStringLiteral("type"), entry.type == EntryType::Directory ? QStringLiteral("directory") : QStringLiteral("file")},
-        {QStringLiteral("size"), static_cast<qint64>(entry.size)},
-        {QStringLiteral("date"), entry.date},
-    };
+    thread_local IsoDate dates;
+    return JsonWriter::entryObject(entry, dates);
 }
 
 CliExit unreadable(const Catalogue& catalogue, CliOutput& output)
@@ -136,7 +135,9 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
     for (const DuplicateGroup& group : run.groups) {
         output.record({group.name, QString::number(group.size),
                        QStringLiteral("%1 copies").arg(group.copies.size()),
-                       QStringLiteral("%1 wasted").arg(group.wastedBytes()), duplicateMatchText(group.match)});
+                       QStringLiteral("%1 wasted")
+                           .arg(isSaturated(group.wastedBytes()) ? QStringLiteral("more than 8 EiB")
+                                                                 : QString::number(group.wastedBytes())), duplicateMatchText(group.match)});
         QJsonArray copies;
         for (std::size_t c = 0; c < group.copies.size(); ++c) {
             const SearchHit& copy = group.copies[c];

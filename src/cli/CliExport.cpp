@@ -2,6 +2,7 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "archive/SaturatingSum.h"
 #include "export/CatalogueMerge.h"
 #include "export/DiskOverview.h"
 #include "export/Exporter.h"
@@ -42,6 +43,13 @@ QJsonObject mergedObject(const MergedDisk& merged)
     if (!merged.reason.isEmpty())
         object.insert(QStringLiteral("reason"), merged.reason);
     return object;
+}
+
+// A byte total as a text record gives it: the number, or "more than 8 EiB"
+// once the sum saturated (JSON gives the saturated number itself).
+QString totalText(std::int64_t bytes)
+{
+    return isSaturated(bytes) ? QStringLiteral("more than 8 EiB") : QString::number(bytes);
 }
 
 } // namespace
@@ -141,14 +149,15 @@ CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutp
     output.record({QStringLiteral("disks"), QString::number(totals.disks)});
     output.record({QStringLiteral("files"), QString::number(totals.files)});
     output.record({QStringLiteral("folders"), QString::number(totals.folders)});
-    output.record({QStringLiteral("bytes"), QString::number(totals.bytes)});
+    output.record({QStringLiteral("bytes"), totalText(totals.bytes)});
+    output.record({QStringLiteral("insideArchives"), QString::number(totals.insideFiles), totalText(totals.insideBytes)});
     output.record({QStringLiteral("newest"), totals.newest});
     output.record({QStringLiteral("oldest"), totals.oldest});
     QJsonObject kinds;
     for (int k = 0; k < kFileKindCount; ++k) {
         const KindTotal& kind = totals.kinds[static_cast<std::size_t>(k)];
         const QString name = fileKindName(static_cast<FileKind>(k));
-        output.record({QStringLiteral("kind"), name, QString::number(kind.files), QString::number(kind.bytes)});
+        output.record({QStringLiteral("kind"), name, QString::number(kind.files), totalText(kind.bytes)});
         kinds.insert(name.toLower(), QJsonObject{{QStringLiteral("files"), static_cast<qint64>(kind.files)},
                                                  {QStringLiteral("bytes"), static_cast<qint64>(kind.bytes)}});
     }
@@ -164,6 +173,8 @@ CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutp
         {QStringLiteral("files"), static_cast<qint64>(totals.files)},
         {QStringLiteral("folders"), static_cast<qint64>(totals.folders)},
         {QStringLiteral("bytes"), static_cast<qint64>(totals.bytes)},
+        {QStringLiteral("insideArchives"), QJsonObject{{QStringLiteral("files"), static_cast<qint64>(totals.insideFiles)},
+                                                       {QStringLiteral("bytes"), static_cast<qint64>(totals.insideBytes)}}},
         {QStringLiteral("newest"), totals.newest},
         {QStringLiteral("oldest"), totals.oldest},
         {QStringLiteral("kinds"), kinds},

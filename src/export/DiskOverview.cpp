@@ -2,11 +2,15 @@
 
 #include "app/EntryTexts.h"
 #include "archive/Catalogue.h"
+#include "archive/InsideTables.h"
+#include "archive/SaturatingSum.h"
 #include "export/IsoDate.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvandel {
 
@@ -55,19 +59,26 @@ QString fileKindName(FileKind kind)
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
-void OverviewCounter::add(const EntryRecord& entry, const QString& diskLabel)
+void OverviewCounter::add(const EntryRecord& entry, const QString& diskLabel, bool insideArchive)
 {
     // Dates are compared as ISO text; the reader keeps what it has read,
     // and counters of one overview share it.
     thread_local IsoDate dates;
+    if (insideArchive) {
+        if (entry.type != EntryType::Directory) {
+            ++m_totals.insideFiles;
+            m_totals.insideBytes = addSaturated(m_totals.insideBytes, entry.size);
+        }
+        return;
+    }
     if (entry.type == EntryType::Directory) {
         ++m_totals.folders;
     } else {
         ++m_totals.files;
-        m_totals.bytes += entry.size;
+        m_totals.bytes = addSaturated(m_totals.bytes, entry.size);
         KindTotal& kind = m_totals.kinds[static_cast<std::size_t>(fileKindOf(entry.name))];
         ++kind.files;
-        kind.bytes += entry.size;
+        kind.bytes = addSaturated(kind.bytes, entry.size);
         auto& largest = m_totals.largest;
         if (largest.size() < OverviewTotals::kLargestKept || entry.size > largest.back().entry.size) {
             const auto at = std::upper_bound(largest.begin(), largest.end(), entry.size,
@@ -110,14 +121,30 @@ OverviewTree::OverviewTree(const QString& diskName, const std::vector<EntryRecor
         m_nodes[static_cast<std::size_t>(m_nodes.back().parent)].children.push_back(index);
     }
     // Children always come after their parent, so one backward pass sums every folder.
-    for (std::size_t i = m_nodes.size(); i-- > 1;)
-        m_nodes[static_cast<std::size_t>(m_nodes[i].parent)].bytes += m_nodes[i].bytes;
+    for (std::size_t i = m_nodes.size(); i-- > 1;) {
+        std::int64_t& folderBytes = m_nodes[static_cast<std::size_t>(m_nodes[i].parent)].bytes;
+        folderBytes = addSaturated(folderBytes, m_nodes[i].bytes);
+    }
     for (Node& node : m_nodes) {
         std::stable_sort(node.children.begin(), node.children.end(), [this](int a, int b) {
             return m_nodes[static_cast<std::size_t>(a)].bytes > m_nodes[static_cast<std::size_t>(b)].bytes;
         });
     }
 }
+
+namespace {
+
+// The IDs of the disk's rows that are members of an archive; nullopt when
+// the catalogue cannot be read.
+std::optional<QSet<std::int64_t>> membersOf(Catalogue& catalogue, const QString& cdid)
+{
+    QSet<std::int64_t> members;
+    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members))
+        return std::nullopt;
+    return members;
+}
+
+} // namespace
 
 bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& out)
 {
@@ -132,15 +159,18 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
     out.totals.disks = 1;
     // Stored order has every folder before its contents (the walk stores a
     // folder before it lists it, a merge keeps that order) and needs no sort.
+    const std::optional<QSet<std::int64_t>> members = membersOf(catalogue, cdid);
     auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
-    if (!cursor)
+    if (!members || !cursor)
         return false;
-    out.rows.reserve(static_cast<std::size_t>(cursor->count()));
+    out.rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(cursor->count() - members->size(), 0)));
     OverviewCounter counter(out.totals);
     EntryRecord row;
     while (cursor->next(row)) {
-        counter.add(row, disk->label);
-        out.rows.push_back(std::move(row));
+        const bool member = members->contains(row.id);
+        counter.add(row, disk->label, member);
+        if (!member)
+            out.rows.push_back(std::move(row));
     }
     if (cursor->failed())
         return false;
@@ -160,12 +190,13 @@ bool readCatalogueOverview(Catalogue& catalogue, OverviewTotals& out)
     out.disks = static_cast<int>(disks.size());
     OverviewCounter counter(out);
     for (const DiskRecord& disk : disks) {
+        const std::optional<QSet<std::int64_t>> members = membersOf(catalogue, disk.cdid);
         auto cursor = catalogue.diskEntries(disk.cdid, Catalogue::EntryOrder::AsStored);
-        if (!cursor)
+        if (!members || !cursor)
             return false;
         EntryRecord row;
         while (cursor->next(row))
-            counter.add(row, disk.label);
+            counter.add(row, disk.label, members->contains(row.id));
         if (cursor->failed())
             return false;
     }

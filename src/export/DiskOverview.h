@@ -24,17 +24,24 @@ FileKind fileKindOf(const QString& name);
 // "Video", "Audio", "Pictures", "Documents", "Archives", "Programs", "Other".
 QString fileKindName(FileKind kind);
 
+// Byte figures are saturated sums: a total that reached 2^63-1 stopped
+// there (isSaturated(), shown as "more than 8 EiB").
 struct KindTotal {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
 };
 
-// The figures of one disk or of the whole catalogue.
+// The figures of one disk or of the whole catalogue, as the volumes hold
+// them: the members of archives (rows marked in ArchiveMembers) take no room
+// beside their archive and are counted apart, in insideFiles and insideBytes;
+// kinds, largest files and dates leave them out.
 struct OverviewTotals {
     int disks = 0;
     std::int64_t files = 0;
     std::int64_t folders = 0;
     std::int64_t bytes = 0;
+    std::int64_t insideFiles = 0; // files inside archives, not folders
+    std::int64_t insideBytes = 0; // what they declare, unpacked
     std::array<KindTotal, kFileKindCount> kinds{};
     // The largest files, largest first (at most kLargestKept), with their disk.
     struct Largest {
@@ -53,7 +60,8 @@ struct OverviewTotals {
 class OverviewCounter {
 public:
     explicit OverviewCounter(OverviewTotals& totals) : m_totals(totals) {}
-    void add(const EntryRecord& entry, const QString& diskLabel);
+    // insideArchive: the entry is a member of an archive.
+    void add(const EntryRecord& entry, const QString& diskLabel, bool insideArchive = false);
 
 private:
     OverviewTotals& m_totals;
@@ -91,7 +99,7 @@ private:
 struct DiskOverview {
     DiskRecord disk;
     OverviewTotals totals;
-    std::vector<EntryRecord> rows;
+    std::vector<EntryRecord> rows; // the volume's own: members of archives left out
     std::shared_ptr<const OverviewTree> tree;
 };
 bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& out);

@@ -1,6 +1,7 @@
 #include "export/ExportRows.h"
 
 #include "archive/Catalogue.h"
+#include "archive/InsideTables.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 
@@ -19,12 +20,27 @@ ExportReadResult unreadable(Catalogue& catalogue, QString* error)
     return ExportReadResult::Unreadable;
 }
 
+// Hands the sink the disk's archive members when it wants them; false when
+// the catalogue cannot be read.
+bool feedMembers(Catalogue& catalogue, const DiskRecord& disk, ExportSink& sink)
+{
+    if (!sink.wantsArchiveMembers())
+        return true;
+    QSet<std::int64_t> members;
+    if (!archiveMembersOfDisk(catalogue.database(), disk.cdid.toLongLong(), &members))
+        return false;
+    sink.archiveMembers(std::move(members));
+    return true;
+}
+
 bool feedDisk(Catalogue& catalogue, const DiskRecord& disk, ExportSink& sink)
 {
     auto cursor = catalogue.diskEntries(disk.cdid);
     if (!cursor)
         return false;
     sink.beginDisk(disk, cursor->count());
+    if (!feedMembers(catalogue, disk, sink))
+        return false;
     EntryRecord row;
     while (cursor->next(row))
         sink.entry(row);
@@ -59,6 +75,8 @@ ExportReadResult readExportRows(Catalogue& catalogue, const ExportScope& scope, 
             return unreadable(catalogue, error);
         for (const auto& [disk, entries] : groups) {
             sink.beginDisk(disk, static_cast<std::int64_t>(entries.size()));
+            if (!feedMembers(catalogue, disk, sink))
+                return unreadable(catalogue, error);
             for (const EntryRecord& entry : entries)
                 sink.entry(entry);
             sink.endDisk();

@@ -2,6 +2,7 @@
 
 #include "archive/Records.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +36,11 @@ public:
     virtual ~ExportSink() = default;
     // entryCount: how many entry() calls follow for this disk.
     virtual void beginDisk(const DiskRecord& disk, std::int64_t entryCount) = 0;
+    // A sink that counts the volume's files apart from what archives hold
+    // says so; it then gets, after beginDisk, the IDs of the disk's rows
+    // that are members of an archive.
+    virtual bool wantsArchiveMembers() const { return false; }
+    virtual void archiveMembers(QSet<std::int64_t> ids) { Q_UNUSED(ids); }
     virtual void entry(const EntryRecord& entry) = 0;
     virtual void endDisk() = 0;
 };

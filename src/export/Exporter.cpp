@@ -1,12 +1,13 @@
 #include "export/Exporter.h"
 
+#include "archive/OutputFile.h"
 #include "export/CsvWriter.h"
 #include "export/HtmlWriter.h"
 #include "export/JsonWriter.h"
 #include "search/SearchTerm.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
+#include <QDir>
 
 #include <memory>
 
@@ -91,20 +92,21 @@ ExportResult exportTo(Catalogue& catalogue, const ExportScope& scope, const Expo
 ExportResult exportToFile(Catalogue& catalogue, const ExportScope& scope, const ExportOptions& options,
                           const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, false,
-                QCoreApplication::translate("Exporter", "%1 cannot be written: %2")
-                    .arg(path, file.errorString())};
-    ExportResult result = exportTo(catalogue, scope, options, file);
+    const auto cannotWrite = [&path](const QString& why) {
+        return ExportResult{false, false,
+                            QCoreApplication::translate("Exporter", "%1 cannot be written: %2")
+                                .arg(QDir::toNativeSeparators(path), why)};
+    };
+    OutputFile file(path, OutputStreams::Taken);
+    if (!file.open())
+        return cannotWrite(file.errorString());
+    ExportResult result = exportTo(catalogue, scope, options, file.device());
     if (!result.ok) {
-        file.cancelWriting();
+        file.cancel();
         return result;
     }
     if (!file.commit())
-        return {false, false,
-                QCoreApplication::translate("Exporter", "%1 cannot be written: %2")
-                    .arg(path, file.errorString())};
+        return cannotWrite(file.errorString());
     return result;
 }
 

@@ -33,9 +33,13 @@ struct ExportResult {
 ExportResult exportTo(Catalogue& catalogue, const ExportScope& scope, const ExportOptions& options,
                       QIODevice& device);
 
-// Writes the export of scope to a file at path: to a temporary file beside
-// it first, renamed to path only once complete, so path holds either its
-// old content or the whole export, never a part.
+// Writes the export of scope to a file at path as OutputPath.h lays down: a
+// regular file (or one a symbolic link leads to) is written to a temporary
+// file beside it first, renamed over it only once complete, so it holds
+// either its old content or the whole export, never a part; a character
+// device or named pipe is written into as a stream; anything else (a
+// folder, a block device, a link to anything but a regular file) is refused
+// and left as it is.
 ExportResult exportToFile(Catalogue& catalogue, const ExportScope& scope, const ExportOptions& options,
                           const QString& path);
 

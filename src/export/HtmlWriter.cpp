@@ -1,6 +1,7 @@
 #include "export/HtmlWriter.h"
 
 #include "app/EntryTexts.h"
+#include "archive/SaturatingSum.h"
 #include "archive/VisibleText.h"
 #include "export/ExportTree.h"
 
@@ -105,10 +106,26 @@ void HtmlWriter::text(const QString& plain)
     buffer() += escaped.toUtf8();
 }
 
+void HtmlWriter::date(const QString& stored)
+{
+    const QString iso = m_dates.convert(stored);
+    // A text that is no date comes back as it was and is shown as it is.
+    if (iso == stored || iso.isEmpty()) {
+        text(stored);
+        return;
+    }
+    buffer() += "<time datetime=\"";
+    buffer() += iso.toLatin1();
+    buffer() += "\">";
+    text(stored);
+    buffer() += "</time>";
+}
+
 void HtmlWriter::beginDisk(const DiskRecord& disk, std::int64_t entryCount)
 {
     m_disk = disk;
     m_rows.clear();
+    m_members.clear();
     m_rows.reserve(static_cast<std::size_t>(entryCount));
 }
 
@@ -124,18 +141,26 @@ void HtmlWriter::endDisk()
 
     // A folder's size is what its contents hold; children come after their
     // folder in lines, so walking backwards sums each before its folder.
+    // The totals count what the volume holds: members of an archive are
+    // counted apart, and take no room beside their archive.
     std::vector<std::int64_t> bytes(m_rows.size(), 0);
-    std::int64_t files = 0, folders = 0, total = 0;
+    std::int64_t files = 0, folders = 0, total = 0, insideFiles = 0;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const std::size_t row = static_cast<std::size_t>(it->row);
+        const bool member = m_members.contains(m_rows[row].id);
         if (m_rows[row].type == EntryType::File) {
             bytes[row] = m_rows[row].size;
-            total += m_rows[row].size;
-            ++files;
+            if (member) {
+                ++insideFiles;
+            } else {
+                total = addSaturated(total, m_rows[row].size);
+                ++files;
+            }
         } else {
             for (const int child : tree.children(it->row))
-                bytes[row] += bytes[static_cast<std::size_t>(child)];
-            ++folders;
+                bytes[row] = addSaturated(bytes[row], bytes[static_cast<std::size_t>(child)]);
+            if (!member)
+                ++folders;
         }
     }
 
@@ -155,7 +180,12 @@ void HtmlWriter::endDisk()
     out += files == 1 ? " file, " : " files, ";
     out += QByteArray::number(static_cast<qlonglong>(folders));
     out += folders == 1 ? " folder, " : " folders, ";
-    text(sizeText(static_cast<double>(total), m_locale));
+    text(totalSizeText(total, m_locale));
+    if (insideFiles > 0) {
+        out += " &middot; ";
+        text(m_locale.toString(insideFiles));
+        out += insideFiles == 1 ? " file inside archives" : " files inside archives";
+    }
     if (!m_disk.complete)
         out += " &middot; reading did not finish";
     out += "</p>\n<ul class=\"tree\">\n";
@@ -169,7 +199,7 @@ void HtmlWriter::endDisk()
         // An entry whose folder is not in the export (a search result) shows its whole path.
         const bool wholePath = line.depth == 0 && entry.fullPath.count(QLatin1Char('\\')) > 1;
         const QString& name = wholePath ? entry.fullPath : entry.name;
-        const QString size = sizeText(static_cast<double>(bytes[static_cast<std::size_t>(line.row)]), m_locale);
+        const QString size = totalSizeText(bytes[static_cast<std::size_t>(line.row)], m_locale);
         const bool hasChildren = i + 1 < lines.size() && lines[i + 1].depth > line.depth;
         if (entry.type == EntryType::Directory || hasChildren) {
             out += "<li class=\"d\"><details><summary><span class=\"n\">";
@@ -189,7 +219,7 @@ void HtmlWriter::endDisk()
             out += "</span><span class=\"s\">";
             text(size);
             out += "</span><span class=\"t\">";
-            text(entry.date);
+            date(entry.date);
             out += "</span></li>\n";
         }
         flushIfLarge();
@@ -198,6 +228,7 @@ void HtmlWriter::endDisk()
         out += "</ul></details></li>\n";
     out += "</ul>\n</section>\n";
     m_rows.clear();
+    m_members.clear();
 }
 
 bool HtmlWriter::finish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportWriter.h"
+#include "export/IsoDate.h"
 
 #include <QLocale>
 
@@ -10,9 +11,11 @@ namespace orvandel {
 
 // One self-contained HTML page in UTF-8: its style and its one script are
 // inline and a content security policy forbids loading anything else. Each
-// disk is a section with its labels, serial and totals, and its entries as
+// disk is a section with its labels, serial and totals (the volume's files
+// and bytes, and apart from them the files inside archives), and its entries as
 // a tree of closed <details> folders (a browser lays out only what is open,
-// so a disk of 100,000 entries opens at once). Sizes are size texts. A
+// so a disk of 100,000 entries opens at once). Sizes are size texts; a date
+// is shown as stored, with its ISO 8601 form in a <time> element. A
 // filter box hides every entry whose name does not hold the typed text and
 // opens the folders that hold one that does; printing opens every folder.
 //
@@ -25,6 +28,8 @@ public:
     HtmlWriter(QIODevice& device, const QString& title, const QLocale& locale = QLocale());
 
     void beginDisk(const DiskRecord& disk, std::int64_t entryCount) override;
+    bool wantsArchiveMembers() const override { return true; }
+    void archiveMembers(QSet<std::int64_t> ids) override { m_members = std::move(ids); }
     void entry(const EntryRecord& entry) override;
     void endDisk() override;
     bool finish() override;
@@ -34,9 +39,12 @@ public:
 
 private:
     void text(const QString& plain);
+    void date(const QString& stored);
 
     QLocale m_locale;
+    IsoDate m_dates;
     DiskRecord m_disk;
+    QSet<std::int64_t> m_members;
     std::vector<EntryRecord> m_rows;
 };
 

@@ -58,8 +58,10 @@ QString IsoDate::convert(const QString& stored)
     const QString dayText = day(split < 0 ? stored : stored.left(split));
     if (dayText.isEmpty())
         return stored;
+    // The walk leaves out the time at exactly midnight; a reader of the
+    // export gets every row in the same form.
     if (split < 0)
-        return dayText;
+        return dayText + QLatin1String("T00:00:00");
     const QString timeText = time(stored.mid(split + 1));
     return timeText.isEmpty() ? stored : dayText + QLatin1Char('T') + timeText;
 }

@@ -23,7 +23,7 @@ QJsonObject JsonWriter::diskObject(const DiskRecord& disk, std::int64_t entryCou
     };
 }
 
-QJsonObject JsonWriter::entryObject(const EntryRecord& entry)
+QJsonObject JsonWriter::entryObject(const EntryRecord& entry, IsoDate& dates)
 {
     return QJsonObject{
         {QStringLiteral("name"), entry.name},
@@ -32,6 +32,9 @@ QJsonObject JsonWriter::entryObject(const EntryRecord& entry)
          entry.type == EntryType::Directory ? QStringLiteral("directory") : QStringLiteral("file")},
         {QStringLiteral("size"), static_cast<qint64>(entry.size)},
         {QStringLiteral("date"), entry.date},
+        // The stored text is the locale's and leaves out the time at midnight;
+        // a reader gets every row's date in one form here.
+        {QStringLiteral("isoDate"), dates.convert(entry.date)},
     };
 }
 
@@ -51,7 +54,7 @@ void JsonWriter::beginDisk(const DiskRecord& disk, std::int64_t entryCount)
 
 void JsonWriter::writeEntry(const EntryRecord& entry, int depth)
 {
-    QJsonObject object = entryObject(entry);
+    QJsonObject object = entryObject(entry, m_dates);
     if (depth >= 0)
         object.insert(QStringLiteral("depth"), depth);
     buffer() += m_firstEntry ? "\n" : ",\n";

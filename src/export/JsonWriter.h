@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportWriter.h"
+#include "export/IsoDate.h"
 
 #include <QJsonObject>
 
@@ -11,8 +12,8 @@ namespace orvandel {
 // One JSON array holding one object per disk, in UTF-8. A disk object has
 // the keys of `orvandel-cli --json list` (cdid, serial, label, customLabel,
 // entries: the number of entries, complete) and "files": its entries, each
-// with the keys of `orvandel-cli --json tree` (name, path, type, size, date,
-// depth) in the disk tree's order. Search results keep Find's order and
+// with the keys of `orvandel-cli --json tree` (name, path, type, size, date
+// as stored, isoDate as the CSV export gives it, depth) in the disk tree's order. Search results keep Find's order and
 // carry no depth (they are not a tree). Written disk by disk, an entry to a
 // line, so a large catalogue never sits in memory as one document.
 class JsonWriter : public ExportWriter {
@@ -26,11 +27,13 @@ public:
 
     // The objects as the CLI writes them.
     static QJsonObject diskObject(const DiskRecord& disk, std::int64_t entryCount);
-    static QJsonObject entryObject(const EntryRecord& entry);
+    // dates: the reader of the stored date, kept by the caller (it keeps what it has read).
+    static QJsonObject entryObject(const EntryRecord& entry, IsoDate& dates);
 
 private:
     void writeEntry(const EntryRecord& entry, int depth);
 
+    IsoDate m_dates;
     bool m_treeOrder = true;
     bool m_firstDisk = true;
     bool m_firstEntry = true;

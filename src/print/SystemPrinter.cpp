@@ -1,7 +1,9 @@
 #include "print/SystemPrinter.h"
 
+#include "archive/OutputFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPen>
@@ -39,18 +41,30 @@ SystemPrinter::SystemPrinter(PdfFile file)
 {
     m_printer = std::make_unique<QPrinter>(QPrinterInfo(), QPrinter::HighResolution);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(m_pdfPath);
     setFontSize(defaultPointSize());
+    const OutputPlan plan = planOutput(m_pdfPath, OutputStreams::Taken);
+    if (plan.way == OutputPlan::Way::Stream) {
+        m_printer->setOutputFileName(plan.target);
+        return;
+    }
+    m_pdfFile = std::make_unique<OutputFile>(m_pdfPath, OutputStreams::Refused);
+    if (!m_pdfFile->open()) {
+        fail(QCoreApplication::translate("SystemPrinter", "The PDF file %1 cannot be written: %2")
+                 .arg(QDir::toNativeSeparators(m_pdfPath), m_pdfFile->errorString()));
+        return;
+    }
+    m_printer->setOutputFileName(m_pdfFile->temporaryPath());
 }
 
 SystemPrinter::~SystemPrinter()
 {
-    if (!m_painter || !m_painter->isActive())
-        return;
-    m_printer->abort();
-    m_painter->end();
-    if (!m_pdfPath.isEmpty())
-        QFile::remove(m_pdfPath);
+    if (m_painter && m_painter->isActive()) {
+        m_printer->abort();
+        m_painter->end();
+    }
+    // A document not ended leaves the PDF path as it was.
+    if (m_pdfFile)
+        m_pdfFile->cancel();
 }
 
 bool SystemPrinter::hasDefaultPrinter()
@@ -154,6 +168,9 @@ void SystemPrinter::EndDoc()
         return;
     if (m_painter && !m_painter->end())
         fail(QCoreApplication::translate("SystemPrinter", "The printer could not finish the document."));
+    else if (m_painter && m_pdfFile && !m_pdfFile->commit())
+        fail(QCoreApplication::translate("SystemPrinter", "The PDF file %1 cannot be written: %2")
+                 .arg(QDir::toNativeSeparators(m_pdfPath), m_pdfFile->errorString()));
     m_painter.reset();
     m_page = 1;
     m_x = 0;

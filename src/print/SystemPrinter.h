@@ -13,6 +13,8 @@ class QPrinter;
 
 namespace orvandel {
 
+class OutputFile;
+
 // The Printer over Qt's printing: the system's default printer, or a PDF
 // file. Twips become device pixels at the device's resolution; the font is
 // the device's default face. A document begins with the first output and is
@@ -26,12 +28,16 @@ public:
     // The system's default printer. When the system has none, the printer
     // starts failed with "No printer is available." and prints nothing.
     SystemPrinter();
-    // A PDF file at file.path, replaced if present. The first output fails
-    // when the file cannot be written.
+    // A PDF file at file.path, as OutputPath.h lays down: a regular file is
+    // replaced only by a complete document (written beside it and renamed
+    // over it by EndDoc), a device or named pipe gets the document as a
+    // stream, anything else is refused. The first output fails when the file
+    // cannot be written.
     explicit SystemPrinter(PdfFile file);
     // A document still open (one that failed halfway, or was never ended) is
-    // cancelled: a PDF file is removed; a printer driver that cannot cancel
-    // prints what it has been given.
+    // cancelled: its temporary file is removed and the PDF path keeps what
+    // it held; a printer driver that cannot cancel prints what it has been
+    // given.
     ~SystemPrinter() override;
 
     SystemPrinter(const SystemPrinter&) = delete;
@@ -73,6 +79,7 @@ private:
     void fail(const QString& error);
 
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<OutputFile> m_pdfFile; // null for a printer or a stream
     std::unique_ptr<QPainter> m_painter;
     QString m_pdfPath;
     QFont m_font;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/SaturatingSum.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,8 +26,12 @@ struct DuplicateGroup {
     // last ones have none (see otherNamesOf).
     std::vector<std::vector<SearchHit>> otherNames;
 
-    // What all copies but one take up.
-    std::int64_t wastedBytes() const { return size * static_cast<std::int64_t>(copies.size() - 1); }
+    // What all copies but one take up; saturated (SaturatingSum.h), as a
+    // declared size may be near 2^63.
+    std::int64_t wastedBytes() const
+    {
+        return multiplySaturated(size, static_cast<std::int64_t>(copies.size()) - 1);
+    }
     const std::vector<SearchHit>& otherNamesOf(std::size_t copy) const;
 };
 

@@ -1,6 +1,7 @@
 #include "search/DuplicatesWindow.h"
 
 #include "app/EntryTexts.h"
+#include "archive/SaturatingSum.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -56,10 +57,10 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
     lines.reserve(static_cast<qsizetype>(m_groups.size()));
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const DuplicateGroup& group = m_groups[g];
-        wasted += group.wastedBytes();
+        wasted = addSaturated(wasted, group.wastedBytes());
         auto* line = new QTreeWidgetItem({group.name, QString(), sizeText(static_cast<double>(group.size)),
                                           QString::number(group.copies.size()),
-                                          sizeText(static_cast<double>(group.wastedBytes())),
+                                          totalSizeText(group.wastedBytes()),
                                           group.match == DuplicateGroup::Match::SameContent
                                               ? tr("same content")
                                               : tr("name and size only")});
@@ -90,7 +91,7 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
                            ? tr("No duplicate files.")
                            : tr("%1 groups of duplicate files; the copies beyond the first take %2.")
                                  .arg(m_groups.size())
-                                 .arg(sizeText(static_cast<double>(wasted))));
+                                 .arg(totalSizeText(wasted)));
 }
 
 void DuplicatesWindow::choose(QTreeWidgetItem* item)

@@ -13,7 +13,7 @@ foreach(catalogue IN LISTS catalogues)
   set(copy ${WORK_DIR}/${name})
   file(COPY_FILE ${catalogue} ${copy})
   set(dirs)
-  foreach(subsystem app labels print help search controls export)
+  foreach(subsystem app archive labels print help search controls export)
     list(APPEND dirs ${SOURCE_DIR}/src/${subsystem})
   endforeach()
   execute_process(COMMAND ${LUPDATE} -silent -no-obsolete -locations none -I ${SOURCE_DIR}/src ${dirs} -ts ${copy}

@@ -7,9 +7,11 @@
 #include "export/ExportTree.h"
 #include "export/Exporter.h"
 #include "export/IsoDate.h"
+#include "reader/EntryDate.h"
 #include "support/TempCatalogue.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace orvandel;
 using namespace orvandel::testing;
@@ -300,4 +304,74 @@ TEST(ExportRoundTrip, ExportNamesTheScopeItCannotCover)
                                             {ExportFormat::Json, false}, buffer);
     EXPECT_FALSE(shortTerm.ok);
     EXPECT_TRUE(shortTerm.refused);
+}
+
+// A file dated exactly midnight was exported as "2025-05-20" while every
+// other row read "2023-05-25T14:11:37": one form for every row.
+TEST(ExportRoundTrip, EveryDateHasOneFormMidnightIncluded)
+{
+    TempCatalogue temp;
+    EntryDateFormatter stored(QLocale::system());
+    const auto dated = [&stored](const QString& path, const QDateTime& when) {
+        return file(path, 1, stored.format(when.toSecsSinceEpoch()));
+    };
+    temp.addDisk(3, QStringLiteral("VOL"), QString(),
+                 {dated(QStringLiteral("\\midnight.txt"), QDateTime(QDate(2025, 5, 20), QTime(0, 0))),
+                  dated(QStringLiteral("\\afternoon.txt"), QDateTime(QDate(2023, 5, 25), QTime(14, 11, 37))),
+                  dated(QStringLiteral("\\first second.txt"), QDateTime(QDate(2024, 1, 1), QTime(0, 0, 1)))});
+    const QStringList expected{QStringLiteral("2025-05-20T00:00:00"), QStringLiteral("2023-05-25T14:11:37"),
+                               QStringLiteral("2024-01-01T00:00:01")};
+
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(exportTo(temp.catalogue(), ExportScope::allDisks(), {ExportFormat::Csv, false}, csv).ok);
+    const QJsonArray rows = runPython(kReadCsv, csv.data()).toObject()[QStringLiteral("rows")].toArray();
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    QStringList csvDates;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        csvDates << rows[i].toArray()[7].toString();
+    csvDates.sort();
+    EXPECT_EQ(csvDates, sortedExpected);
+
+    // JSON keeps the stored text under "date" and gives the same ISO form beside it.
+    QBuffer json;
+    json.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(exportTo(temp.catalogue(), ExportScope::allDisks(), {ExportFormat::Json, false}, json).ok);
+    const QJsonArray files = QJsonDocument::fromJson(json.data()).array()[0][QStringLiteral("files")].toArray();
+    QStringList isoDates;
+    for (const QJsonValue& entry : files)
+        isoDates << entry[QStringLiteral("isoDate")].toString();
+    isoDates.sort();
+    EXPECT_EQ(isoDates, sortedExpected);
+
+    // The page shows the stored text, with the ISO form for programs.
+    QBuffer html;
+    html.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(exportTo(temp.catalogue(), ExportScope::allDisks(), {ExportFormat::Html, false}, html).ok);
+    for (const QString& iso : expected)
+        EXPECT_TRUE(html.data().contains(QStringLiteral("<time datetime=\"%1\">").arg(iso).toUtf8())) << iso.toStdString();
+}
+
+// The page's totals counted archive members on top of their archive and
+// summed sizes without overflow checks (UBSan aborted, a negative size shown).
+TEST(ExportRoundTrip, HtmlTotalsCountTheVolumeAndTheMembersApart)
+{
+    constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+    TempCatalogue temp;
+    const QString zip = QStringLiteral("\\a.zip");
+    temp.addDisk(3, QStringLiteral("VOL"), QString(),
+                 {listedArchive(zip, 100), file(QStringLiteral("\\b.txt"), 10),
+                  memberFolder(zip, zip + QStringLiteral("\\d")), member(zip, zip + QStringLiteral("\\d\\x.bin"), kHuge),
+                  member(zip, zip + QStringLiteral("\\d\\y.bin"), kHuge)});
+    temp.addDisk(4, QStringLiteral("HUGE"), QString(),
+                 {file(QStringLiteral("\\one"), kHuge - 1), file(QStringLiteral("\\two"), kHuge - 1)});
+
+    QBuffer html;
+    html.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(exportTo(temp.catalogue(), ExportScope::allDisks(), {ExportFormat::Html, false}, html).ok);
+    const QByteArray page = html.data();
+    EXPECT_TRUE(page.contains("Serial 3 &middot; 2 files, 0 folders, 110 b &middot; 2 files inside archives"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("Serial 4 &middot; 2 files, 0 folders, more than 8 EiB")) << page.toStdString();
 }

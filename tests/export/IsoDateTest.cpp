@@ -23,9 +23,7 @@ TEST(IsoDate, ReadsBackWhatTheWalkWritesInEachLocale)
         IsoDate iso(locale);
         for (const QDateTime& time : times) {
             const QString stored = formatter.format(time.toSecsSinceEpoch());
-            const QString expected = time.time() == QTime(0, 0)
-                                         ? time.date().toString(Qt::ISODate)
-                                         : time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+            const QString expected = time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
             EXPECT_EQ(iso.convert(stored), expected) << name << ": " << stored.toStdString();
             // A second time from what it keeps.
             EXPECT_EQ(iso.convert(stored), expected) << name;

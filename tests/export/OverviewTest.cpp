@@ -1,10 +1,13 @@
 // The overview's figures and its treemap layout, without a window.
 
+#include "app/EntryTexts.h"
+#include "archive/SaturatingSum.h"
 #include "export/DiskOverview.h"
 #include "support/TempCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 using namespace orvandel;
@@ -110,4 +113,71 @@ TEST(Overview, KeepsOnlyTheLargestFilesItShows)
     ASSERT_EQ(overview.totals.largest.size(), OverviewTotals::kLargestKept);
     for (std::size_t i = 0; i < OverviewTotals::kLargestKept; ++i)
         EXPECT_EQ(overview.totals.largest[i].entry.size, 49 - static_cast<std::int64_t>(i));
+}
+
+// The members of an archive were counted as files on top of their archive,
+// and their declared sizes added to the disk's bytes.
+TEST(Overview, CountsTheVolumesFilesAndTheArchivesMembersApart)
+{
+    TempCatalogue temp;
+    const QString zip = QStringLiteral("\\Backup\\a.zip");
+    const QString cdid = temp.addDisk(
+        9, QStringLiteral("VOL"), QString(),
+        {directory(QStringLiteral("\\Backup")), listedArchive(zip, 100), file(QStringLiteral("\\notes.txt"), 10),
+         member(zip, zip + QStringLiteral("\\big.mkv"), 5000), memberFolder(zip, zip + QStringLiteral("\\docs")),
+         member(zip, zip + QStringLiteral("\\docs\\x.doc"), 7)});
+
+    DiskOverview overview;
+    ASSERT_TRUE(readDiskOverview(temp.catalogue(), cdid, overview));
+    const OverviewTotals& totals = overview.totals;
+    EXPECT_EQ(totals.files, 2);
+    EXPECT_EQ(totals.folders, 1);
+    EXPECT_EQ(totals.bytes, 110);
+    EXPECT_EQ(totals.insideFiles, 2);
+    EXPECT_EQ(totals.insideBytes, 5007);
+    EXPECT_EQ(totals.kinds[static_cast<int>(FileKind::Video)].files, 0);
+    EXPECT_EQ(totals.kinds[static_cast<int>(FileKind::Archives)].bytes, 100);
+    ASSERT_EQ(totals.largest.size(), 2u);
+    EXPECT_EQ(totals.largest[0].entry.fullPath, zip);
+    // The map shows the room the volume gives: the archive is one box of its own size.
+    EXPECT_EQ(overview.tree->node(0).bytes, 110);
+    EXPECT_EQ(overview.tree->size(), 4);
+
+    OverviewTotals all;
+    ASSERT_TRUE(readCatalogueOverview(temp.catalogue(), all));
+    EXPECT_EQ(all.files, 2);
+    EXPECT_EQ(all.bytes, 110);
+    EXPECT_EQ(all.insideFiles, 2);
+}
+
+// Sizes near 2^63 (a zip member may declare 2^63-1 bytes) overflowed the
+// sums: undefined behaviour, and a negative total shown.
+TEST(Overview, TotalsSaturateInsteadOfOverflowing)
+{
+    constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+    TempCatalogue temp;
+    const QString zip = QStringLiteral("\\a.zip");
+    const QString cdid = temp.addDisk(
+        9, QStringLiteral("VOL"), QString(),
+        {listedArchive(zip, 100), member(zip, zip + QStringLiteral("\\one.bin"), kHuge),
+         member(zip, zip + QStringLiteral("\\two.bin"), kHuge), directory(QStringLiteral("\\d")),
+         file(QStringLiteral("\\d\\x.bin"), kHuge - 5), file(QStringLiteral("\\d\\y.bin"), kHuge - 5)});
+
+    DiskOverview overview;
+    ASSERT_TRUE(readDiskOverview(temp.catalogue(), cdid, overview));
+    EXPECT_TRUE(isSaturated(overview.totals.bytes));
+    EXPECT_TRUE(isSaturated(overview.totals.insideBytes));
+    EXPECT_TRUE(isSaturated(overview.totals.kinds[static_cast<int>(FileKind::Archives)].bytes));
+    EXPECT_TRUE(isSaturated(overview.tree->node(0).bytes));
+    EXPECT_EQ(totalSizeText(overview.totals.bytes, QLocale::c()), QStringLiteral("more than 8 EiB"));
+    EXPECT_EQ(totalSizeText(100, QLocale::c()), QStringLiteral("100 b"));
+
+    // The overflow checks themselves, at the edges.
+    EXPECT_EQ(addSaturated(kHuge, 1), kHuge);
+    EXPECT_EQ(addSaturated(kHuge - 1, 1), kHuge);
+    EXPECT_EQ(addSaturated(-kHuge, -5), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(addSaturated(5, -7), -2);
+    EXPECT_EQ(multiplySaturated(std::int64_t{1} << 62, 2), kHuge);
+    EXPECT_EQ(multiplySaturated(std::int64_t{1} << 61, 3), (std::int64_t{1} << 61) * 3);
+    EXPECT_EQ(multiplySaturated(kHuge, 0), 0);
 }

@@ -32,7 +32,11 @@ protected:
         disk = temp.addDisk(4, QStringLiteral("VOL"), QStringLiteral("Films"),
                             {directory(QStringLiteral("\\Movies")), file(QStringLiteral("\\Movies\\long.mkv"), 800000),
                              file(QStringLiteral("\\Movies\\short.mkv"), 100000), file(QStringLiteral("\\small.txt"), 100000)});
-        temp.addDisk(5, QStringLiteral("OTHER"), QString(), {file(QStringLiteral("\\x.zip"), 5)});
+        // An archive whose members are counted apart from the disks' files.
+        const QString zip = QStringLiteral("\\x.zip");
+        temp.addDisk(5, QStringLiteral("OTHER"), QString(),
+                     {listedArchive(zip, 5), memberFolder(zip, zip + QStringLiteral("\\d")),
+                      member(zip, zip + QStringLiteral("\\d\\in.txt"), 7000), member(zip, zip + QStringLiteral("\\b.txt"), 9)});
         temp.close();
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->show();
@@ -149,7 +153,10 @@ TEST_F(OverviewWindowTest, CatalogueOverviewCountsEveryDisk)
     }, 10000));
     const QString totals = overview->totalsLabel()->text();
     EXPECT_TRUE(totals.contains(QStringLiteral("Disks: 2"))) << totals.toStdString();
-    EXPECT_TRUE(totals.contains(QStringLiteral("Files: 4")));
+    EXPECT_TRUE(totals.contains(QStringLiteral("Files: 4\n")));
+    EXPECT_TRUE(totals.contains(QStringLiteral("Folders: 1\n")));
+    EXPECT_TRUE(totals.contains(QStringLiteral("(%1 bytes)").arg(QLocale().toString(1000005)))) << totals.toStdString();
+    EXPECT_TRUE(totals.contains(QStringLiteral("2 files inside archives")));
     EXPECT_TRUE(totals.contains(QStringLiteral("(OTHER)")));
     EXPECT_EQ(overview->treemap(), nullptr);
     overview->close();

@@ -1,6 +1,7 @@
 #include "support/TempCatalogue.h"
 
 #include "archive/CatalogueLocation.h"
+#include "archive/InsideRecords.h"
 
 #include <QFile>
 
@@ -72,6 +73,31 @@ NewEntry file(const QString& fullPath, std::int64_t size, const QString& date)
 NewEntry directory(const QString& fullPath, const QString& date)
 {
     return NewEntry{nameOf(fullPath), date, fullPath, EntryType::Directory, 0};
+}
+
+NewEntry listedArchive(const QString& fullPath, std::int64_t size)
+{
+    NewEntry entry = file(fullPath, size);
+    auto inside = std::make_shared<EntryInside>();
+    inside->listedArchive = true;
+    entry.inside = std::move(inside);
+    return entry;
+}
+
+NewEntry member(const QString& archivePath, const QString& fullPath, std::int64_t size)
+{
+    NewEntry entry = file(fullPath, size);
+    auto inside = std::make_shared<EntryInside>();
+    inside->archivePath = archivePath;
+    entry.inside = std::move(inside);
+    return entry;
+}
+
+NewEntry memberFolder(const QString& archivePath, const QString& fullPath)
+{
+    NewEntry entry = member(archivePath, fullPath, 0);
+    entry.type = EntryType::Directory;
+    return entry;
 }
 
 } // namespace orvandel::testing

@@ -35,5 +35,10 @@ bool damageAPageOfFiles(const QString& path);
 
 NewEntry file(const QString& fullPath, std::int64_t size, const QString& date = QStringLiteral("1/2/2003"));
 NewEntry directory(const QString& fullPath, const QString& date = QStringLiteral("1/2/2003"));
+// An archive whose members follow, and a member (file or folder) of the
+// archive at archivePath, as the walk stores them.
+NewEntry listedArchive(const QString& fullPath, std::int64_t size);
+NewEntry member(const QString& archivePath, const QString& fullPath, std::int64_t size);
+NewEntry memberFolder(const QString& archivePath, const QString& fullPath);
 
 } // namespace orvandel::testing
