@@ -17,11 +17,13 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
 {
     RescanResult result;
     QString openError;
+    StoreFailure openFailure = StoreFailure::None;
     // A connection of the worker's own: the caller's stays free for reading
     // (the old entries stay on show until the commit).
-    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
     if (!connection) {
         result.error = openError;
+        result.failure = openFailure;
         return result;
     }
 
@@ -33,7 +35,10 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
 
     std::thread worker([&] {
         QString error;
+        StoreFailure failure = StoreFailure::None;
         std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, cdid, &error);
+        if (!rescan)
+            failure = connection->lastFailure();
         if (rescan) {
             // The walk starts at once and its batches wait here while the
             // stored entries are read: the two overlap, and comparing is
@@ -90,6 +95,7 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
             lister.join();
             if (!loaded) {
                 error = QStringLiteral("the catalogue could not be read (%1)").arg(rescan->lastError());
+                failure = connection->lastFailure();
             } else if (result.walk.stopped) {
                 result.cancelled = true;
             } else if (result.walk.directoriesRead == 0 && result.walk.entries == 0 &&
@@ -102,13 +108,16 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
                 result.changes = rescan->changes();
                 if (rescan->commit(volumeLabel, origin))
                     result.committed = true;
-                else
+                else {
                     error = QStringLiteral("the catalogue could not be written (%1)").arg(rescan->lastError());
+                    failure = connection->lastFailure();
+                }
             }
             rescan.reset();
         }
         std::lock_guard lock(progressMutex);
         result.error = error;
+        result.failure = failure;
         finished = true;
         workerFinished.notify_one();
     });
