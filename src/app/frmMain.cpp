@@ -7,6 +7,7 @@
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "archive/IntegrityCheck.h"
+#include "archive/Maintenance.h"
 #include "controls/TAVXpButton.h"
 #include "help/HelpCommands.h"
 #include "reader/FolderIdentity.h"
@@ -169,6 +170,7 @@ void frmMain::openCatalogue(const Options& options)
     if (!m_conn)
         return;
     m_startupError.clear();
+    removeLeftoverBackupScratch(archivePath);
     m_integrityCheck = std::make_unique<IntegrityCheck>(archivePath, [this](const QString& damage) {
         if (!damage.isEmpty())
             QMetaObject::invokeMethod(

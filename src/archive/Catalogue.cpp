@@ -208,11 +208,17 @@ bool holdsEntries(const NewEntry& entry)
 
 } // namespace
 
+void EntryWriter::noteEngineFailure()
+{
+    m_error = m_db->errorMessage();
+    m_failure = m_db->failure();
+}
+
 bool EntryWriter::add(const NewEntry& entry)
 {
     if (!m_inTransaction) {
         if (!m_db->exec("BEGIN")) {
-            m_error = m_db->errorMessage();
+            noteEngineFailure();
             return false;
         }
         m_inTransaction = true;
@@ -228,7 +234,7 @@ bool EntryWriter::add(const NewEntry& entry)
             return false;
         parent = m_links->parentFor(entry.fullPath);
         if (!parent) {
-            m_error = m_db->errorMessage();
+            noteEngineFailure();
             return false;
         }
     }
@@ -294,7 +300,7 @@ bool EntryWriter::flushBuffer()
         }
     }
     if (!stored) {
-        m_error = m_db->errorMessage();
+        noteEngineFailure();
         dropBuffer();
         forgetStoredPaths();
         return false;
@@ -354,7 +360,7 @@ bool EntryWriter::commit(bool markDiskComplete)
         if (!markDiskComplete)
             return true;
         if (!m_db->exec("BEGIN")) {
-            m_error = m_db->errorMessage();
+            noteEngineFailure();
             return false;
         }
     }
@@ -378,9 +384,12 @@ bool EntryWriter::commit(bool markDiskComplete)
         m_rowsInTransaction = 0;
         return true;
     }
-    if (m_error.isEmpty())
-        m_error = sqlite3_get_autocommit(m_db->handle()) ? QStringLiteral("the transaction was rolled back")
-                                                         : m_db->errorMessage();
+    if (m_error.isEmpty()) {
+        m_failure = m_db->failure();
+        m_error = sqlite3_get_autocommit(m_db->handle()) && m_failure == StoreFailure::None
+                      ? QStringLiteral("the transaction was rolled back")
+                      : m_db->errorMessage();
+    }
     m_firstUnindexed = 0;
     m_rowsInTransaction = 0;
     m_db->exec("ROLLBACK");
@@ -393,19 +402,25 @@ bool EntryWriter::commit(bool markDiskComplete)
 Catalogue::~Catalogue() = default;
 
 std::unique_ptr<Catalogue> Catalogue::open(const QString& path, QString* error, const RepairNotice& notice,
-                                           const RepairNotice& upgrading)
+                                           const RepairNotice& upgrading, StoreFailure* failure)
 {
     std::unique_ptr<Catalogue> catalogue(new Catalogue(path));
-    if (!catalogue->configure(error, notice, upgrading))
+    if (!catalogue->configure(error, notice, upgrading, failure))
         return nullptr;
     return catalogue;
 }
 
-bool Catalogue::configure(QString* error, const RepairNotice& notice, const RepairNotice& upgrading)
+bool Catalogue::configure(QString* error, const RepairNotice& notice, const RepairNotice& upgrading,
+                          StoreFailure* failure)
 {
-    auto fail = [&](const QString& reason) {
+    auto fail = [&](const QString& reason, StoreFailure kind = StoreFailure::None) {
         if (error)
             *error = refusal(m_path, reason);
+        if (failure) {
+            *failure = kind != StoreFailure::None ? kind : m_db.failure();
+            if (*failure == StoreFailure::None)
+                *failure = StoreFailure::Damaged; // refused for what it holds: not ours, newer, ...
+        }
         m_db.close();
         return false;
     };
@@ -413,13 +428,13 @@ bool Catalogue::configure(QString* error, const RepairNotice& notice, const Repa
     // Without SQLITE_OPEN_CREATE a missing file is an error, never a new empty file.
     const QFileInfo file(m_path);
     if (file.isDir())
-        return fail(QStringLiteral("it is a folder, not a catalogue file"));
+        return fail(QStringLiteral("it is a folder, not a catalogue file"), StoreFailure::Other);
     if (!file.isFile())
-        return fail(QStringLiteral("the file does not exist"));
+        return fail(QStringLiteral("the file does not exist"), StoreFailure::Other);
     if (!m_db.open(m_path, SQLITE_OPEN_READWRITE))
         return fail(reasonFor(m_db.errorCode(), m_db.errorMessage()));
     if (sqlite3_db_readonly(m_db.handle(), "main") == 1)
-        return fail(reasonFor(SQLITE_READONLY, {}));
+        return fail(reasonFor(SQLITE_READONLY, {}), StoreFailure::ReadOnly);
     sqlite3_busy_timeout(m_db.handle(), kBusyTimeoutMs);
 
     // Read before anything is written: a file that is not ours must stay untouched.
@@ -532,11 +547,14 @@ bool Catalogue::createFromTemplate(const QString& path, const QString& templateP
 
 std::unique_ptr<Catalogue> Catalogue::openOrCreate(const QString& path, const QString& templatePath,
                                                    QString* error, const RepairNotice& notice,
-                                                   const RepairNotice& upgrading)
+                                                   const RepairNotice& upgrading, StoreFailure* failure)
 {
-    if (!QFileInfo::exists(path) && !createFromTemplate(path, templatePath, error))
+    if (!QFileInfo::exists(path) && !createFromTemplate(path, templatePath, error)) {
+        if (failure)
+            *failure = StoreFailure::Other;
         return nullptr;
-    return open(path, error, notice, upgrading);
+    }
+    return open(path, error, notice, upgrading, failure);
 }
 
 void Catalogue::close()

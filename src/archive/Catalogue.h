@@ -66,12 +66,14 @@ public:
     // Rows that reached the file: counted at each successful commit only.
     std::int64_t committedRows() const { return m_committedRows; }
     QString lastError() const { return m_error; }
+    StoreFailure lastFailure() const { return m_failure; }
 
 private:
     friend class Catalogue;
     EntryWriter(Database& db, std::int64_t cdid);
     bool flushBuffer();
     void forgetStoredPaths();
+    void noteEngineFailure();
     bool storeInside(std::int64_t firstId);
     bool storeLinks(std::int64_t firstId);
 
@@ -97,6 +99,7 @@ private:
     bool m_inTransaction = false;
     bool m_markLinks = false;
     QString m_error;
+    StoreFailure m_failure = StoreFailure::None;
 };
 
 struct SearchHit {
@@ -156,8 +159,10 @@ public:
     // Returns null on refusal.
     // upgrading() is told, with a message for the user, before an upgrade
     // starts (it reads and writes every row of a large catalogue).
+    // When failure is given, it is told what kind of fault refused the file
+    // (Busy when another program held it too long).
     static std::unique_ptr<Catalogue> open(const QString& path, QString* error, const RepairNotice& notice = {},
-                                           const RepairNotice& upgrading = {});
+                                           const RepairNotice& upgrading = {}, StoreFailure* failure = nullptr);
 
     // Writes a new empty catalogue at path, which must not exist yet. The file
     // appears under its name only once it is complete.
@@ -175,12 +180,15 @@ public:
     // Opens path, creating it first when it does not exist (createFromTemplate).
     static std::unique_ptr<Catalogue> openOrCreate(const QString& path, const QString& templatePath,
                                                    QString* error, const RepairNotice& notice = {},
-                                                   const RepairNotice& upgrading = {});
+                                                   const RepairNotice& upgrading = {},
+                                                   StoreFailure* failure = nullptr);
 
     ~Catalogue();
 
     const QString& path() const { return m_path; }
     QString lastError() const { return m_db.errorMessage(); }
+    // What kind of fault the last failed call met: busy, full, read-only...
+    StoreFailure lastFailure() const { return m_db.failure(); }
 
     // Releases the file (it may then be moved or replaced) and opens it again.
     void close();
@@ -276,7 +284,8 @@ public:
 private:
     friend class RescanTransaction;
     explicit Catalogue(QString path) : m_path(std::move(path)) {}
-    bool configure(QString* error, const RepairNotice& notice = {}, const RepairNotice& upgrading = {});
+    bool configure(QString* error, const RepairNotice& notice = {}, const RepairNotice& upgrading = {},
+                   StoreFailure* failure = nullptr);
 
     QString m_path;
     Database m_db;

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orvandel {
 
 namespace {
@@ -91,6 +94,37 @@ bool writeEmptyCatalogue(const QString& path, const QString& templatePath, int p
 }
 
 } // namespace
+
+namespace {
+
+// True when some process holds a lock on the file: SQLite locks a database
+// with POSIX record locks for as long as it writes it.
+bool isLockedByAnyone(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return true; // not ours to judge: leave it
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+void removeLeftoverBackupScratch(const QString& archivePath)
+{
+    for (const QString& backup : {compactBackupPath(archivePath), resetBackupPath(archivePath)}) {
+        const QString scratch = backup + QStringLiteral(".saving");
+        const QFileInfo file(scratch);
+        if (!file.isFile() || file.isSymLink() || isLockedByAnyone(scratch))
+            continue;
+        QFile::remove(scratch);
+        QFile::remove(scratch + QStringLiteral("-journal"));
+    }
+}
 
 QString compactBackupPath(const QString& archivePath)
 {

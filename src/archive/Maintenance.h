@@ -33,4 +33,9 @@ MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePa
 QString compactBackupPath(const QString& archivePath);
 QString resetBackupPath(const QString& archivePath);
 
+// Removes the scratch copies (BACKUP.saving) a Compress or Reset Archive
+// killed while writing its backup left beside the catalogue, unless a
+// program is writing one of them now (it holds a lock on it).
+void removeLeftoverBackupScratch(const QString& archivePath);
+
 } // namespace orvandel

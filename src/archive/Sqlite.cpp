@@ -1,5 +1,7 @@
 #include "archive/Sqlite.h"
 
+#include <cerrno>
+
 namespace orvandel {
 
 Statement::Statement(sqlite3* db, const char* sql) : m_db(db)
@@ -136,12 +138,15 @@ bool Database::open(const QString& path, int flags)
     close();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    m_kept.reset();
     if (rc != SQLITE_OK) {
+        m_openCode = db ? sqlite3_extended_errcode(db) : rc;
         m_openError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         return false;
     }
     m_openError.clear();
+    m_openCode = SQLITE_OK;
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
     return true;
@@ -155,9 +160,45 @@ void Database::close()
     }
 }
 
+namespace {
+
+bool isRollback(const char* sql)
+{
+    const QByteArrayView text = QByteArrayView(sql).trimmed();
+    return text == "ROLLBACK" || text == "ROLLBACK;";
+}
+
+} // namespace
+
 bool Database::exec(const char* sql)
 {
-    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!m_db)
+        return false;
+    if (!isRollback(sql)) {
+        m_kept.reset();
+        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    std::optional<KeptError> cause;
+    const int before = sqlite3_extended_errcode(m_db);
+    if (before != SQLITE_OK && before != SQLITE_ROW && before != SQLITE_DONE)
+        cause = KeptError{before, sqlite3_system_errno(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), 0, {}};
+    else if (m_kept)
+        cause = m_kept; // a second rollback after the first keeps the same cause
+    const bool ok = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    m_kept = cause;
+    if (m_kept) {
+        m_kept->codeAfter = sqlite3_extended_errcode(m_db);
+        m_kept->messageAfter = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
+    return ok;
+}
+
+const Database::KeptError* Database::keptError() const
+{
+    if (!m_db || !m_kept || sqlite3_extended_errcode(m_db) != m_kept->codeAfter ||
+        QString::fromUtf8(sqlite3_errmsg(m_db)) != m_kept->messageAfter)
+        return nullptr;
+    return &*m_kept;
 }
 
 bool Database::distrustStoredSql(int longestValue)
@@ -177,12 +218,51 @@ bool Database::distrustStoredSql(int longestValue)
 
 int Database::errorCode() const
 {
-    return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+    if (const KeptError* kept = keptError())
+        return kept->code;
+    return m_db ? sqlite3_extended_errcode(m_db) : (m_openCode != SQLITE_OK ? m_openCode : SQLITE_CANTOPEN);
 }
 
 QString Database::errorMessage() const
 {
+    if (const KeptError* kept = keptError())
+        return kept->message;
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_openError;
+}
+
+StoreFailure Database::failure() const
+{
+    if (const KeptError* kept = keptError())
+        return storeFailureOf(kept->code, kept->systemErrno);
+    return storeFailureOf(errorCode(), m_db ? sqlite3_system_errno(m_db) : 0);
+}
+
+StoreFailure storeFailureOf(int extendedCode, int systemErrno)
+{
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT)
+        return StoreFailure::Full;
+    switch (extendedCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return StoreFailure::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreFailure::Busy;
+    case SQLITE_FULL:
+        return StoreFailure::Full;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return StoreFailure::ReadOnly;
+    case SQLITE_IOERR:
+        return systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM ? StoreFailure::ReadOnly
+                                                                                     : StoreFailure::Other;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return StoreFailure::Damaged;
+    default:
+        return StoreFailure::Other;
+    }
 }
 
 } // namespace orvandel

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,22 @@ private:
 // convert many texts into one reused buffer.
 void appendUtf8(std::string& out, QStringView text);
 
+// What kind of fault stopped a statement, so that a front can name the
+// cause (a full disk is not a damaged file) and a script can tell a busy
+// catalogue, worth another try, from one that cannot be written at all.
+enum class StoreFailure {
+    None,
+    Busy,     // another program holds the catalogue's write lock
+    Full,     // the disk (or the user's quota) is full
+    ReadOnly, // the file, its folder or its medium cannot be written
+    Damaged,  // not a catalogue, or damaged
+    Other,
+};
+
+// Classifies an extended result code and the system's errno of the failed
+// call (sqlite3_system_errno); an I/O error with ENOSPC is a full disk.
+StoreFailure storeFailureOf(int extendedCode, int systemErrno);
+
 class Database {
 public:
     Database() = default;
@@ -76,6 +93,9 @@ public:
     bool isOpen() const { return m_db != nullptr; }
 
     // Runs one or more statements without parameters; only for fixed texts.
+    // A "ROLLBACK" keeps the error that led to it: the engine has often
+    // rolled back already (a full disk, say), and the rollback's own "no
+    // transaction is active" would hide the cause.
     bool exec(const char* sql);
     Statement prepare(const char* sql) const { return Statement(m_db, sql); }
 
@@ -88,10 +108,25 @@ public:
     sqlite3* handle() const { return m_db; }
     int errorCode() const;
     QString errorMessage() const;
+    // The kind of the last failure (see storeFailureOf).
+    StoreFailure failure() const;
 
 private:
+    struct KeptError {
+        int code = 0;
+        int systemErrno = 0;
+        QString message;
+        int codeAfter = 0; // what the engine said after the rollback
+        QString messageAfter;
+    };
+    // The error kept across a rollback, while the engine still says what
+    // it said right after it.
+    const KeptError* keptError() const;
+
     sqlite3* m_db = nullptr;
     QString m_openError;
+    int m_openCode = SQLITE_OK;
+    std::optional<KeptError> m_kept;
 };
 
 } // namespace orvandel

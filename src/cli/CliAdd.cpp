@@ -156,8 +156,9 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
                                         arguments.serial ? QString() : disk->origin.identity);
     switch (check.verdict) {
     case AddCheck::Verdict::Unreadable:
-        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(check.error));
-        return CliExit::BadInput;
+        output.message(QStringLiteral("The catalogue cannot be read: %1")
+                           .arg(storeFailureText(catalogue.lastFailure(), check.error)));
+        return exitFor(catalogue.lastFailure());
     case AddCheck::Verdict::AlreadyIncluded:
         output.message(QStringLiteral("Already included!"));
         return CliExit::Refused;
@@ -176,8 +177,9 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
                            .arg(check.existing->cdid)
                            .arg(check.existing->serial));
         if (!catalogue.removeDisk(check.existing->cdid)) {
-            output.message(QStringLiteral("The incomplete disk could not be removed: %1").arg(catalogue.lastError()));
-            return CliExit::BadInput;
+            output.message(QStringLiteral("The incomplete disk could not be removed: %1")
+                               .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
+            return exitFor(catalogue.lastFailure());
         }
         break;
     case AddCheck::Verdict::New:
@@ -187,8 +189,9 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     const QString customLabel = arguments.label.trimmed();
     const std::optional<QString> cdid = storeDisk(catalogue, disk->serial, disk->volumeLabel, customLabel);
     if (!cdid) {
-        output.message(QStringLiteral("The disk could not be stored: %1").arg(catalogue.lastError()));
-        return CliExit::BadInput;
+        output.message(QStringLiteral("The disk could not be stored: %1")
+                           .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
+        return exitFor(catalogue.lastFailure());
     }
     // A path reached through its descriptor is no place to find the disk again.
     if (descriptor)
@@ -226,6 +229,15 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         output.finishProgress();
     }
 
+    // "Added" is said only of a disk whose rows reached the file: a script
+    // reading standard output must never take a failed add for a success.
+    if (!result.writeError.isEmpty()) {
+        output.message(QStringLiteral("Disk %1 could not be stored whole: %2. %3 entries were stored; the disk is "
+                                      "marked incomplete, and adding it again completes it.")
+                           .arg(*cdid, storeFailureText(result.writeFailure, result.writeError))
+                           .arg(result.rowsStored));
+        return exitFor(result.writeFailure);
+    }
     const QString status = scanStatusText(result);
     const QString storedLabel = catalogue.labels(*cdid).value_or(std::pair<QString, QString>()).second;
     output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4 entries.")
@@ -266,7 +278,7 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         }
     }
     output.document(document);
-    return result.writeError.isEmpty() ? CliExit::Done : CliExit::BadInput;
+    return CliExit::Done;
 }
 
 } // namespace orvandel

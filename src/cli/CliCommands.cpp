@@ -34,8 +34,16 @@ QJsonObject entryObject(const EntryRecord& entry)
 
 CliExit unreadable(const Catalogue& catalogue, CliOutput& output)
 {
-    output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
-    return CliExit::BadInput;
+    output.message(QStringLiteral("The catalogue cannot be read: %1")
+                       .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
+    return exitFor(catalogue.lastFailure());
+}
+
+// A change the catalogue refused: what was being done, and why.
+CliExit notWritten(const QString& what, const Catalogue& catalogue, CliOutput& output)
+{
+    output.message(QStringLiteral("%1: %2").arg(what, storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
+    return exitFor(catalogue.lastFailure());
 }
 
 CliExit noSuchDisk(const QString& cdid, CliOutput& output)
@@ -207,10 +215,8 @@ CliExit runLabel(Catalogue& catalogue, const QString& cdid, const QString& label
 {
     if (!catalogue.labels(cdid))
         return noSuchDisk(cdid, output);
-    if (!catalogue.setCustomLabel(cdid, label.trimmed())) {
-        output.message(QStringLiteral("The label could not be stored: %1").arg(catalogue.lastError()));
-        return CliExit::BadInput;
-    }
+    if (!catalogue.setCustomLabel(cdid, label.trimmed()))
+        return notWritten(QStringLiteral("The label could not be stored"), catalogue, output);
     output.document(QJsonObject{{QStringLiteral("cdid"), cdid}, {QStringLiteral("customLabel"), label.trimmed()}});
     return CliExit::Done;
 }
@@ -219,20 +225,16 @@ CliExit runRemove(Catalogue& catalogue, const QString& cdid, CliOutput& output)
 {
     if (!catalogue.labels(cdid))
         return noSuchDisk(cdid, output);
-    if (!catalogue.removeDisk(cdid)) {
-        output.message(QStringLiteral("The disk could not be removed: %1").arg(catalogue.lastError()));
-        return CliExit::BadInput;
-    }
+    if (!catalogue.removeDisk(cdid))
+        return notWritten(QStringLiteral("The disk could not be removed"), catalogue, output);
     output.document(QJsonObject{{QStringLiteral("removed"), cdid}});
     return CliExit::Done;
 }
 
 CliExit runClear(Catalogue& catalogue, CliOutput& output)
 {
-    if (!catalogue.clear()) {
-        output.message(QStringLiteral("The catalogue could not be cleared: %1").arg(catalogue.lastError()));
-        return CliExit::BadInput;
-    }
+    if (!catalogue.clear())
+        return notWritten(QStringLiteral("The catalogue could not be cleared"), catalogue, output);
     output.document(QJsonObject{{QStringLiteral("cleared"), true}});
     return CliExit::Done;
 }

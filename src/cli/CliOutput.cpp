@@ -75,4 +75,27 @@ void CliOutput::finishProgress()
     m_progressShown = false;
 }
 
+CliExit exitFor(StoreFailure failure)
+{
+    return failure == StoreFailure::Busy ? CliExit::Busy : CliExit::BadInput;
+}
+
+QString storeFailureText(StoreFailure failure, const QString& engineMessage)
+{
+    switch (failure) {
+    case StoreFailure::Busy:
+        return QStringLiteral("another program is changing the catalogue; try again when it has finished");
+    case StoreFailure::Full:
+        return QStringLiteral("the disk holding the catalogue is full");
+    case StoreFailure::ReadOnly:
+        return QStringLiteral("the catalogue cannot be written (a read-only file, folder or medium)");
+    case StoreFailure::Damaged:
+        return QStringLiteral("the catalogue is damaged (%1)").arg(engineMessage);
+    case StoreFailure::None:
+    case StoreFailure::Other:
+        break;
+    }
+    return engineMessage;
+}
+
 } // namespace orvandel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/Sqlite.h"
 #include "archive/VisibleText.h"
 
 #include <QJsonValue>
@@ -13,7 +14,17 @@ enum class CliExit : int {
     Done = 0,
     Refused = 1,  // refused or not found: "Already included!", no such disk, nothing found
     BadInput = 2, // bad usage, unreadable input, a catalogue that cannot be opened or written
+    Busy = 3,     // another program is changing the catalogue: try again
 };
+
+// The exit code for a catalogue that refused a read or a write: Busy for a
+// lock another program holds, BadInput for everything else.
+CliExit exitFor(StoreFailure failure);
+
+// The cause of a catalogue's refusal in words for the user: a full disk, a
+// lock, a read-only file or a damaged one are named as such; any other
+// fault is told in the engine's own words.
+QString storeFailureText(StoreFailure failure, const QString& engineMessage);
 
 
 // Writes a command's results to standard output, as lines of text for

@@ -55,8 +55,9 @@ std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& driv
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
     if (!catalogue.diskWithKey(cdid, disk) || (disk && !catalogue.diskOrigin(cdid, origin))) {
-        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
-        return CliExit::BadInput;
+        output.message(QStringLiteral("The catalogue cannot be read: %1")
+                           .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
+        return exitFor(catalogue.lastFailure());
     }
     if (!disk) {
         output.message(QStringLiteral("There is no disk %1.").arg(cdid));
@@ -154,6 +155,11 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
     output.finishProgress();
     const QString status = rescanStatusText(result);
     if (!result.committed) {
+        if (result.failure != StoreFailure::None) {
+            output.message(QStringLiteral("Rescan failed: %1; the disk was left as it was.")
+                               .arg(storeFailureText(result.failure, result.error)));
+            return exitFor(result.failure);
+        }
         output.message(status);
         return CliExit::Refused;
     }

@@ -47,6 +47,11 @@ CliExit runVerify(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
     output.finishProgress();
     const QString status = verifyStatusText(result, locale);
     if (!result.stored) {
+        if (result.failure != StoreFailure::None) {
+            output.message(QStringLiteral("The verification could not be stored: %1")
+                               .arg(storeFailureText(result.failure, result.error)));
+            return exitFor(result.failure);
+        }
         output.message(status);
         return result.cancelled ? CliExit::Refused : CliExit::BadInput;
     }

@@ -12,6 +12,7 @@
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
 #include "archive/IntegrityCheck.h"
+#include "archive/Maintenance.h"
 #ifdef ORVANDEL_CLI_DISKS
 #include "reader/FolderIdentity.h"
 #include "reader/Module1d.h"
@@ -135,13 +136,16 @@ int main(int argc, char* argv[])
         return static_cast<int>(CliExit::BadInput);
     }
     QString error;
-    const auto catalogue = Catalogue::openOrCreate(paths.archivePath, paths.templatePath, &error,
-                                                   [&output](const QString& notice) { output.message(notice); });
+    StoreFailure failure = StoreFailure::None;
+    const auto catalogue = Catalogue::openOrCreate(
+        paths.archivePath, paths.templatePath, &error,
+        [&output](const QString& notice) { output.message(notice); }, {}, &failure);
     if (!catalogue) {
         // The refusal already names the file and the reason.
         output.message(error);
-        return static_cast<int>(CliExit::BadInput);
+        return static_cast<int>(exitFor(failure));
     }
+    removeLeftoverBackupScratch(paths.archivePath);
     // The file is checked while the command runs; a damaged catalogue is
     // reported before the program ends, whatever the command made of it.
     // A search is the exception: it reads only the index pages and rows of

@@ -308,12 +308,14 @@ void finishLists(const ContentWalk& walk, ListedSums& lists, const ContentPassSe
 }
 
 // Writes through the worker's connection in short transactions.
-bool writeInTransaction(Catalogue& connection, const std::function<bool(Database&)>& write, QString* error)
+bool writeInTransaction(Catalogue& connection, const std::function<bool(Database&)>& write, QString* error,
+                        StoreFailure* failure)
 {
     Database& db = connection.database();
     if (db.exec("BEGIN IMMEDIATE") && ensureChecksumTables(db) && write(db) && db.exec("COMMIT"))
         return true;
     *error = connection.lastError();
+    *failure = connection.lastFailure();
     db.exec("ROLLBACK");
     return false;
 }
@@ -401,7 +403,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                 }
                 return storeChecksums(db, pending);
             };
-            if (!writeInTransaction(*connection, write, &result.error))
+            if (!writeInTransaction(*connection, write, &result.error, &result.failure))
                 writeFailed = true;
             pending.clear();
             linksFound.clear();
@@ -466,7 +468,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
             writeInTransaction(
                 *connection,
                 [&](Database& db) { return markDiskSummed(db, key, result.allSummed, stored.highestId); },
-                &result.error);
+                &result.error, &result.failure);
         }
     });
     return result;
@@ -517,6 +519,7 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
     QHash<std::int64_t, QByteArray> sums;
     if (!checksumsOfDisk(connection->database(), key, sums)) {
         result.error = connection->lastError();
+        result.failure = connection->lastFailure();
         return result;
     }
 
@@ -607,7 +610,7 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
         result.stored = writeInTransaction(
             *connection,
             [&](Database& db) { return storeVerification(db, key, result.date, result.counts, result.damaged); },
-            &result.error);
+            &result.error, &result.failure);
     });
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/Sqlite.h"
 #include "archive/ChecksumTables.h"
 #include "reader/ContentRead.h"
 
@@ -60,6 +61,7 @@ struct ChecksumResult {
     bool allSummed = false; // every file of the disk now has its checksum
     bool cancelled = false; // the checksums read so far are kept
     QString error;          // the catalogue could not be read or written
+    StoreFailure failure = StoreFailure::None; // what kind of fault error is
 };
 
 // Reads every file of disk cdid through walk and stores its checksum by the
@@ -88,6 +90,7 @@ struct VerifyResult {
     bool stored = false;    // the result is the disk's last verification now
     bool cancelled = false; // nothing was stored
     QString error;
+    StoreFailure failure = StoreFailure::None; // the catalogue's kind of fault, when it caused error
 };
 
 // Reads the disk's files again through walk and compares each with its

@@ -20,11 +20,13 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
 {
     RescanResult result;
     QString openError;
+    StoreFailure openFailure = StoreFailure::None;
     // A connection of the worker's own: the caller's stays free for reading
     // (the old entries stay on show until the commit).
-    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
     if (!connection) {
         result.error = openError;
+        result.failure = openFailure;
         return result;
     }
 
@@ -36,7 +38,10 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
 
     std::thread worker([&] {
         QString error;
+        StoreFailure failure = StoreFailure::None;
         std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, cdid, &error);
+        if (!rescan)
+            failure = connection->lastFailure();
         if (rescan && choices) {
             // Read inside the transaction: what the disk was read with until now.
             const std::optional<ReadingChoices> before =
@@ -99,6 +104,7 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
             lister.join();
             if (!loaded) {
                 error = QStringLiteral("the catalogue could not be read (%1)").arg(rescan->lastError());
+                failure = connection->lastFailure();
             } else if (result.walk.stopped) {
                 result.cancelled = true;
             } else if (result.walk.directoriesRead == 0 && result.walk.entries == 0 &&
@@ -112,13 +118,16 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
                 rescan->setLinksRecorded(result.walk.linksRecorded);
                 if (rescan->commit(volumeLabel, origin))
                     result.committed = true;
-                else
+                else {
                     error = QStringLiteral("the catalogue could not be written (%1)").arg(rescan->lastError());
+                    failure = connection->lastFailure();
+                }
             }
             rescan.reset();
         }
         std::lock_guard lock(progressMutex);
         result.error = error;
+        result.failure = failure;
         finished = true;
         workerFinished.notify_one();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ReadingChoices.h"
+#include "archive/Sqlite.h"
 #include "archive/RescanTransaction.h"
 #include "reader/DiskWalk.h"
 
@@ -18,6 +19,7 @@ struct RescanResult {
     bool committed = false; // the disk now holds the new listing
     bool cancelled = false; // the user stopped it; the disk holds its old entries
     QString error;          // why the disk holds its old entries; empty when committed or cancelled
+    StoreFailure failure = StoreFailure::None; // the catalogue's kind of fault, when it caused error
 };
 
 // Walks source again for the disk cdid and replaces the disk's entries with

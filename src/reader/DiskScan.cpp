@@ -95,10 +95,14 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     // neither the listing nor the writing (whose commits take a while: each
     // one also indexes its names) ever keeps the calling thread from its ticks.
     QString openError;
-    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError);
+    StoreFailure openFailure = StoreFailure::None;
+    std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
     std::optional<EntryWriter> writer = connection ? connection->entryWriter(cdid) : std::nullopt;
     if (!writer) {
         result.writeError = connection ? connection->lastError() : openError;
+        result.writeFailure = connection ? connection->lastFailure() : openFailure;
+        if (result.writeFailure == StoreFailure::None)
+            result.writeFailure = StoreFailure::Other;
         return result;
     }
 
@@ -121,6 +125,11 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
         constexpr auto kCommitInterval = std::chrono::milliseconds(250);
         auto lastCommit = Clock::now();
         QString writeError;
+        StoreFailure writeFailure = StoreFailure::None;
+        const auto noteWriterFailure = [&] {
+            writeError = writer->lastError();
+            writeFailure = writer->lastFailure() == StoreFailure::None ? StoreFailure::Other : writer->lastFailure();
+        };
         WalkBatch batch;
         for (;;) {
             const auto popped = queue.pop(batch, kCommitInterval);
@@ -129,7 +138,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
             if (popped == BatchQueue::Pop::Batch && writeError.isEmpty()) {
                 for (const NewEntry& row : batch.rows) {
                     if (!writer->add(row)) {
-                        writeError = writer->lastError();
+                        noteWriterFailure();
                         queue.abandon();
                         break;
                     }
@@ -139,7 +148,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
             }
             if (Clock::now() - lastCommit >= kCommitInterval) {
                 if (!writer->commit() && writeError.isEmpty()) {
-                    writeError = writer->lastError();
+                    noteWriterFailure();
                     queue.abandon();
                 }
                 lastCommit = Clock::now();
@@ -150,13 +159,14 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
         if (result.walk.linksRecorded)
             writer->markLinksRecorded();
         if (!writer->commit(ranToEnd) && writeError.isEmpty())
-            writeError = writer->lastError();
+            noteWriterFailure();
         // Rows count once they are committed: a failed commit takes its rows with it.
         const std::int64_t stored = writer->committedRows();
         writer.reset();
         std::lock_guard lock(progressMutex);
         result.rowsStored = stored;
         result.writeError = writeError;
+        result.writeFailure = writeFailure;
         finished = true;
         writerFinished.notify_one();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/Sqlite.h"
 #include "archive/Catalogue.h"
 #include "reader/DiskWalk.h"
 
@@ -14,6 +15,7 @@ struct ScanResult {
     WalkSummary walk;
     std::int64_t rowsStored = 0; // rows committed to the catalogue
     QString writeError; // set when the catalogue refused a row; the walk stopped there
+    StoreFailure writeFailure = StoreFailure::None; // what kind of fault writeError is
 };
 
 // Stores a new disk row: the volume label trimmed, "[No Label]" when it is
