@@ -367,7 +367,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
             last.bind(1, key);
             return last.step() == SQLITE_ROW && markDiskSummed(db, key, false, last.int64(0));
         },
-        &result.error);
+        &result.error, &result.failure);
     StoredFiles stored;
     if (!marked || !loadStoredFiles(*connection, cdid, stored, &result.error))
         return result;
