@@ -429,9 +429,9 @@ TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinis
     scanIntoCatalogue(temp.catalogue(), cdid, directoryWalkSource(root + QLatin1Char('/')), [](const QString&) {});
     const ContentWalk slow = [&](const FileVisitor& visit) {
         return folderContentWalk(root + QLatin1Char('/'))(
-            [&](const QString& fullPath, std::int64_t size, const ContentOpener& open) {
+            [&](const NewEntry& row, const ContentOpener& open) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                return visit(fullPath, size, open);
+                return visit(row, open);
             });
     };
     ContentPassSettings settings;
