@@ -25,13 +25,13 @@ using namespace orvandel::testing;
 
 namespace {
 
-struct Run {
+struct ProgramResult {
     int exit = -1;
     QString out;
     QString err;
 };
 
-Run cli(const QStringList& arguments)
+ProgramResult cli(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral(ORVANDEL_BIN_DIR "/orvandel-cli"), arguments);
@@ -135,7 +135,7 @@ TEST(CliFaults, ABusyCatalogueEndsEveryChangingCommandWithThree)
         {QStringLiteral("add"), folder.path(), QStringLiteral("--serial"), QStringLiteral("99")},
     };
     for (const QStringList& command : commands) {
-        const Run run = cli(archive + command);
+        const ProgramResult run = cli(archive + command);
         EXPECT_EQ(run.exit, 3) << command.join(u' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String("another program is changing the catalogue")))
             << command.join(u' ').toStdString() << ": " << run.err.toStdString();
