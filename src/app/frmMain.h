@@ -165,6 +165,9 @@ public:
     // returns true when the press rebuilt the tree: the tree under it has
     // changed, so the press must go no further.
     bool onTreeMousePress(Qt::MouseButton button, QPoint position);
+    // The keyboard reaches a node as a click does: an entry shows its texts,
+    // a disk its verification line.
+    void onTreeKeyMove(QTreeWidgetItem* node);
     void onTreeMouseMove(QPoint position);
     void onResultsMouseMove(QPoint position);
     void onResultClick(int row);
@@ -272,6 +275,11 @@ private:
     static constexpr int kMaximumColumnWidth = 2000;
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
+    static bool isEntryNode(const QTreeWidgetItem* node);
+    // An entry's information in the panel and its path in the path box.
+    void showEntryOf(const QTreeWidgetItem* node);
+    // Loads disk's tree in place of the one loaded, as a click on it does.
+    void openDisk(QTreeWidgetItem* disk);
     // Rescan and Verify find a disk's volume alike: where it was read from,
     // in a drive, among the mounts, or where the user points.
     enum class Located { Found, Cancelled, NotFound };
