@@ -1067,5 +1067,9 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Reading contents...</source>
         <translation>Inhalte werden gelesen...</translation>
     </message>
+    <message>
+        <source>No optical drive holds a disk</source>
+        <translation>Kein optisches Laufwerk enthält einen Datenträger</translation>
+    </message>
 </context>
 </TS>

@@ -240,6 +240,10 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QMenu* driveMenu() const { return m_driveMenu; }
     QAction* cancelDriveAction() const { return m_cancelDriveAction; }
+    // Shown in the drive pop-up only when no drive holds a readable disk.
+    QAction* noDriveAction() const { return m_noDriveAction; }
+    QAction* driveFolderAction() const { return m_driveFolderAction; }
+    QAction* driveImageAction() const { return m_driveImageAction; }
     const std::vector<QAction*>& driveActions() const { return m_driveActions; }
     QMenu* diskMenu() const { return m_diskMenu; }
     QAction* volumeNameAction() const { return m_volumeNameAction; }
@@ -343,6 +347,9 @@ private:
     // Pop-up menus that never appear on the menu bar.
     QMenu* m_driveMenu = nullptr;
     QAction* m_cancelDriveAction = nullptr;
+    QAction* m_noDriveAction = nullptr;
+    QAction* m_driveFolderAction = nullptr;
+    QAction* m_driveImageAction = nullptr;
     std::vector<QAction*> m_driveActions; // element 0 always exists
     QMenu* m_diskMenu = nullptr;
     QAction* m_volumeNameAction = nullptr;
