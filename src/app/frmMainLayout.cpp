@@ -174,6 +174,10 @@ void frmMain::buildControls()
     m_pathBox->setAccessibleName(tr("Path"));
     m_copyButton->setAccessibleName(tr("Copy"));
     m_diskTree->setAccessibleName(tr("Disks"));
+    // The tree's one column is read out by its heading, which is hidden
+    // from sight but not from a screen reader; unnamed it read as "1".
+    m_diskTree->setHeaderLabel(m_diskTree->accessibleName());
+    m_diskTree->header()->setAccessibleName(m_diskTree->accessibleName());
     panel->setAccessibleName(tr("Information"));
     information->setAccessibleName(tr("Information"));
     m_searchBox->setAccessibleName(tr("Search"));
