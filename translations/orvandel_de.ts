@@ -851,10 +851,6 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Datenträger wird gesucht...</translation>
     </message>
     <message>
-        <source>The volume &quot;%1&quot; (serial %2) of the disk %3 is not in any drive nor among the mounted file systems. Insert or mount it, then pick the folder it is in: Yes picks a folder, No a disk image file.</source>
-        <translation>Das Laufwerk „%1“ (Seriennummer %2) des Datenträgers %3 liegt in keinem Laufwerk und ist unter den eingehängten Dateisystemen nicht zu finden. Legen Sie es ein oder hängen Sie es ein und wählen Sie dann den Ordner, in dem es liegt: Ja wählt einen Ordner, Nein eine Abbilddatei.</translation>
-    </message>
-    <message>
         <source>Rescan Disk: &quot;%1&quot; (serial %2)</source>
         <translation>Datenträger neu einlesen: „%1“ (Seriennummer %2)</translation>
     </message>
@@ -1125,6 +1121,22 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>This result&apos;s disk has been removed from the catalogue.</source>
         <translation>Der Datenträger dieses Ergebnisses wurde aus dem Katalog entfernt.</translation>
+    </message>
+    <message>
+        <source>The volume &quot;%1&quot; (serial %2) of the disk %3 is not in any drive nor among the mounted file systems. Insert or mount it and choose the folder it is in, or choose its disk image file.</source>
+        <translation>Das Laufwerk „%1“ (Seriennummer %2) des Datenträgers %3 liegt in keinem Laufwerk und ist unter den eingehängten Dateisystemen nicht zu finden. Legen Sie es ein oder hängen Sie es ein und wählen Sie den Ordner, in dem es liegt, oder wählen Sie seine Abbilddatei.</translation>
+    </message>
+    <message>
+        <source>Choose Folder...</source>
+        <translation>Ordner wählen...</translation>
+    </message>
+    <message>
+        <source>Choose Image...</source>
+        <translation>Abbild wählen...</translation>
+    </message>
+    <message>
+        <source>No optical drive holds a disk</source>
+        <translation>Kein optisches Laufwerk enthält einen Datenträger</translation>
     </message>
 </context>
 </TS>

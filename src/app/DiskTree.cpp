@@ -235,7 +235,34 @@ void DiskTree::keyPressEvent(QKeyEvent* event)
         requestKeyboardMenu();
         return;
     }
+    // A disk's nodes are only made when it is loaded, so it has nothing to
+    // expand into until then: these keys load it instead.
+    QTreeWidgetItem* before = currentItem();
+    if (before && !before->parent() && before->childCount() == 0 && opensADisk(event)) {
+        event->accept();
+        Q_EMIT diskOpenRequested(before);
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem* after = currentItem();
+    if (after && after != before)
+        Q_EMIT currentMovedByKey(after);
+}
+
+bool DiskTree::opensADisk(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DiskTree::contextMenuEvent(QContextMenuEvent* event)

@@ -65,6 +65,12 @@ Q_SIGNALS:
     // node; position is where a menu for it goes, in the viewport's
     // coordinates. Right clicks do not raise it.
     void menuKeyPressed(QTreeWidgetItem* node, QPoint position);
+    // Return, Enter, Right or Space on a disk whose tree is not loaded asked
+    // for it, as a click on it does.
+    void diskOpenRequested(QTreeWidgetItem* disk);
+    // A key moved the current node; programmatic moves do not raise it, so
+    // that a result revealed in the tree keeps the result's own texts.
+    void currentMovedByKey(QTreeWidgetItem* node);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,6 +78,7 @@ protected:
 
 private:
     void requestKeyboardMenu();
+    static bool opensADisk(const QKeyEvent* event);
     void forgetKeys(QTreeWidgetItem* item);
     void showImageFor(QTreeWidgetItem* item, bool expanded);
 

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace orvandel {
 
@@ -34,6 +35,20 @@ bool MessageBoxPrompter::askYesNo(QWidget* parent, const QString& text, Icon ico
 {
     QMessageBox box(boxIcon(icon), kTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+int MessageBoxPrompter::askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), kTitle, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
+    // Escape and the title bar's close answer Cancel, never one of the choices.
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption, const QString& filter)

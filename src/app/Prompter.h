@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,6 +17,17 @@ public:
     virtual void inform(QWidget* parent, const QString& text, Icon icon) = 0;
     // True only when the user chose Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, Icon icon) = 0;
+    // One of choices, each a button named for what it does, beside Cancel;
+    // the position of the one chosen, or -1 for Cancel (and Escape). A
+    // prompter that cannot ask answers Cancel.
+    virtual int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(choices);
+        Q_UNUSED(icon);
+        return -1;
+    }
     // A file the user picks to read or to write; empty when cancelled.
     virtual QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
@@ -41,6 +53,7 @@ class MessageBoxPrompter : public Prompter {
 public:
     void inform(QWidget* parent, const QString& text, Icon icon) override;
     bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
+    int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon) override;
     QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askFolder(QWidget* parent, const QString& caption) override;

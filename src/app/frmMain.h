@@ -174,6 +174,9 @@ public:
     // returns true when the press rebuilt the tree: the tree under it has
     // changed, so the press must go no further.
     bool onTreeMousePress(Qt::MouseButton button, QPoint position);
+    // The keyboard reaches a node as a click does: an entry shows its texts,
+    // a disk its verification line.
+    void onTreeKeyMove(QTreeWidgetItem* node);
     void onTreeMouseMove(QPoint position);
     void onResultsMouseMove(QPoint position);
     void onResultClick(int row);
@@ -246,6 +249,10 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QMenu* driveMenu() const { return m_driveMenu; }
     QAction* cancelDriveAction() const { return m_cancelDriveAction; }
+    // Shown in the drive pop-up only when no drive holds a readable disk.
+    QAction* noDriveAction() const { return m_noDriveAction; }
+    QAction* driveFolderAction() const { return m_driveFolderAction; }
+    QAction* driveImageAction() const { return m_driveImageAction; }
     const std::vector<QAction*>& driveActions() const { return m_driveActions; }
     QMenu* diskMenu() const { return m_diskMenu; }
     QAction* volumeNameAction() const { return m_volumeNameAction; }
@@ -287,6 +294,11 @@ private:
     static constexpr int kMaximumColumnWidth = 2000;
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
+    static bool isEntryNode(const QTreeWidgetItem* node);
+    // An entry's information in the panel and its path in the path box.
+    void showEntryOf(const QTreeWidgetItem* node);
+    // Loads disk's tree in place of the one loaded, as a click on it does.
+    void openDisk(QTreeWidgetItem* disk);
     // Rescan and Verify find a disk's volume alike: where it was read from,
     // in a drive, among the mounts, or where the user points.
     enum class Located { Found, Cancelled, NotFound };
@@ -351,6 +363,9 @@ private:
     // Pop-up menus that never appear on the menu bar.
     QMenu* m_driveMenu = nullptr;
     QAction* m_cancelDriveAction = nullptr;
+    QAction* m_noDriveAction = nullptr;
+    QAction* m_driveFolderAction = nullptr;
+    QAction* m_driveImageAction = nullptr;
     std::vector<QAction*> m_driveActions; // element 0 always exists
     QMenu* m_diskMenu = nullptr;
     QAction* m_volumeNameAction = nullptr;

@@ -23,6 +23,8 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "app/DiskTree.h"
 
 namespace orvandel {
@@ -31,13 +33,21 @@ void frmMain::addNewDisk()
 {
     if (isBusy())
         return;
-    const BusyScope busy(m_busyState);
-    buildDriveEntries();
-    QAction* chosen = m_driveMenu->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
-    const auto entry = std::find(m_driveActions.begin(), m_driveActions.end(), chosen);
-    if (chosen && entry != m_driveActions.end())
-        addDiskFromDrive(static_cast<int>(entry - m_driveActions.begin()));
-    clearDriveEntries();
+    QAction* chosen = nullptr;
+    {
+        const BusyScope busy(m_busyState);
+        buildDriveEntries();
+        chosen = m_driveMenu->exec(centralWidget()->mapToGlobal(QPoint(0, 0)));
+        const auto entry = std::find(m_driveActions.begin(), m_driveActions.end(), chosen);
+        if (chosen && entry != m_driveActions.end())
+            addDiskFromDrive(static_cast<int>(entry - m_driveActions.begin()));
+        clearDriveEntries();
+    }
+    // The other ways ask for their own folder or file once this one is over.
+    if (chosen && chosen == m_driveFolderAction)
+        chooseDriveOrFolder();
+    else if (chosen && chosen == m_driveImageAction)
+        chooseDiskImage();
 }
 
 void frmMain::buildDriveEntries()
@@ -64,6 +74,11 @@ void frmMain::buildDriveEntries()
     }
     if (drives.empty())
         m_driveActions[0]->setVisible(false);
+    const bool anyDisk = std::any_of(m_driveActions.begin(), m_driveActions.end(),
+                                     [](const QAction* entry) { return entry->isVisible(); });
+    m_noDriveAction->setVisible(!anyDisk);
+    m_driveFolderAction->setVisible(!anyDisk);
+    m_driveImageAction->setVisible(!anyDisk);
 }
 
 void frmMain::clearDriveEntries()

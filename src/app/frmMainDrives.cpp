@@ -70,15 +70,19 @@ frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, 
     }
     if (!at.found) {
         // The user knows where the disk is when the program does not.
-        const bool pickFolder = m_prompter->askYesNo(
+        enum Choice { Folder, Image };
+        const int choice = m_prompter->askChoice(
             this,
             tr("The volume \"%1\" (serial %2) of the disk %3 is not in any drive nor among the mounted "
-               "file systems. Insert or mount it, then pick the folder it is in: Yes picks a folder, "
-               "No a disk image file.")
+               "file systems. Insert or mount it and choose the folder it is in, or choose its disk image file.")
                 .arg(disk->label)
                 .arg(disk->serial)
                 .arg(diskNodeText(*disk)),
-            Prompter::Icon::Exclamation);
+            {tr("Choose Folder..."), tr("Choose Image...")}, Prompter::Icon::Exclamation);
+        // Cancel leaves everything as it was, as cancelling the chooser does.
+        if (choice != Folder && choice != Image)
+            return Located::NotFound;
+        const bool pickFolder = choice == Folder;
         const QString caption = (verifying ? tr("Verify Disk: \"%1\" (serial %2)")
                                            : tr("Rescan Disk: \"%1\" (serial %2)"))
                                     .arg(disk->label)

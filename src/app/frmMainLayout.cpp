@@ -174,6 +174,10 @@ void frmMain::buildControls()
     m_pathBox->setAccessibleName(tr("Path"));
     m_copyButton->setAccessibleName(tr("Copy"));
     m_diskTree->setAccessibleName(tr("Disks"));
+    // The tree's one column is read out by its heading, which is hidden
+    // from sight but not from a screen reader; unnamed it read as "1".
+    m_diskTree->setHeaderLabel(m_diskTree->accessibleName());
+    m_diskTree->header()->setAccessibleName(m_diskTree->accessibleName());
     panel->setAccessibleName(tr("Information"));
     information->setAccessibleName(tr("Information"));
     m_searchBox->setAccessibleName(tr("Search"));
@@ -251,6 +255,16 @@ void frmMain::buildMenus()
     m_driveMenu->setObjectName(QStringLiteral("mnuAddCd"));
     m_cancelDriveAction = menuEntry(m_driveMenu, "mnuCancel", tr("Cancel"));
     separator(m_driveMenu, "sep01");
+    // Without a disk in any drive the pop-up says so and leads to the other
+    // ways of adding one; the shortcuts are only shown, the File menu owns them.
+    m_noDriveAction = menuEntry(m_driveMenu, "mnuNoDrive", tr("No optical drive holds a disk"));
+    m_noDriveAction->setEnabled(false);
+    m_driveFolderAction = menuEntry(m_driveMenu, "mnuDriveFolder",
+                                    m_addFolderAction->text() + QLatin1Char('\t') +
+                                        m_addFolderAction->shortcut().toString(QKeySequence::NativeText));
+    m_driveImageAction = menuEntry(m_driveMenu, "mnuDriveImage",
+                                   m_addImageAction->text() + QLatin1Char('\t') +
+                                       m_addImageAction->shortcut().toString(QKeySequence::NativeText));
     m_driveActions.push_back(menuEntry(m_driveMenu, "mnuDrive", QStringLiteral("mnuDrive")));
 
     m_diskMenu = new QMenu(QStringLiteral("mnuCDOptions"), this);

@@ -235,6 +235,11 @@ void frmMain::wireBrowsing()
         if (index >= 0 && m_loaded.isLoaded() && DiskTree::key(item).startsWith(m_loaded.key()))
             makeChildNodes(index);
     });
+    connect(m_diskTree, &DiskTree::diskOpenRequested, this, [this](QTreeWidgetItem* disk) {
+        if (!isBusy())
+            openDisk(disk);
+    });
+    connect(m_diskTree, &DiskTree::currentMovedByKey, this, &frmMain::onTreeKeyMove);
     connect(m_results, &QTreeView::clicked, this, [this](const QModelIndex& index) { onResultClick(index.row()); });
 }
 

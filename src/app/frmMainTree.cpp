@@ -122,29 +122,59 @@ bool frmMain::onTreeMousePress(Qt::MouseButton button, QPoint position)
         m_diskTree->setToolTip(QString());
         return false;
     }
-    const QString key = DiskTree::key(node);
-    if (key.contains(QLatin1Char('\\'))) {
-        const QString tag = nodeTag(node);
-        m_infoPanel->setText(tag);
-        m_pathBox->setText(pathTextOf(tag));
+    if (isEntryNode(node)) {
+        showEntryOf(node);
         return false;
     }
     if (button == Qt::LeftButton) {
         if (node->childCount() > 0)
             return false;
-        node->setExpanded(false);
-        m_infoPanel->clear();
-        rebuildDiskTree(node);
-        // A disk's only information is how its last verification went.
-        m_infoPanel->setText(diskVerificationText(key));
-        // The press goes no further, so the clicked disk is made the
-        // current row here: the arrow keys start from it.
-        m_diskTree->setCurrentItem(node);
+        openDisk(node);
         return true;
     }
     if (button == Qt::RightButton)
         showDiskOptions(node, position);
     return false;
+}
+
+bool frmMain::isEntryNode(const QTreeWidgetItem* node)
+{
+    return DiskTree::key(node).contains(QLatin1Char('\\'));
+}
+
+void frmMain::showEntryOf(const QTreeWidgetItem* node)
+{
+    const QString tag = nodeTag(node);
+    m_infoPanel->setText(tag);
+    m_pathBox->setText(pathTextOf(tag));
+}
+
+void frmMain::openDisk(QTreeWidgetItem* disk)
+{
+    // The tree is disabled while it is rebuilt, which sends the focus on;
+    // keys pressed next belong in the tree they just opened.
+    const bool hadFocus = m_diskTree->hasFocus();
+    disk->setExpanded(false);
+    m_infoPanel->clear();
+    rebuildDiskTree(disk);
+    if (hadFocus)
+        m_diskTree->setFocus();
+    // A disk's only information is how its last verification went.
+    m_infoPanel->setText(diskVerificationText(DiskTree::key(disk)));
+    // The arrow keys start from the disk just opened, however it was asked for.
+    m_diskTree->setCurrentItem(disk);
+}
+
+void frmMain::onTreeKeyMove(QTreeWidgetItem* node)
+{
+    if (isBusy())
+        return;
+    // Walking past a disk only tells about it; loading each one passed over
+    // would throw away the tree the user is walking through.
+    if (isEntryNode(node))
+        showEntryOf(node);
+    else
+        m_infoPanel->setText(diskVerificationText(DiskTree::key(node)));
 }
 
 void frmMain::showDiskOptions(QTreeWidgetItem* disk, QPoint position)

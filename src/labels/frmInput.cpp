@@ -61,6 +61,8 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     connect(m_okButton, &TAVXpButton::Click, this, &frmInput::acceptLabel);
     connect(m_cancelButton, &TAVXpButton::Click, this, &frmInput::cancelLabel);
 
+    nameAfterPrompt();
+
     // Loading: offer what InputText carries, then clear it until the user answers.
     if (InputText != kCancelSentinel)
         m_labelBox->setText(InputText);
@@ -71,6 +73,7 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
 void frmInput::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    nameAfterPrompt();
     if (QWidget* owner = parentWidget()) {
         const QRect area = owner->window()->geometry();
         move(area.center() - rect().center());
@@ -113,6 +116,14 @@ void frmInput::closeEvent(QCloseEvent* event)
         m_answered = true;
     }
     QDialog::closeEvent(event);
+}
+
+void frmInput::nameAfterPrompt()
+{
+    // A screen reader announces the dialog and its one text box by what the
+    // dialog asks for, which its caller may have reworded.
+    setAccessibleName(m_prompt->text());
+    m_labelBox->setAccessibleName(m_prompt->text());
 }
 
 void frmInput::acceptLabel()

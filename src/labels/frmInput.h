@@ -33,6 +33,7 @@ protected:
 
 private:
     void acceptLabel();
+    void nameAfterPrompt();
     void cancelLabel();
 
     QLabel* m_prompt = nullptr;

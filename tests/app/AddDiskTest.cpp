@@ -252,3 +252,61 @@ TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_EQ(window->conn()->countSerial(0), 0);
 }
+
+namespace {
+
+// What the drive pop-up shows, in order: its visible entries' captions.
+QStringList visibleEntries(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (action->isVisible() && !action->isSeparator())
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    return texts;
+}
+
+} // namespace
+
+// With no disk in any drive the pop-up held a lone "Cancel" and no hint of
+// the other ways to add a disk.
+TEST_F(AddDisk, WithoutADiskInAnyDriveThePopupLeadsToTheOtherWaysOfAdding)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const std::vector<QString> noDisk[] = {{}, {QString(), QStringLiteral("/dev/sr1")}};
+    for (const std::vector<QString>& drivesNow : noDisk) {
+        drives.drives = drivesNow;
+        const std::pair<QAction*, QString> ways[] = {{window->driveFolderAction(), QStringLiteral("Add Drive or Folder")},
+                                                     {window->driveImageAction(), QStringLiteral("Add Disk Image")}};
+        for (const auto& [way, caption] : ways) {
+            prompter.shown.clear();
+            QStringList shown;
+            auto* poll = new QTimer(window.get());
+            QObject::connect(poll, &QTimer::timeout, poll, [&, way = way, poll] {
+                if (!window->driveMenu()->isVisible())
+                    return;
+                poll->deleteLater();
+                shown = visibleEntries(*window->driveMenu());
+                QTest::mouseClick(window->driveMenu(), Qt::LeftButton, {},
+                                  window->driveMenu()->actionGeometry(way).center());
+            });
+            poll->start(10);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            QTest::keyClick(window.get(), Qt::Key_F2);
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("Cancel"),
+                                          QStringLiteral("No optical drive holds a disk (disabled)"),
+                                          QStringLiteral("Add Drive or Folder...\tCtrl+F2"),
+                                          QStringLiteral("Add Disk Image...\tShift+F2")}))
+                << drivesNow.size() << " drives";
+            ASSERT_EQ(prompter.shown.size(), 1u) << caption.toStdString();
+            EXPECT_EQ(prompter.shown[0].text, caption) << "the entry asks as its File menu command does";
+        }
+    }
+}
+
+TEST_F(AddDisk, ADiskInADriveHidesTheHintOfTheOtherWays)
+{
+    window->buildDriveEntries();
+    EXPECT_EQ(visibleEntries(*window->driveMenu()),
+              (QStringList{QStringLiteral("Cancel"), root + QStringLiteral(":-1234")}));
+}

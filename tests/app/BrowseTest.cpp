@@ -271,6 +271,73 @@ TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Disk Name: DISK_A"));
 }
 
+// Return, Right and Space on a disk did nothing: only a click loaded its tree.
+TEST_F(Browse, KeysOnAnUnloadedDiskLoadItsTreeAsAClickDoes)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    DiskTree* tree = window->diskTree();
+    tree->setFocus();
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_Return, "Return"}, {Qt::Key_Right, "Right"}, {Qt::Key_Space, "Space"}, {Qt::Key_Enter, "Enter"}};
+    QString unloaded = diskA;
+    for (const auto& [key, name] : keys) {
+        const QString other = unloaded == diskA ? diskB : diskA;
+        tree->setCurrentItem(disk(unloaded));
+        window->infoPanel()->setText(QStringLiteral("stale"));
+        QTest::keyClick(tree, key);
+        EXPECT_TRUE(disk(unloaded)->isExpanded()) << name;
+        EXPECT_GT(disk(unloaded)->childCount(), 0) << name;
+        EXPECT_EQ(disk(other)->childCount(), 0) << name << ": the disk loaded before is unloaded";
+        EXPECT_EQ(tree->currentItem(), disk(unloaded)) << name;
+        EXPECT_EQ(QApplication::focusWidget(), tree) << name << ": the next key goes to the tree again";
+        EXPECT_EQ(window->infoPanel()->text(), QString()) << name << ": a disk never verified has nothing to tell";
+        unloaded = other;
+    }
+}
+
+// The arrow keys moved through the entries while the panel and the path box
+// kept showing whatever was clicked last.
+TEST_F(Browse, ArrowKeysThroughEntriesShowTheirInformationAndPath)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    DiskTree* tree = window->diskTree();
+    tree->setFocus();
+    tree->setCurrentItem(disk(diskA));
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(childTexts(disk(diskA)), (QStringList{QStringLiteral("Docs"), QStringLiteral("Music"),
+                                                    QStringLiteral("lost.txt"), QStringLiteral("readme.txt")}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), tree->node(diskA + QStringLiteral("\\Docs")));
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Docs\r\n"));
+    EXPECT_TRUE(window->infoPanel()->text().contains(QLatin1String("Docs"))) << window->infoPanel()->text().toStdString();
+
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), tree->node(diskA + QStringLiteral("\\readme.txt")));
+    EXPECT_TRUE(window->infoPanel()->text().startsWith(QLatin1String("File Name: readme.txt\r\n")));
+    EXPECT_TRUE(window->infoPanel()->text().contains(QLatin1String("File Size: 1.50 KB\r\n")));
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\readme.txt\r\n"));
+
+    // Right on an open disk's folder opens it, as it always did, and Down then enters it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Music\r\n"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(window->pathBox()->text(), QStringLiteral("X:\\Music\\a.mp3\r\n"));
+
+    // Back on a disk the panel tells how its verification went: never, here.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(window->infoPanel()->text(), QString());
+    EXPECT_TRUE(disk(diskA)->isExpanded()) << "passing over a disk loads nothing";
+    EXPECT_GT(disk(diskA)->childCount(), 0);
+}
+
 // A result whose key another result already took keeps a provisional key; its
 // tool tip showed that key, an unprintable character and a number.
 TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)

@@ -281,7 +281,7 @@ TEST_F(Drives, MissingVolumeIsNamedAndTheUserPicksItsImage)
     const QString moved = m_dir.filePath(QStringLiteral("moved.iso"));
     ASSERT_TRUE(QFile::rename(image, moved));
     m_prompter.shown.clear();
-    m_prompter.answers = {false}; // No: an image file
+    m_prompter.choices = {1}; // its disk image
     m_prompter.fileAnswer = moved;
     rescanFromThePopUp(disk.cdid);
 
@@ -352,7 +352,8 @@ TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
     write(other + QStringLiteral("/stranger.txt"), "not this disk");
     m_prompter.folderAnswer = other;
 
-    m_prompter.answers = {true, false}; // Yes: pick a folder; No: not as this disk
+    m_prompter.choices = {0};   // Choose Folder...
+    m_prompter.answers = {false}; // not as this disk
     rescanFromThePopUp(*cdid);
     ASSERT_EQ(m_prompter.shown.size(), 3u);
     EXPECT_TRUE(m_prompter.shown[2].question);
@@ -362,7 +363,51 @@ TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("The disk was left as it was."));
 
     m_prompter.shown.clear();
-    m_prompter.answers = {true, true};
+    m_prompter.choices = {0};
+    m_prompter.answers = {true};
     rescanFromThePopUp(*cdid);
     EXPECT_EQ(pathsOf(*cdid), std::set<QString>{QStringLiteral("\\stranger.txt")});
+}
+
+// The missing volume's question was Yes (a folder) or No (an image) with no
+// way out: Escape chose the image.
+TEST_F(Drives, AMissingVolumeOffersAFolderAnImageOrNothing)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_stick + QStringLiteral("/Photos");
+    answerLabelDialog(QStringLiteral("trip"));
+    pressCtrlF2();
+    ASSERT_EQ(disks().size(), 1u);
+    const DiskRecord disk = disks()[0];
+    ASSERT_TRUE(QDir(m_stick).rename(QStringLiteral("Photos"), QStringLiteral("Elsewhere")));
+    const QString caption = QStringLiteral("Rescan Disk: \"%1\" (serial %2)").arg(disk.label).arg(disk.serial);
+    const QString folder = m_dir.filePath(QStringLiteral("no-such-folder"));
+    const QString image = m_dir.filePath(QStringLiteral("no-such.iso"));
+    m_prompter.folderAnswer = folder;
+    m_prompter.fileAnswer = image;
+
+    struct Case {
+        int choice;
+        QString pickedPath; // empty: no chooser opens
+    };
+    const Case cases[] = {{-1, {}}, {0, folder}, {1, image}};
+    for (const Case& c : cases) {
+        m_prompter.shown.clear();
+        m_prompter.choices = {c.choice};
+        rescanFromThePopUp(disk.cdid);
+        ASSERT_GE(m_prompter.shown.size(), 1u) << c.choice;
+        EXPECT_TRUE(m_prompter.shown[0].text.contains(QLatin1String("is not in any drive"))) << c.choice;
+        EXPECT_EQ(m_prompter.choicesOffered,
+                  (QStringList{QStringLiteral("Choose Folder..."), QStringLiteral("Choose Image...")}));
+        if (c.pickedPath.isEmpty()) {
+            EXPECT_EQ(m_prompter.shown.size(), 1u) << "Cancel opens no chooser and tells of nothing";
+        } else {
+            ASSERT_EQ(m_prompter.shown.size(), 3u) << c.choice;
+            EXPECT_EQ(m_prompter.shown[1].text, caption);
+            EXPECT_TRUE(m_prompter.shown[2].text.startsWith(c.pickedPath + QStringLiteral(" cannot be read")))
+                << "the chooser asked for was the one answered: " << m_prompter.shown[2].text.toStdString();
+        }
+        ASSERT_EQ(disks().size(), 1u);
+        EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\beach.jpg")}) << "the disk is as it was";
+    }
 }

@@ -8,6 +8,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -126,6 +127,26 @@ TEST_F(WindowKeyboard, EveryControlHasAnAccessibleNameAndDescription)
         EXPECT_EQ(accessible->text(QAccessible::Description), QLatin1String(e.description)) << e.objectName;
         EXPECT_EQ(accessible->role(), e.role) << e.objectName;
     }
+}
+
+// The disk tree's one column heading had no text, so a screen reader read
+// the tree's column as "1".
+TEST_F(WindowKeyboard, TheDiskTreesColumnIsNamedForAScreenReader)
+{
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(m_window->diskTree());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->tableInterface(), nullptr);
+    EXPECT_EQ(tree->tableInterface()->columnDescription(0), QStringLiteral("Disks"));
+    int headings = 0;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* child = tree->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader) {
+            ++headings;
+            EXPECT_EQ(child->text(QAccessible::Name), QStringLiteral("Disks"));
+        }
+    }
+    EXPECT_EQ(headings, 1);
+    EXPECT_FALSE(m_window->diskTree()->header()->isVisible()) << "the heading stays out of sight";
 }
 
 TEST_F(WindowKeyboard, AScreenReaderPressesTheFindButtonAndSeesTheDisabledCopyButton)

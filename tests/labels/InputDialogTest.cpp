@@ -1,6 +1,7 @@
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include "controls/TAVXpButton.h"
@@ -36,6 +37,27 @@ TEST(InputDialog, OffersInputTextSelectedSoTypingReplacesIt)
         QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
     EXPECT_EQ(InputText, QStringLiteral("New"));
+}
+
+// The dialog and its text box had no names: a screen reader announced an
+// unnamed dialog and an unnamed edit field.
+TEST(InputDialog, AScreenReaderHearsWhatEachControlIsFor)
+{
+    runDialog(QStringLiteral("Photos"), [](frmInput& dialog) {
+        const std::pair<QWidget*, QString> named[] = {
+            {&dialog, QStringLiteral("Custom Label")},
+            {dialog.labelBox(), QStringLiteral("Custom Label")},
+            {dialog.okButton(), QStringLiteral("OK")},
+            {dialog.cancelButton(), QStringLiteral("Cancel")},
+        };
+        for (const auto& [widget, name] : named) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(accessible, nullptr) << widget->objectName().toStdString();
+            EXPECT_EQ(accessible->text(QAccessible::Name), name) << widget->objectName().toStdString();
+        }
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(InputText, kCancelSentinel);
 }
 
 TEST(InputDialog, AfterACancelTheBoxStartsEmpty)

@@ -28,6 +28,17 @@ public:
         return yes;
     }
 
+    int askChoice(QWidget*, const QString& text, const QStringList& offered, Icon icon) override
+    {
+        shown.push_back({text, icon, true});
+        choicesOffered = offered;
+        if (choices.empty())
+            return -1;
+        const int chosen = choices.front();
+        choices.pop_front();
+        return chosen;
+    }
+
     QString askOpenFile(QWidget*, const QString& caption, const QString&) override
     {
         shown.push_back({caption, Icon::Information, true});
@@ -55,6 +66,8 @@ public:
     QString folderAnswer; // what the folder chooser answers; empty means Cancel
     QString suggestedSavePath; // where the last save chooser was asked to start
     std::deque<bool> answers; // Yes (true) or No for the next questions; No when empty
+    std::deque<int> choices; // the choice made at the next choice questions; Cancel (-1) when empty
+    QStringList choicesOffered; // the choices the last choice question offered
 };
 
 } // namespace orvandel::testing
