@@ -1138,5 +1138,13 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>No optical drive holds a disk</source>
         <translation>Kein optisches Laufwerk enthält einen Datenträger</translation>
     </message>
+    <message>
+        <source>Nothing tells whether %1 holds the disk %2: the disk was added from %3, whose file system gives no identity to check it by. Read %1 as the disk %2 all the same?</source>
+        <translation>Nichts zeigt, ob %1 den Datenträger %2 enthält: Der Datenträger wurde aus %3 hinzugefügt, dessen Dateisystem keine Kennung hat, an der sich das prüfen ließe. %1 trotzdem als Datenträger %2 lesen?</translation>
+    </message>
+    <message>
+        <source>The disk was left as it was.</source>
+        <translation>Der Datenträger blieb, wie er war.</translation>
+    </message>
 </context>
 </TS>
