@@ -6,6 +6,7 @@
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
+#include "support/WindowShortcut.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace orvandel;
 using orvandel::testing::FakeDrives;
@@ -148,11 +151,13 @@ namespace {
 // when one is given.
 void addFromDriveWithTheMouse(frmMain& window, std::size_t entry, const QString& label = {})
 {
+    auto clicked = std::make_shared<bool>(false);
     auto* poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, poll, [&window, entry, poll, label] {
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, entry, poll, label, clicked] {
         if (!window.driveMenu()->isVisible())
             return;
         poll->deleteLater();
+        *clicked = true;
         QAction* drive = window.driveActions().at(entry);
         QTest::mouseClick(window.driveMenu(), Qt::LeftButton, {},
                           window.driveMenu()->actionGeometry(drive).center());
@@ -160,11 +165,11 @@ void addFromDriveWithTheMouse(frmMain& window, std::size_t entry, const QString&
             answerLabelDialog(label);
     });
     poll->start(10);
-    // F2 is a shortcut of the window and works only while the window is
-    // active; after an earlier pop-up has closed, that may take a moment.
-    if (!QTest::qWaitForWindowActive(&window))
-        ADD_FAILURE() << "the window did not become active again";
-    QTest::keyClick(&window, Qt::Key_F2);
+    // F2 is a shortcut of the window and works only once the window has the
+    // focus again after an earlier pop-up; the pop-up's exec() returns only
+    // after the click above, so a key that was taken has clicked by now.
+    if (!orvandel::testing::pressWindowShortcut(window, Qt::Key_F2, Qt::NoModifier, [clicked] { return *clicked; }))
+        ADD_FAILURE() << "F2 never opened the drive pop-up";
 }
 
 } // namespace
@@ -291,8 +296,8 @@ TEST_F(AddDisk, WithoutADiskInAnyDriveThePopupLeadsToTheOtherWaysOfAdding)
                                   window->driveMenu()->actionGeometry(way).center());
             });
             poll->start(10);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-            QTest::keyClick(window.get(), Qt::Key_F2);
+            ASSERT_TRUE(orvandel::testing::pressWindowShortcut(*window, Qt::Key_F2, Qt::NoModifier,
+                                                               [&shown] { return !shown.isEmpty(); }));
             EXPECT_EQ(shown, (QStringList{QStringLiteral("Cancel"),
                                           QStringLiteral("No optical drive holds a disk (disabled)"),
                                           QStringLiteral("Add Drive or Folder...\tCtrl+F2"),
