@@ -1,5 +1,7 @@
 #include "archive/ChecksumTables.h"
 
+#include "archive/TableExists.h"
+
 #include "archive/LinkTables.h"
 #include "archive/Sqlite.h"
 
@@ -50,15 +52,6 @@ WHEN old.Size IS NOT new.Size OR old.Date IS NOT new.Date BEGIN
 END;
 )sql";
 
-bool tableExists(Database& db, const char* name)
-{
-    Statement query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    if (!query.isValid())
-        return false;
-    query.bind(1, QString::fromLatin1(name));
-    return query.step() == SQLITE_ROW;
-}
-
 QByteArray blobOf(const Statement& query, int column)
 {
     const void* data = sqlite3_column_blob(query.raw(), column);
@@ -104,7 +97,7 @@ bool ensureChecksumTables(Database& db)
 
 bool hasChecksumTables(Database& db)
 {
-    return tableExists(db, "DiskChecksums");
+    return hasTable(db, "DiskChecksums");
 }
 
 bool storeChecksums(Database& db, const std::vector<std::pair<std::int64_t, QByteArray>>& sums)
@@ -138,7 +131,7 @@ bool markDiskSummed(Database& db, std::int64_t cdid, bool allSummed, std::int64_
 bool checksumsOfDisk(Database& db, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out)
 {
     out.clear();
-    if (!tableExists(db, "FileChecksums"))
+    if (!hasTable(db, "FileChecksums"))
         return true;
     Statement query = db.prepare("SELECT s.FileID, s.Sum FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
                                  "WHERE f.CDID = ?");
@@ -153,7 +146,7 @@ bool checksumsOfDisk(Database& db, std::int64_t cdid, QHash<std::int64_t, QByteA
 
 bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out)
 {
-    if (!tableExists(db, "FileChecksums"))
+    if (!hasTable(db, "FileChecksums"))
         return true;
     Statement query = db.prepare("SELECT Sum FROM FileChecksums WHERE FileID = ?");
     if (!query.isValid())

@@ -1,5 +1,7 @@
 #include "archive/InsideTables.h"
 
+#include "archive/TableExists.h"
+
 namespace orvandel {
 
 namespace {
@@ -63,11 +65,7 @@ void bindReal(Statement& statement, int index, const std::optional<double>& valu
 
 bool hasInsideTable(const Database& db, const char* table)
 {
-    Statement query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    if (!query.isValid())
-        return false;
-    query.bind(1, QString::fromLatin1(table));
-    return query.step() == SQLITE_ROW;
+    return hasTable(db, table);
 }
 
 bool InsideWriter::prepare()

@@ -1,5 +1,7 @@
 #include "archive/LinkTables.h"
 
+#include "archive/TableExists.h"
+
 namespace orvandel {
 
 namespace {
@@ -23,15 +25,6 @@ CREATE TABLE IF NOT EXISTS DiskLinks (
 constexpr std::int64_t kSymbolicLink = 1;
 constexpr std::int64_t kHardLink = 2;
 
-bool tableExists(const Database& db, const char* name)
-{
-    Statement query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    if (!query.isValid())
-        return false;
-    query.bind(1, QString::fromLatin1(name));
-    return query.step() == SQLITE_ROW;
-}
-
 LinkIdentity linkOf(const Statement& row, int first)
 {
     LinkIdentity link;
@@ -48,7 +41,7 @@ LinkIdentity linkOf(const Statement& row, int first)
 
 bool hasLinkTables(const Database& db)
 {
-    return tableExists(db, "EntryLinks");
+    return hasTable(db, "EntryLinks");
 }
 
 bool LinkWriter::prepare()
@@ -60,7 +53,7 @@ bool LinkWriter::prepare()
         return false;
     }
     m_insert = m_db->prepare("INSERT OR REPLACE INTO EntryLinks (ID, Kind, Device, Inode) VALUES (?, ?, ?, ?)");
-    if (tableExists(*m_db, "FileChecksums"))
+    if (hasTable(*m_db, "FileChecksums"))
         m_dropChecksum = m_db->prepare("DELETE FROM FileChecksums WHERE FileID = ?");
     if (!m_insert.isValid()) {
         m_error = m_db->errorMessage();

@@ -2,6 +2,7 @@
 
 #include "archive/InsideRecords.h"
 #include "reader/ArchiveListing.h"
+#include "reader/FileDescriptor.h"
 #include "reader/ListDir.h"
 #include "reader/ImageFile.h"
 #include "reader/InsideContent.h"
@@ -34,22 +35,6 @@ constexpr std::size_t kMembersPerBatch = 5000;
 // while it is read.
 constexpr std::int64_t kLargeArchiveBytes = 32LL * 1024 * 1024;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool wantsArchive(const InsideOptions& options, ArchiveKind kind, std::int64_t size)
 {
     switch (options.archives) {
@@ -73,7 +58,7 @@ public:
     }
 
 private:
-    Descriptor m_fd;
+    FileDescriptor m_fd;
     DescriptorContent m_content;
 };
 

@@ -1,5 +1,7 @@
 #include "reader/KernelVolumeFacts.h"
 
+#include "reader/FileDescriptor.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -23,33 +25,12 @@ struct fsuuid2 {
 
 namespace orvandel {
 
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
-
 KernelVolumeFacts askKernelAboutVolume(const QString& folder)
 {
     KernelVolumeFacts facts;
     // O_DIRECTORY: a folder that changed into a pipe or a device meanwhile
     // is not opened, so nothing can block here or reach a driver's ioctl.
-    const Descriptor directory(
+    const FileDescriptor directory(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     if (directory.fd() < 0)
         return facts;
