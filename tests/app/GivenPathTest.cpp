@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,18 @@ TEST(GivenPathArguments, TheInstanceAfterAResetKeepsTheCatalogueButAddsNothing)
     EXPECT_EQ(restartArguments({QStringLiteral("orvandel"), QStringLiteral("--minimized")}),
               QStringList{QStringLiteral("--minimized")});
 }
+
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 class GivenPath : public ::testing::Test {
 protected:
@@ -191,24 +204,35 @@ TEST_F(GivenPath, AQuestionForAPathGivenAtStartUpComesOnceTheWindowIsDrawn)
     EXPECT_TRUE(m_prompter.shown[0].windowExposed);
     EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 0) << "cancelled";
 
-    // The label dialog for a disk image, as the user met it.
+    // The label dialog for a disk image, as the user met it: the image is
+    // opened first, and the window's first drawing came while it was busy.
     if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
         GTEST_SKIP() << "xorriso is not installed";
     const QString image = makeImage();
     m_window = newWindow();
-    std::optional<bool> exposedBehindDialog;
+    PaintCount treePaints(m_window->diskTree()->viewport());
+    PaintCount resultPaints(m_window->results()->viewport());
+    struct Behind {
+        bool exposed = false;
+        int treePaints = 0;
+        int resultPaints = 0;
+    };
+    std::optional<Behind> behindDialog;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        if (!dialog || exposedBehindDialog)
+        if (!dialog || behindDialog)
             return;
-        exposedBehindDialog = m_window->isVisible() && m_window->windowHandle()->isExposed();
+        behindDialog = Behind{m_window->isVisible() && m_window->windowHandle()->isExposed(), treePaints.count,
+                              resultPaints.count};
         QTest::keyClick(dialog->labelBox(), Qt::Key_Escape);
     });
     poll.start(5);
     m_window->addGivenPathWhenShown(image);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exposedBehindDialog.has_value(); }, 20000));
-    EXPECT_TRUE(*exposedBehindDialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return behindDialog.has_value(); }, 20000));
+    EXPECT_TRUE(behindDialog->exposed);
+    EXPECT_GT(behindDialog->treePaints, 0) << "the disk tree was drawn before the dialog opened";
+    EXPECT_GT(behindDialog->resultPaints, 0) << "the result list was drawn before the dialog opened";
 }
 
 } // namespace
