@@ -1,6 +1,8 @@
 #include "app/Prompter.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,6 +51,22 @@ int MessageBoxPrompter::askChoice(QWidget* parent, const QString& text, const QS
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
     box.exec();
     return static_cast<int>(buttons.indexOf(box.clickedButton()));
+}
+
+std::optional<QString> MessageBoxPrompter::askText(QWidget* parent, const QString& text, const QString& offered)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(kTitle);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(text);
+    dialog.setTextValue(offered);
+    // A question of a few sentences wraps rather than widening the dialog
+    // past the screen.
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setWordWrap(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 QString MessageBoxPrompter::askOpenFile(QWidget* parent, const QString& caption, const QString& filter)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace orvandel {
@@ -27,6 +29,17 @@ public:
         Q_UNUSED(choices);
         Q_UNUSED(icon);
         return -1;
+    }
+    // One line the user types in answer to text, starting from offered:
+    // what was typed when OK (or Enter) closes the question, nothing when
+    // Cancel, Escape or the title bar's close does. A prompter that cannot
+    // ask answers nothing.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& text, const QString& offered)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(offered);
+        return std::nullopt;
     }
     // A file the user picks to read or to write; empty when cancelled.
     virtual QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
@@ -54,6 +67,7 @@ public:
     void inform(QWidget* parent, const QString& text, Icon icon) override;
     bool askYesNo(QWidget* parent, const QString& text, Icon icon) override;
     int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon) override;
+    std::optional<QString> askText(QWidget* parent, const QString& text, const QString& offered) override;
     QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString askFolder(QWidget* parent, const QString& caption) override;

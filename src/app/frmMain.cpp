@@ -6,6 +6,7 @@
 #include "app/ImageList.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "app/WhenExposed.h"
 #include "archive/IntegrityCheck.h"
 #include "archive/Maintenance.h"
 #include "controls/TAVXpButton.h"
@@ -114,8 +115,8 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
     refreshDisks();
 
     if (!m_startupError.isEmpty()) {
-        // Shown once the window is up, so the user sees what stays usable.
-        QTimer::singleShot(0, this, [this] { m_prompter->inform(this, m_startupError, Prompter::Icon::Stop); });
+        // Shown once the window is up and drawn, so the user sees what stays usable.
+        runWhenExposed(*this, [this] { m_prompter->inform(this, m_startupError, Prompter::Icon::Stop); });
     }
 }
 
@@ -174,7 +175,11 @@ void frmMain::openCatalogue(const Options& options)
     m_integrityCheck = std::make_unique<IntegrityCheck>(archivePath, [this](const QString& damage) {
         if (!damage.isEmpty())
             QMetaObject::invokeMethod(
-                this, [this, damage] { m_prompter->inform(this, damage, Prompter::Icon::Stop); }, Qt::QueuedConnection);
+                this,
+                [this, damage] {
+                    runWhenExposed(*this, [this, damage] { m_prompter->inform(this, damage, Prompter::Icon::Stop); });
+                },
+                Qt::QueuedConnection);
     });
 }
 

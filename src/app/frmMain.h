@@ -130,13 +130,19 @@ public:
     void chooseDiskImage();
     void addDiskImage(const QString& imagePath);
     // A path given on the command line: a disk image file is added as by
-    // Add Disk Image, the root folder of a mounted volume as a drive's disk
-    // is; anything else is refused with a message saying why.
+    // Add Disk Image, a folder (a mounted volume's root or any other) as by
+    // Add Drive or Folder; a path that is not there is refused with a
+    // message saying so.
     void addGivenPath(const QString& path);
+    // The same once the window is on screen and drawn, so that no question
+    // it asks opens over a window not yet painted; returns at once.
+    void addGivenPathWhenShown(const QString& path);
     // File > Add Drive or Folder...: picks a folder and adds it as a disk
     // under the serial of its file system or one derived from its place
     // (FolderIdentity); a derived serial another disk carries is replaced by
-    // a fresh one when the user agrees.
+    // a fresh one when the user agrees. A folder that nothing identifies is
+    // added under a serial the user types, as add --serial adds it; without
+    // one nothing is added and the status line says so.
     void chooseDriveOrFolder();
     void addDriveOrFolder(const QString& folder);
     // The disk pop-up's Rescan Disk...: finds the disk's volume again (or

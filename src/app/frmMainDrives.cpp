@@ -5,10 +5,12 @@
 #include "app/InsideOptionsMenu.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
+#include "app/SerialQuestion.h"
 #include "app/frmMain.h"
 #include "reader/DiskReadingChoices.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskSource.h"
+#include "reader/GivenSerial.h"
 #include "reader/PathKind.h"
 
 #include <QAction>
@@ -32,7 +34,17 @@ void frmMain::addDriveOrFolder(const QString& folder)
     if (isBusy())
         return;
     const BusyScope busy(m_busyState);
-    const DiskAtPath at = diskAtPath(folder, *m_drives, *m_folders);
+    DiskAtPath at = diskAtPath(folder, *m_drives, *m_folders);
+    if (!at.found && takesGivenSerial(folder, *m_drives)) {
+        // Nothing in the system tells who the folder is, even the kernel:
+        // the user names it with a serial, as add --serial does.
+        const std::optional<std::int32_t> serial = askGivenSerial(*m_prompter, this, folder, at.reason);
+        if (!serial) {
+            m_statusLine->setText(tr("Nothing was added: no serial was given for %1.").arg(folder));
+            return;
+        }
+        at = folderUnderGivenSerial(folder, *serial, at);
+    }
     if (!at.found) {
         m_prompter->inform(this, tr("%1 cannot be added: %2.").arg(folder, at.reason),
                            Prompter::Icon::Exclamation);

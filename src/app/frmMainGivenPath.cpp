@@ -1,15 +1,20 @@
-// A disk image or a volume named on the command line ("Open with" from a
+// A disk image or a folder named on the command line ("Open with" from a
 // file manager), added once the window is up.
 
-#include "app/InsideOptionsMenu.h"
 #include "app/Prompter.h"
+#include "app/WhenExposed.h"
 #include "app/frmMain.h"
-#include "reader/DiskScan.h"
-#include "reader/Module1d.h"
 
 #include <QFileInfo>
 
 namespace orvandel {
+
+void frmMain::addGivenPathWhenShown(const QString& path)
+{
+    // The work opens dialogs over the window, and a window not yet drawn
+    // stays undrawn behind them: its large views are frozen while busy.
+    runWhenExposed(*this, [this, path] { addGivenPath(path); });
+}
 
 void frmMain::addGivenPath(const QString& path)
 {
@@ -21,29 +26,10 @@ void frmMain::addGivenPath(const QString& path)
                            Prompter::Icon::Exclamation);
         return;
     }
-    if (!given.isDir()) {
+    if (given.isDir())
+        addDriveOrFolder(path);
+    else
         addDiskImage(path);
-        return;
-    }
-    // The drive layer knows volumes by their root with a trailing separator.
-    QString root = given.absoluteFilePath();
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    const std::int32_t serial = m_drives->GetVolSerial(root);
-    if (serial == 0) {
-        const QString reason = m_drives->unreadableReason(root);
-        m_prompter->inform(this,
-                           reason.isEmpty()
-                               ? tr("%1 is not the root of a mounted disk with a serial number, so it "
-                                    "cannot be added.")
-                                     .arg(path)
-                               : tr("The disk at %1 cannot be added: %2.").arg(path, reason),
-                           Prompter::Icon::Exclamation);
-        return;
-    }
-    const BusyScope busy(m_busyState);
-    addDisk(serial, m_drives->GetVolLabel(root),
-            withInsides(directoryWalkSource(root), root, rememberedInsideOptions()));
 }
 
 } // namespace orvandel

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -45,6 +44,6 @@ int main(int argc, char* argv[])
     if (paths.minimized)
         window.showMinimized();
     if (!paths.addPath.isEmpty())
-        QTimer::singleShot(0, &window, [&window, path = paths.addPath] { window.addGivenPath(path); });
+        window.addGivenPathWhenShown(paths.addPath);
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "reader/DiskScan.h"
 #include "reader/DiskSource.h"
 #include "reader/FolderIdentity.h"
+#include "reader/GivenSerial.h"
 #include "reader/ImageFile.h"
 #include "reader/InsideWalk.h"
 #include "reader/Module1d.h"
@@ -77,13 +78,8 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
         return std::nullopt;
     }
     if (arguments.serial) {
-        // The user names the disk: its serial is theirs, and the folder's
-        // identity (when it has one) still lets a rescan find it. Without
-        // one, the folder is labelled by its name, as a folder always is.
-        const QString label = at.found ? at.volumeLabel : QFileInfo(folder).fileName();
-        return DiskToAdd{*arguments.serial, false, label, directoryWalkSource(root),
-                         DiskOrigin{QStringLiteral("folder"), folder,
-                                    at.found ? at.origin.identity : QString()}};
+        DiskAtPath given = folderUnderGivenSerial(folder, *arguments.serial, at);
+        return DiskToAdd{given.serial, given.derived, given.volumeLabel, std::move(given.source), given.origin};
     }
     if (!at.found) {
         output.message(QStringLiteral("%1 has no volume serial of its own: %2. Give it one with --serial N.")

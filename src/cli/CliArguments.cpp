@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "app/StartupPaths.h"
+#include "reader/GivenSerial.h"
 #include "search/SearchQuery.h"
 
 #include <map>
@@ -71,15 +72,6 @@ QString misplacedOptions(const QString& command, const QStringList& given)
         }
     }
     return QString();
-}
-
-std::optional<std::int32_t> parseSerial(const QString& text)
-{
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value == 0 || value < INT32_MIN || value > qlonglong{UINT32_MAX})
-        return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 } // namespace
@@ -161,7 +153,7 @@ CliArguments parseCliArguments(const QList<QByteArray>& arguments)
                 parsed.format = *text;
         } else if (argument == QLatin1String("--serial")) {
             if (const auto text = value("--serial")) {
-                parsed.serial = parseSerial(*text);
+                parsed.serial = parseGivenSerial(*text).serial;
                 if (!parsed.serial)
                     parsed.error = QStringLiteral("--serial needs a volume serial: a non-zero 32-bit number, not \"%1\"")
                                        .arg(*text);

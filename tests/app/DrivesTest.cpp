@@ -13,6 +13,7 @@
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
+#include "support/WindowShortcut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,12 +68,27 @@ protected:
         const QString system = m_dir.filePath(QStringLiteral("system"));
         ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/proc/self")));
         ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/run/udev/data")));
+        // BACKUP lies on a device that cannot be read, which the device
+        // manager never probed and the kernel tells nothing about: nothing
+        // identifies it.
+        m_backup = m_dir.filePath(QStringLiteral("media/BACKUP"));
+        ASSERT_TRUE(QDir().mkpath(m_backup));
+        write(m_backup + QStringLiteral("/letter.txt"), "dear");
         write(system + QStringLiteral("/proc/self/mountinfo"),
               "22 1 0:30 / / rw - tmpfs tmpfs rw\n40 22 8:17 / " + QFile::encodeName(m_stick) +
-                  " rw - vfat /dev/sdb1 rw\n");
+                  " rw - vfat /dev/sdb1 rw\n41 22 8:18 / " + QFile::encodeName(m_backup) + " rw - ext4 /dev/sdb2 rw\n");
         write(system + QStringLiteral("/run/udev/data/b8:17"),
               "E:ID_FS_TYPE=vfat\nE:ID_FS_UUID=9A3F-0C21\nE:ID_FS_LABEL=STICK\n");
-        m_folders = std::make_unique<FolderIdentifier>(system);
+        m_folders = std::make_unique<FolderIdentifier>(system, [](const QString&) { return KernelVolumeFacts{}; });
+    }
+
+    // Ctrl+F2 as the user presses it, once the window takes it; the folder
+    // chooser's question shows that it did.
+    void pressCtrlF2UntilTaken()
+    {
+        const std::size_t before = m_prompter.shown.size();
+        ASSERT_TRUE(pressWindowShortcut(*m_window, Qt::Key_F2, Qt::ControlModifier,
+                                        [&] { return m_prompter.shown.size() > before; }));
     }
 
     void openWindow()
@@ -136,6 +152,7 @@ protected:
     QTemporaryDir m_dir;
     QTemporaryDir m_catalogue;
     QString m_stick;
+    QString m_backup;
     std::unique_ptr<FolderIdentifier> m_folders;
     FakeDrives m_drives;
     RecordingPrompter m_prompter;
@@ -409,5 +426,107 @@ TEST_F(Drives, AMissingVolumeOffersAFolderAnImageOrNothing)
         }
         ASSERT_EQ(disks().size(), 1u);
         EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\beach.jpg")}) << "the disk is as it was";
+    }
+}
+
+// Add Drive or Folder said "cannot be added" with no way forward for a
+// folder that nothing identifies, not even the kernel: the window asks for
+// a serial, refuses one that cannot be a serial, and stores the folder as
+// add --serial stores it.
+TEST_F(Drives, AFolderNothingIdentifiesIsAddedUnderTheSerialTheUserTypes)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_backup;
+    m_prompter.texts = {QStringLiteral("twelve"), QStringLiteral(" 4294967295 ")};
+    answerLabelDialog(QStringLiteral("letters"));
+    pressCtrlF2UntilTaken();
+
+    ASSERT_EQ(m_prompter.shown.size(), 4u);
+    const QString question = m_prompter.shown[1].text;
+    EXPECT_TRUE(m_prompter.shown[1].question);
+    EXPECT_TRUE(question.startsWith(
+        QStringLiteral("%1 has no volume serial of its own: cannot read /dev/sdb2").arg(m_backup)))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QLatin1String("Rescan Disk or Verify Disk knows which disk")))
+        << "the question says what the number is for";
+    EXPECT_EQ(m_prompter.shown[2].text,
+              QStringLiteral("\"twelve\" is not a number. A serial is a whole number such as 12345."));
+    EXPECT_FALSE(m_prompter.shown[2].question);
+    EXPECT_EQ(m_prompter.shown[3].text, question) << "asked again";
+    EXPECT_EQ(m_prompter.textsOffered, (QStringList{QString(), QStringLiteral("twelve")}));
+
+    ASSERT_EQ(disks().size(), 1u);
+    const DiskRecord disk = disks()[0];
+    EXPECT_EQ(disk.serial, -1) << "the unsigned reading of -1, as add --serial reads it";
+    EXPECT_EQ(disk.label, QStringLiteral("BACKUP"));
+    EXPECT_EQ(disk.customLabel, QStringLiteral("letters"));
+    EXPECT_TRUE(disk.complete);
+    EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\letter.txt")});
+    std::optional<DiskOrigin> origin;
+    ASSERT_TRUE(m_window->conn()->diskOrigin(disk.cdid, origin));
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->kind, QStringLiteral("folder"));
+    EXPECT_EQ(origin->path, m_backup);
+    EXPECT_EQ(origin->identity, QString()) << "no identity was found to record";
+    EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
+
+    // The serial is the disk's identity, as with add --serial: the same
+    // number again is the same disk.
+    m_prompter.shown.clear();
+    m_prompter.texts = {QStringLiteral("-1")};
+    pressCtrlF2UntilTaken();
+    ASSERT_EQ(m_prompter.shown.size(), 3u);
+    EXPECT_EQ(m_prompter.shown[2].text, QStringLiteral("Already included!"));
+    EXPECT_EQ(disks().size(), 1u);
+}
+
+// Cancel (or Escape) at the serial question adds nothing and says so; a
+// number that cannot be a serial is refused with why, and the question
+// comes again offering what was typed.
+TEST_F(Drives, TheSerialQuestionRefusesWhatIsNoSerialAndCancelAddsNothing)
+{
+    openWindow();
+    m_prompter.folderAnswer = m_backup;
+    struct Case {
+        QString typed; // null: Cancel at once
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral(""), QStringLiteral("No number was typed. Type the serial to add the folder under, or "
+                                            "choose Cancel to add nothing.")},
+        {QStringLiteral("12a"), QStringLiteral("\"12a\" is not a number. A serial is a whole number such as 12345.")},
+        {QStringLiteral("0x1F"), QStringLiteral("\"0x1F\" is not a number. A serial is a whole number such as 12345.")},
+        {QStringLiteral("0"), QStringLiteral("The serial cannot be 0: 0 stands for a disk without a serial.")},
+        {QStringLiteral("4294967296"),
+         QStringLiteral("4294967296 is out of range: a serial lies between -2147483648 and 4294967295.")},
+        {QStringLiteral("-2147483649"),
+         QStringLiteral("-2147483649 is out of range: a serial lies between -2147483648 and 4294967295.")},
+        {QStringLiteral("99999999999999999999999"),
+         QStringLiteral("99999999999999999999999 is out of range: a serial lies between -2147483648 and 4294967295.")},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.typed.isNull() ? "Cancel" : c.typed.toStdString();
+        m_prompter.shown.clear();
+        m_prompter.textsOffered.clear();
+        m_prompter.texts.clear();
+        if (!c.typed.isNull())
+            m_prompter.texts.push_back(c.typed); // then Cancel
+        pressCtrlF2UntilTaken();
+
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(m_prompter.shown.size(), 2u) << name;
+        } else {
+            ASSERT_EQ(m_prompter.shown.size(), 4u) << name;
+            EXPECT_EQ(m_prompter.shown[2].text, c.refusal) << name;
+            EXPECT_EQ(m_prompter.shown[2].icon, Prompter::Icon::Exclamation) << name;
+            EXPECT_EQ(m_prompter.shown[3].text, m_prompter.shown[1].text) << name << ": asked again";
+            EXPECT_EQ(m_prompter.textsOffered.value(1), c.typed) << name;
+        }
+        EXPECT_TRUE(disks().empty()) << name;
+        EXPECT_EQ(m_window->statusLine()->text(),
+                  QStringLiteral("Nothing was added: no serial was given for %1.").arg(m_backup))
+            << name;
+        EXPECT_TRUE(m_window->centralWidget()->isEnabled()) << name;
     }
 }

@@ -118,7 +118,10 @@ TEST(MainWindow, CorruptCatalogueGivesOneMessageAndStaysUntouched)
 
     RecordingPrompter prompter;
     auto window = openWindow(archive, prompter);
+    // Said once the window is drawn, so that the user sees what stays usable.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 20000));
     ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].windowExposed);
     EXPECT_TRUE(prompter.shown[0].text.contains(QDir::toNativeSeparators(archive)));
     EXPECT_EQ(window->conn(), nullptr);
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);

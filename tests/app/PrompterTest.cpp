@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -75,5 +78,54 @@ TEST(ChoiceQuestion, EscapeAndCancelChooseNothingAndEachButtonItsOwnChoice)
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Choose Folder..."),
                                         QStringLiteral("Choose Image...")}))
             << c.way;
+    }
+}
+
+// The text question (the serial a folder is added under) answers what the
+// user typed when OK or Enter closes it, and nothing at all when Cancel or
+// Escape does, so that a cancel is never taken for an empty answer.
+TEST(TextQuestion, EnterOrOkAnswersWhatWasTypedAndEscapeOrCancelNothing)
+{
+    const auto cancelButton = [](QInputDialog& dialog) {
+        return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+    };
+    const auto okButton = [](QInputDialog& dialog) {
+        return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    };
+    struct Case {
+        const char* way;
+        std::function<void(QInputDialog&)> close;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"Enter", [](QInputDialog& dialog) { QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Return); },
+         QStringLiteral("12 34")},
+        {"OK", [&](QInputDialog& dialog) { QTest::mouseClick(okButton(dialog), Qt::LeftButton); },
+         QStringLiteral("12 34")},
+        {"Escape", [](QInputDialog& dialog) { QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Escape); },
+         std::nullopt},
+        {"Cancel", [&](QInputDialog& dialog) { QTest::mouseClick(cancelButton(dialog), Qt::LeftButton); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QString offered;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->deleteLater();
+            auto* box = dialog->findChild<QLineEdit*>();
+            offered = box->text();
+            // What is offered comes selected, for typing over; End keeps it.
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClicks(box, QStringLiteral(" 34"));
+            c.close(*dialog);
+        });
+        poll->start(10);
+        MessageBoxPrompter prompter;
+        EXPECT_EQ(prompter.askText(nullptr, QStringLiteral("Which number?"), QStringLiteral("12")), c.expected)
+            << c.way;
+        EXPECT_EQ(offered, QStringLiteral("12")) << c.way;
     }
 }
