@@ -71,7 +71,8 @@ TEST(ReadmeShortcuts, TheTableListsEveryShortcutOfTheWindowAndNoOther)
     }
     // A menu command in the table has its key in the window.
     for (auto row = table.cbegin(); row != table.cend(); ++row) {
-        if (row.value().contains(QLatin1String(" > ")))
+        if (row.value().contains(QLatin1String(" > "))) {
             EXPECT_TRUE(shortcuts.contains(row.key())) << row.key().toStdString() << " is no shortcut of the window";
+        }
     }
 }
