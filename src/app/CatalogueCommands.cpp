@@ -124,7 +124,10 @@ void CatalogueCommands::importCatalogue()
 
     QStringList lines;
     if (!result.added.empty() || result.ok)
-        lines << tr("%1 disk(s) imported from %2.").arg(result.added.size()).arg(QFileInfo(path).fileName());
+        lines << (result.added.size() == 1
+                      ? tr("1 disk imported from %1.")
+                      : tr("%n disks imported from %1.", nullptr, static_cast<int>(result.added.size())))
+                     .arg(QFileInfo(path).fileName());
     for (const MergedDisk& skipped : result.skipped)
         lines << tr("%1 (serial %2): %3")
                      .arg(skipped.disk.label)

@@ -34,9 +34,12 @@ QString totalsText(const OverviewTotals& totals, bool oneDisk)
           << QCoreApplication::translate("orvandel::OverviewWindow", "Folders: %1")
                  .arg(locale.toString(totals.folders))
           << sizeLine(totals.bytes, locale);
-    if (totals.insideFiles > 0)
-        lines << QCoreApplication::translate("orvandel::OverviewWindow", "%1 files inside archives")
-                     .arg(locale.toString(totals.insideFiles));
+    if (totals.insideFiles == 1) {
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "1 file inside archives");
+    } else if (totals.insideFiles > 1) {
+        const int inside = static_cast<int>(totals.insideFiles);
+        lines << QCoreApplication::translate("orvandel::OverviewWindow", "%Ln files inside archives", nullptr, inside);
+    }
     if (!totals.newest.isEmpty())
         lines << QCoreApplication::translate("orvandel::OverviewWindow", "Newest: %1").arg(totals.newest)
               << QCoreApplication::translate("orvandel::OverviewWindow", "Oldest: %1").arg(totals.oldest);

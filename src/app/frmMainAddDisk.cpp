@@ -127,9 +127,16 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(check.error),
                            Prompter::Icon::Exclamation);
         return false;
-    case AddCheck::Verdict::AlreadyIncluded:
+    case AddCheck::Verdict::AlreadyIncluded: {
+        // The box says only that; the status line says which disk it is,
+        // so that the user can find the disk the volume was taken for.
+        const DiskRecord& met = *check.existing;
+        m_statusLine->setText(tr("Already included as the disk \"%1\" (serial %2).")
+                                  .arg(met.customLabel.isEmpty() ? met.label : met.customLabel,
+                                       serialText(met.serial)));
         m_prompter->inform(this, tr("Already included!"), Prompter::Icon::Exclamation);
         return false;
+    }
     case AddCheck::Verdict::SerialTaken:
         // A serial worked out by a hash can meet another disk's by chance;
         // the folder is not that disk, so it may take another serial.

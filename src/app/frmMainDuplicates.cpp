@@ -36,7 +36,9 @@ void frmMain::findDuplicates()
         m_statusLine->setText(QCoreApplication::translate("SearchRun", kSearchFailed));
         return;
     }
-    m_statusLine->setText(tr("Found %1 groups of duplicate files").arg(run.groups.size()));
+    const int groups = static_cast<int>(run.groups.size());
+    m_statusLine->setText(groups == 1 ? tr("Found 1 group of duplicate files")
+                                      : tr("Found %n groups of duplicate files", nullptr, groups));
     if (!m_duplicatesWindow) {
         m_duplicatesWindow = new DuplicatesWindow(this);
         connect(m_duplicatesWindow, &DuplicatesWindow::copyChosen, this,

@@ -2,6 +2,7 @@
 // when a disk is added, and the disk pop-up's Verify Disk... with the
 // damaged files of the last verification.
 
+#include "app/ChecksumStatusLine.h"
 #include "app/DiskTree.h"
 #include "app/EscapeWatch.h"
 #include "app/NodeTexts.h"
@@ -81,7 +82,7 @@ void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool o
             return !escape.pressed();
         },
         settings);
-    m_statusLine->setText(walkStatus + QLatin1Char(' ') + checksumStatusText(result));
+    m_statusLine->setText(walkStatus + QLatin1Char(' ') + checksumStatusLine(result));
 }
 
 void frmMain::verifyDisk()

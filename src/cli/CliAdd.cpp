@@ -2,6 +2,7 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "archive/EnglishCount.h"
 #include "reader/ContentCheck.h"
 #include "reader/DiskReadingChoices.h"
 #include "reader/DiskScan.h"
@@ -228,19 +229,19 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     // "Added" is said only of a disk whose rows reached the file: a script
     // reading standard output must never take a failed add for a success.
     if (!result.writeError.isEmpty()) {
-        output.message(QStringLiteral("Disk %1 could not be stored whole: %2. %3 entries were stored; the disk is "
-                                      "marked incomplete, and adding it again completes it.")
-                           .arg(*cdid, storeFailureText(result.writeFailure, result.writeError))
-                           .arg(result.rowsStored));
+        output.message(QStringLiteral("Disk %1 could not be stored whole: %2. %3 stored; the disk is marked "
+                                      "incomplete, and adding it again completes it.")
+                           .arg(*cdid, storeFailureText(result.writeFailure, result.writeError),
+                                result.rowsStored == 1 ? QStringLiteral("1 entry was")
+                                                       : QStringLiteral("%1 entries were").arg(result.rowsStored)));
         return exitFor(result.writeFailure);
     }
     const QString status = scanStatusText(result);
     const QString storedLabel = catalogue.labels(*cdid).value_or(std::pair<QString, QString>()).second;
-    output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4 entries.")
+    output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4.")
                     .arg(*cdid)
                     .arg(disk->serial)
-                    .arg(storedLabel)
-                    .arg(result.rowsStored));
+                    .arg(storedLabel, englishCount(result.rowsStored, "entry", "entries")));
     output.line(status);
     QJsonObject document{
         {QStringLiteral("cdid"), *cdid},

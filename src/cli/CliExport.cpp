@@ -2,6 +2,7 @@
 
 #include "app/StartupPaths.h"
 #include "archive/Catalogue.h"
+#include "archive/EnglishCount.h"
 #include "archive/SaturatingSum.h"
 #include "export/CatalogueMerge.h"
 #include "export/DiskOverview.h"
@@ -96,7 +97,7 @@ CliExit runMerge(Catalogue& catalogue, const CliArguments& arguments, CliOutput&
     if (!path)
         return CliExit::BadInput;
     const MergeResult result = mergeCatalogue(catalogue, *path, [&output](const DiskRecord& disk, std::int64_t done) {
-        output.progress(QStringLiteral("%1: %2 entries").arg(disk.label).arg(done));
+        output.progress(QStringLiteral("%1: %2").arg(disk.label, englishCount(done, "entry", "entries")));
     });
     output.finishProgress();
 

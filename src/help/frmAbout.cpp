@@ -151,7 +151,7 @@ frmAbout::frmAbout(PageOpener& opener, QString programDirectory)
     m_picture->setGeometry(pictureArea);
     m_picture->setPixmap(drawDiscPicture(pictureArea.size(), devicePixelRatioF()));
 
-    m_title = boxLabel(this, "lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480),
+    m_title = boxLabel(this, "lblTitle", QStringLiteral("Orvandel " ORVANDEL_VERSION), twipsRect(1680, 240, 3885, 480),
                        uiFont(9, true));
     setTextColour(m_title, Qt::black);
 

@@ -2,6 +2,7 @@
 
 #include "app/EntryTexts.h"
 #include "archive/Catalogue.h"
+#include "archive/EnglishCount.h"
 #include "archive/InsideTables.h"
 #include "archive/LinkTables.h"
 
@@ -325,6 +326,14 @@ QString countClause(const QLocale& locale, std::int64_t count, const QString& wh
     return locale.toString(static_cast<qlonglong>(count)) + QLatin1Char(' ') + what;
 }
 
+// The unreadable directories a walk named, as a parenthesis ending a clause;
+// empty when it named none.
+QString namedDirectories(const WalkSummary& walk)
+{
+    const QString named = unreadableDirectoriesText(walk);
+    return named.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(named);
+}
+
 } // namespace
 
 QString contentProgressText(const ContentProgress& progress, const QLocale& locale)
@@ -478,22 +487,28 @@ QString checksumStatusText(const ChecksumResult& result)
 {
     if (!result.error.isEmpty())
         return QStringLiteral("The checksums could not be stored: %1").arg(result.error);
+    // The singular sentences stand apart so that the plural ones stay as
+    // scripts have read them.
+    const std::int64_t summed = result.filesSummed;
     QString text;
     if (result.cancelled) {
-        text = QStringLiteral("Checksums stopped: %1 files were read; the disk is marked as not fully checksummed.")
-                   .arg(result.filesSummed);
+        text = summed == 1
+                   ? QStringLiteral("Checksums stopped: 1 file was read; the disk is marked as not fully checksummed.")
+                   : QStringLiteral("Checksums stopped: %1 files were read; the disk is marked as not fully "
+                                    "checksummed.")
+                         .arg(summed);
     } else if (result.allSummed) {
         text = result.filesKept > 0
-                   ? QStringLiteral("Checksums of %1 more files stored; every file has one now.").arg(result.filesSummed)
-                   : QStringLiteral("Checksums of %1 files stored.").arg(result.filesSummed);
+                   ? QStringLiteral("Checksums of %1 stored; every file has one now.")
+                         .arg(englishCount(summed, "more file", "more files"))
+                   : QStringLiteral("Checksums of %1 stored.").arg(englishCount(summed, "file", "files"));
     } else {
-        text = QStringLiteral("Checksums of %1 files stored; the disk is not fully checksummed.")
-                   .arg(result.filesSummed);
+        text = QStringLiteral("Checksums of %1 stored; the disk is not fully checksummed.")
+                   .arg(englishCount(summed, "file", "files"));
     }
     if (!result.unreadable.empty()) {
         text += QStringLiteral(" %1 could not be read (%2 at byte %3).")
-                    .arg(result.unreadable.size() == 1 ? QStringLiteral("1 file")
-                                                       : QStringLiteral("%1 files").arg(result.unreadable.size()))
+                    .arg(englishCount(static_cast<std::int64_t>(result.unreadable.size()), "file", "files"))
                     .arg(result.unreadable.front().fullPath)
                     .arg(result.unreadable.front().offset);
     }
@@ -501,6 +516,8 @@ QString checksumStatusText(const ChecksumResult& result)
         text += QStringLiteral(" The disc's own checksum list finds %1 bad (%2 %3).")
                     .arg(result.listProblems.size())
                     .arg(result.listProblems.front().fullPath, result.listProblems.front().problem);
+    } else if (result.listedFilesChecked == 1) {
+        text += QStringLiteral(" 1 file matches the disc's own checksum list.");
     } else if (result.listedFilesChecked > 0) {
         text += QStringLiteral(" %1 files match the disc's own checksum list.").arg(result.listedFilesChecked);
     }
@@ -637,7 +654,8 @@ QString verifyStatusText(const VerifyResult& result, const QLocale& locale)
         text += QStringLiteral("; %1 could not be read")
                     .arg(countClause(locale, result.walk.directoriesSkipped,
                                      result.walk.directoriesSkipped == 1 ? QStringLiteral("directory")
-                                                                         : QStringLiteral("directories")));
+                                                                         : QStringLiteral("directories"))) +
+                namedDirectories(result.walk);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "reader/DiskRescan.h"
 
 #include "archive/Catalogue.h"
+#include "archive/EnglishCount.h"
 #include "reader/DiskReadingChoices.h"
 
 #include <atomic>
@@ -180,10 +181,10 @@ QString rescanStatusText(const RescanResult& result)
                        .arg(result.counts.removed)
                        .arg(result.counts.changed);
     if (result.walk.directoriesSkipped > 0) {
-        text += QStringLiteral("; %1 %2 could not be read")
-                    .arg(result.walk.directoriesSkipped)
-                    .arg(result.walk.directoriesSkipped == 1 ? QStringLiteral("directory")
-                                                             : QStringLiteral("directories"));
+        text += QStringLiteral("; %1 could not be read")
+                    .arg(englishCount(result.walk.directoriesSkipped, "directory", "directories"));
+        if (const QString named = unreadableDirectoriesText(result.walk); !named.isEmpty())
+            text += QStringLiteral(" (%1)").arg(named);
     }
     if (!result.walk.damage.isEmpty())
         text += QStringLiteral("; ") + result.walk.damage;

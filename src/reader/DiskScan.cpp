@@ -1,5 +1,6 @@
 #include "reader/DiskScan.h"
 
+#include "archive/EnglishCount.h"
 #include "reader/ArchiveListing.h"
 
 #include <condition_variable>
@@ -260,23 +261,25 @@ namespace {
 
 QString scanStatusWithoutRenames(const ScanResult& result)
 {
-    if (!result.writeError.isEmpty()) {
-        return QStringLiteral("Stopped: the catalogue could not be written (%1). %2 entries were stored.")
-            .arg(result.writeError)
-            .arg(result.rowsStored);
-    }
+    const QString stored = result.rowsStored == 1 ? QStringLiteral("1 entry was stored")
+                                                  : QStringLiteral("%1 entries were stored").arg(result.rowsStored);
+    if (!result.writeError.isEmpty())
+        return QStringLiteral("Stopped: the catalogue could not be written (%1). %2.").arg(result.writeError, stored);
     if (result.walk.stopped) {
-        return QStringLiteral("Stopped: %1 entries were stored; the disk is marked incomplete, and adding it again "
-                              "completes it.")
-            .arg(result.rowsStored);
+        return QStringLiteral("Stopped: %1; the disk is marked incomplete, and adding it again completes it.")
+            .arg(stored);
     }
     if (!result.walk.damage.isEmpty())
-        return QStringLiteral("Done, but %1; %2 entries were stored.").arg(result.walk.damage).arg(result.rowsStored);
+        return QStringLiteral("Done, but %1; %2.").arg(result.walk.damage, stored);
     if (result.walk.directoriesSkipped > 0) {
-        return QStringLiteral("Done, but %1 %2 could not be read; %3 entries were stored.")
-            .arg(result.walk.directoriesSkipped)
-            .arg(result.walk.directoriesSkipped == 1 ? QStringLiteral("directory") : QStringLiteral("directories"))
-            .arg(result.rowsStored);
+        QString text = QStringLiteral("Done, but %1 could not be read; %2.")
+                           .arg(englishCount(result.walk.directoriesSkipped, "directory", "directories"), stored);
+        // Named after the count, so that the sentence before reads as it
+        // always did.
+        const QString named = unreadableDirectoriesText(result.walk);
+        if (!named.isEmpty())
+            text += QStringLiteral(" Not read: %1.").arg(named);
+        return text;
     }
     return QStringLiteral("Done!");
 }

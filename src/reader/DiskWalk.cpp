@@ -3,6 +3,7 @@
 #include "reader/ListDir.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <deque>
 #include <fcntl.h>
@@ -46,7 +47,37 @@ int openListedDirectory(int root, const QueuedDirectory& directory)
     return fd;
 }
 
+// A directory's path as a user would type it: without the separator the
+// walk keeps at its end, except for "/" itself.
+QString shownDirectory(const QString& systemPath)
+{
+    if (systemPath.size() > 1 && systemPath.endsWith(QLatin1Char('/')))
+        return systemPath.chopped(1);
+    return systemPath;
+}
+
 } // namespace
+
+void WalkSummary::countUnreadableDirectory(const QString& path)
+{
+    ++directoriesSkipped;
+    if (unreadableDirectories.size() < kNamedUnreadableDirectories)
+        unreadableDirectories.push_back(path);
+}
+
+QString unreadableDirectoriesText(const WalkSummary& summary)
+{
+    if (summary.unreadableDirectories.empty())
+        return QString();
+    QStringList named;
+    for (const QString& path : summary.unreadableDirectories)
+        named << path;
+    QString text = named.join(QStringLiteral(", "));
+    const std::int64_t more = summary.directoriesSkipped - static_cast<std::int64_t>(named.size());
+    if (more > 0)
+        text += QStringLiteral(" and %1 more").arg(more);
+    return text;
+}
 
 DiskWalker::DiskWalker(QString root, const QLocale& locale) : m_root(std::move(root)), m_dates(locale)
 {
@@ -62,7 +93,7 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
     // relative to this descriptor.
     const int root = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
-        ++summary.directoriesSkipped;
+        summary.countUnreadableDirectory(shownDirectory(m_root));
         return summary;
     }
 
@@ -77,7 +108,7 @@ WalkSummary DiskWalker::walk(const std::function<bool(WalkBatch&&)>& onBatch)
         if (ListDir(openListedDirectory(root, directory), listing))
             ++summary.directoriesRead;
         else
-            ++summary.directoriesSkipped;
+            summary.countUnreadableDirectory(shownDirectory(directory.systemPath));
         if (listing.empty())
             continue;
 

@@ -16,10 +16,17 @@ struct WalkBatch {
     QString lastEntryPath; // the last entry in the system's own path form, for the status line
 };
 
+// How many of the directories a walk could not read it names: a message
+// names a few, and a volume with millions of them costs no more.
+inline constexpr std::size_t kNamedUnreadableDirectories = 3;
+
 struct WalkSummary {
     std::int64_t entries = 0;
     std::int64_t directoriesRead = 0;
     std::int64_t directoriesSkipped = 0; // could not be opened or read to the end
+    // The first of those directories (kNamedUnreadableDirectories at most),
+    // in the system's own path form, in the order the walk met them.
+    std::vector<QString> unreadableDirectories;
     bool stopped = false;                // the receiver asked to stop
     // Entries stored under an escaped name (see nameFromNative): their names
     // held bytes a catalogue name cannot hold as they are.
@@ -34,7 +41,16 @@ struct WalkSummary {
     // The rows say which files are symbolic links and which are names of
     // one file (their LinkIdentity); a walk that cannot tell leaves it false.
     bool linksRecorded = false;
+
+    // Counts a directory that could not be read, keeping its path while
+    // fewer than kNamedUnreadableDirectories are kept.
+    void countUnreadableDirectory(const QString& path);
 };
+
+// The directories a walk could not read, for a message: the paths it kept,
+// then "and N more" for those it only counted ("/media/cd/a, /media/cd/b
+// and 5 more"); empty when it kept none.
+QString unreadableDirectoriesText(const WalkSummary& summary);
 
 // Anything that produces a volume's rows breadth-first in batches: a mounted
 // volume's walk, or a disk image read without mounting.

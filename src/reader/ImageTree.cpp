@@ -117,7 +117,7 @@ WalkSummary walkImageTree(ImageTree& tree, const QString& imagePath, std::int64_
         if (tree.list(directory.handle, listing, &problem, &loopsBack, maxEntries - summary.entries + 1)) {
             ++summary.directoriesRead;
         } else {
-            ++summary.directoriesSkipped;
+            summary.countUnreadableDirectory(directory.systemPath.chopped(1));
             if (firstProblem.isEmpty())
                 firstProblem = directory.fullPath.isEmpty() ? problem
                                                             : directory.fullPath + QStringLiteral(": ") + problem;

@@ -89,8 +89,11 @@ void DuplicatesWindow::setGroups(std::vector<DuplicateGroup> groups)
     m_list->addTopLevelItems(lines);
     m_summary->setText(m_groups.empty()
                            ? tr("No duplicate files.")
-                           : tr("%1 groups of duplicate files; the copies beyond the first take %2.")
-                                 .arg(m_groups.size())
+                       : m_groups.size() == 1
+                           ? tr("1 group of duplicate files; the copies beyond the first take %1.")
+                                 .arg(totalSizeText(wasted))
+                           : tr("%n groups of duplicate files; the copies beyond the first take %1.", nullptr,
+                                static_cast<int>(m_groups.size()))
                                  .arg(totalSizeText(wasted)));
 }
 

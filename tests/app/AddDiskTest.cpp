@@ -6,6 +6,7 @@
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
+#include "support/UnreadableFolders.h"
 #include "support/WindowShortcut.h"
 
 #include <QApplication>
@@ -208,6 +209,44 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
     ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
     EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("new [-1234]"));
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Done!"));
+}
+
+// "Already included!" left the user to search for the disk the volume was
+// taken for; the status line names it by its label and serial.
+TEST_F(AddDisk, AlreadyIncludedNamesTheDiskItMatchesInTheStatusLine)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    addFromDriveWithTheMouse(*window, 1, QStringLiteral("Holiday"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->diskTree()->topLevelItemCount(), 1, 20000);
+    ASSERT_TRUE(prompter.shown.empty());
+
+    addFromDriveWithTheMouse(*window, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.shown.size(), 1u, 20000);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Already included!"));
+    EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Already included as the disk \"Holiday\" (serial -1234)."));
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
+}
+
+// "1 directory could not be read" did not say which one; the status line
+// names the folder the walk could not read.
+TEST_F(AddDisk, AFolderThatCannotBeReadIsNamedInTheStatusLine)
+{
+    const QString locked = volume.path() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    {
+        const orvandel::testing::UnreadableFolders unreadable({locked});
+        if (!unreadable.usable())
+            GTEST_SKIP() << "this system lets root read every directory";
+        addFromDriveWithTheMouse(*window, 1, QStringLiteral("stick"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->statusLine()->text().startsWith(QLatin1String("Done")), 20000);
+    }
+    EXPECT_EQ(window->statusLine()->text(),
+              QStringLiteral("Done, but 1 directory could not be read; 3 entries were stored. Not read: %1.").arg(locked));
 }
 
 // A disk in a drive the user may not read was catalogued under a stand-in

@@ -563,6 +563,8 @@ TEST(BrowseDuplicateFiles, AClickOnACopyRevealsItInTheTree)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(duplicates));
     QTreeWidget* groups = duplicates->groupList();
     ASSERT_EQ(groups->topLevelItemCount(), 1) << "other.jpg has no namesake";
+    // One group was "Found 1 groups of duplicate files".
+    EXPECT_EQ(window.statusLine()->text(), QStringLiteral("Found 1 group of duplicate files"));
     QTreeWidgetItem* group = groups->topLevelItem(0);
     EXPECT_EQ(group->text(3), QStringLiteral("2"));
     ASSERT_EQ(group->childCount(), 2);

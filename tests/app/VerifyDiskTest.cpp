@@ -2,6 +2,7 @@
 // folder is added, the disk pop-up's Verify Disk..., the damaged files
 // window and the disk's verification line, driven with clicks and keys.
 
+#include "app/ChecksumStatusLine.h"
 #include "app/DiskTree.h"
 #include "app/VerificationWindow.h"
 #include "app/frmMain.h"
@@ -169,3 +170,51 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
     EXPECT_TRUE(m_window->damagedFilesAction()->isEnabled());
     m_window->diskMenu()->close();
 }
+
+// The window said "Checksums of 1 files stored" for a folder of one file.
+TEST_F(VerifyInWindow, OneFileIsCountedInTheSingular)
+{
+    QFile::remove(m_stick + QStringLiteral("/notes.txt"));
+    QFile::remove(m_stick + QStringLiteral("/Photos/beach.jpg"));
+    clickMenuEntry(m_window->optionsMenu(), m_window->readContentsAction());
+    ASSERT_TRUE(m_window->readContentsAction()->isChecked());
+
+    m_prompter.folderAnswer = m_stick;
+    answerLabelDialog(QStringLiteral("one"));
+    QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!onlyDisk().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->statusLine()->text().endsWith(QStringLiteral("Checksums of 1 file stored.")),
+                             20000);
+}
+
+namespace {
+
+// The window's sentence after a checksum pass: one file in the singular,
+// any other count in the plural, each part in its own number.
+TEST(ChecksumStatusLine, CountsTakeTheRightNumber)
+{
+    const auto pass = [](std::int64_t summed, std::int64_t listed, std::size_t unreadable) {
+        ChecksumResult result;
+        result.filesSummed = summed;
+        result.allSummed = unreadable == 0;
+        result.listedFilesChecked = listed;
+        for (std::size_t n = 0; n < unreadable; ++n)
+            result.unreadable.push_back({1, QStringLiteral("\\bad.bin"), FileState::Unreadable, 512});
+        return result;
+    };
+    const struct {
+        ChecksumResult result;
+        QString expected;
+    } cases[] = {
+        {pass(1, 1, 0), QStringLiteral("Checksums of 1 file stored. 1 file matches the disc's own checksum list.")},
+        {pass(2, 2, 0), QStringLiteral("Checksums of 2 files stored. 2 files match the disc's own checksum list.")},
+        {pass(0, 0, 1), QStringLiteral("Checksums of 0 files stored; the disk is not fully checksummed. 1 file could "
+                                       "not be read (\\bad.bin at byte 512).")},
+        {pass(1, 0, 3), QStringLiteral("Checksums of 1 file stored; the disk is not fully checksummed. 3 files could "
+                                       "not be read (\\bad.bin at byte 512).")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checksumStatusLine(c.result), c.expected);
+}
+
+} // namespace

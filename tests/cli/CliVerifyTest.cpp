@@ -237,3 +237,21 @@ TEST_F(CliChecksums, LinksAreNoCopiesOnTheCommandLine)
     EXPECT_TRUE(rescanned.out.contains(QStringLiteral("~\t\\same-bytes.txt\n"))) << rescanned.out.toStdString();
     EXPECT_EQ(cli({QStringLiteral("duplicates"), QStringLiteral("--json")}).array(), groups);
 }
+
+// A folder of one file was "1 entries" whose "Checksums of 1 files" were
+// stored; one is said in the singular, on a line scripts read as before.
+TEST_F(CliChecksums, OneFileIsCountedInTheSingular)
+{
+    const QString single = m_dir.filePath(QStringLiteral("single"));
+    ASSERT_TRUE(QDir().mkpath(single));
+    QFile file(single + QStringLiteral("/only.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("only\n");
+    file.close();
+    const ProgramRun added = cli({QStringLiteral("add"), single, QStringLiteral("--serial"), QStringLiteral("11"),
+                                  QStringLiteral("--checksums")});
+    ASSERT_EQ(added.exit, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral("): 1 entry.\nDone!\n")))
+        << added.out.toStdString();
+    EXPECT_TRUE(added.out.endsWith(QStringLiteral("\nChecksums of 1 file stored.\n"))) << added.out.toStdString();
+}

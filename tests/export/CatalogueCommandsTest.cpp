@@ -174,7 +174,7 @@ TEST_F(CatalogueCommandsTest, ImportAddsTheOtherCataloguesNewDisksToTheTree)
     choose(commands->importAction());
 
     ASSERT_EQ(prompter.shown.size(), 2u); // the chooser, then the report
-    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("1 disk(s) imported from %1.\nVOL_B_AGAIN (serial 2): Already included!")
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("1 disk imported from %1.\nVOL_B_AGAIN (serial 2): Already included!")
                                           .arg(QStringLiteral("archive.mdb")));
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 3);
 

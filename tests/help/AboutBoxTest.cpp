@@ -1,16 +1,22 @@
 #include "app/Twips.h"
+#include "app/frmMain.h"
+#include "archive/CatalogueLocation.h"
 #include "help/HelpCommands.h"
 #include "help/PagePaths.h"
 #include "help/RecordingPageOpener.h"
 #include "help/frmAbout.h"
+#include "support/RecordingPrompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -73,7 +79,8 @@ TEST(AboutBox, ShowsTheProgramNameAndItsTextsInTheirPlaces)
         bool bold;
     };
     const Expected labels[] = {
-        {"lblTitle", QStringLiteral("Orvandel 2.0.0"), twipsRect(1680, 240, 3885, 480), 9, true},
+        {"lblTitle", QStringLiteral("Orvandel " ORVANDEL_CONFIGURED_VERSION), twipsRect(1680, 240, 3885, 480), 9,
+         true},
         {"lblDescription",
          QStringLiteral("ZUB or Orvandel, is a free and easy way to manage any kind of disks...") +
              QString(15, QLatin1Char(' ')) +
@@ -379,4 +386,36 @@ TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
     }
     EXPECT_EQ(box.welcomeText()->geometry(), twipsRect(1680, 1680, 3975, 615));
     EXPECT_EQ(box.okButton()->geometry(), twipsRect(4320, 2160, 1260, 345));
+}
+
+// The box said "Orvandel 2.0.0" while the package said 0.1: both now take
+// the project's version, and the box a user opens from the Help menu shows
+// the one the build was configured with.
+TEST(AboutBox, OpenedFromTheHelpMenuShowsTheConfiguredVersion)
+{
+    QTemporaryDir catalogue;
+    orvandel::testing::RecordingPrompter prompter;
+    frmMain window(frmMain::Options{.archivePath = archivePathFor(catalogue.path()), .prompter = &prompter});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window.helpMenu()->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.helpMenu()));
+    QTest::mouseClick(window.helpMenu(), Qt::LeftButton, {},
+                      window.helpMenu()->actionGeometry(window.aboutAction()).center());
+
+    frmAbout* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&box] {
+            for (QWidget* shown : QApplication::topLevelWidgets())
+                if (auto* about = qobject_cast<frmAbout*>(shown); about && about->isVisible())
+                    box = about;
+            return box != nullptr;
+        }(),
+        20000);
+    const auto* title = box->findChild<QLabel*>(QStringLiteral("lblTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Orvandel " ORVANDEL_CONFIGURED_VERSION));
+    box->close();
 }

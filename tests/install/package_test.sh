@@ -6,6 +6,7 @@
 # template under the scratch root's share/orvandel and stay up.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
+version="$2" # the project's version, which the package must carry
 scratch="$(mktemp -d)"
 xvfb_pid=""
 window_pid=""
@@ -19,6 +20,8 @@ trap cleanup EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; exit 1; }
 deb="$(ls "$scratch"/package/orvandel_*.deb)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+  { echo "the package's version is $(dpkg-deb -f "$deb" Version), not the project's $version"; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for library in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libisofs6 libudfread0; do

@@ -560,3 +560,65 @@ TEST(Duplicates, ContentDecidesWhereChecksumsExist)
                           {QStringLiteral("same.bin"), {M::SameContent, 2}},
                       }));
 }
+
+namespace {
+
+// The command line said "Checksums of 1 files stored" and "1 files match the
+// disc's own checksum list": a count of one takes the singular, and every
+// other count keeps the sentence scripts have read.
+TEST(ChecksumStatus, CountsTakeTheRightNumber)
+{
+    const auto pass = [](std::int64_t summed, std::int64_t kept, bool all, bool cancelled, std::int64_t listed) {
+        ChecksumResult result;
+        result.filesSummed = summed;
+        result.filesKept = kept;
+        result.allSummed = all;
+        result.cancelled = cancelled;
+        result.listedFilesChecked = listed;
+        return result;
+    };
+    const struct {
+        ChecksumResult result;
+        QString expected;
+    } cases[] = {
+        {pass(1, 0, true, false, 1), QStringLiteral("Checksums of 1 file stored. 1 file matches the disc's own "
+                                                    "checksum list.")},
+        {pass(3, 0, true, false, 3), QStringLiteral("Checksums of 3 files stored. 3 files match the disc's own "
+                                                    "checksum list.")},
+        {pass(1, 2, true, false, 0), QStringLiteral("Checksums of 1 more file stored; every file has one now.")},
+        {pass(4, 2, true, false, 0), QStringLiteral("Checksums of 4 more files stored; every file has one now.")},
+        {pass(1, 0, false, false, 0),
+         QStringLiteral("Checksums of 1 file stored; the disk is not fully checksummed.")},
+        {pass(1, 0, false, true, 0),
+         QStringLiteral("Checksums stopped: 1 file was read; the disk is marked as not fully checksummed.")},
+        {pass(0, 0, false, true, 0),
+         QStringLiteral("Checksums stopped: 0 files were read; the disk is marked as not fully checksummed.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checksumStatusText(c.result), c.expected);
+
+    ChecksumResult unreadable = pass(2, 0, false, false, 0);
+    unreadable.unreadable.push_back({7, QStringLiteral("\\a.bin"), FileState::Unreadable, 4096});
+    EXPECT_EQ(checksumStatusText(unreadable), QStringLiteral("Checksums of 2 files stored; the disk is not fully "
+                                                             "checksummed. 1 file could not be read (\\a.bin at byte "
+                                                             "4096)."));
+}
+
+// A verification that met unreadable directories names them.
+TEST(ChecksumStatus, VerificationNamesTheDirectoriesItCouldNotRead)
+{
+    VerifyResult result;
+    result.stored = true;
+    result.date = QStringLiteral("2026-12-14");
+    result.counts.intact = 2;
+    result.walk.directoriesSkipped = 4;
+    result.walk.unreadableDirectories = {QStringLiteral("/media/stick/a"), QStringLiteral("/media/stick/b"),
+                                         QStringLiteral("/media/stick/c")};
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_TRUE(verifyStatusText(result, english)
+                    .endsWith(QStringLiteral("; 4 directories could not be read (/media/stick/a, /media/stick/b, "
+                                             "/media/stick/c and 1 more)")))
+        << verifyStatusText(result, english).toStdString();
+}
+
+} // namespace

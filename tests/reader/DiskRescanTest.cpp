@@ -2,6 +2,7 @@
 #include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
 #include "support/TempCatalogue.h"
+#include "support/UnreadableFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,7 +361,8 @@ TEST(Rescan, FolderRemovedMidWalkGivesTheListingTheWalkSaw)
     ASSERT_TRUE(result.committed) << result.error.toStdString();
     EXPECT_EQ(result.walk.directoriesSkipped, 1);
     EXPECT_EQ(result.counts.removed, 2); // gone/deeper and gone/lost.txt
-    EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 2 removed, 0 changed; 1 directory could not be read"));
+    EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 2 removed, 0 changed; 1 directory could not be read (%1)")
+                                            .arg(root.filePath(QStringLiteral("gone"))));
     std::set<QString> paths;
     auto cursor = temp.catalogue().diskEntries(*cdid);
     EntryRecord row;
@@ -374,8 +376,6 @@ TEST(Rescan, FolderRemovedMidWalkGivesTheListingTheWalkSaw)
 // reading, and the status says so; the rest is the new listing.
 TEST(Rescan, UnreadableSubfolderIsCountedInTheStatus)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
     QTemporaryDir volume;
     QDir root(volume.path());
     ASSERT_TRUE(root.mkpath(QStringLiteral("locked")));
@@ -386,13 +386,18 @@ TEST(Rescan, UnreadableSubfolderIsCountedInTheStatus)
     const auto cdid = storeDisk(temp.catalogue(), 12, QStringLiteral("STICK"), {});
     ASSERT_TRUE(cdid);
     scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'), [](const QString&) {});
-    ::chmod(QFile::encodeName(root.filePath(QStringLiteral("locked"))).constData(), 0);
-    const RescanResult result = rescanIntoCatalogue(temp.catalogue(), *cdid,
-                                                    directoryWalkSource(volume.path() + QLatin1Char('/')), {}, {},
-                                                    [](const QString&) { return true; });
-    ::chmod(QFile::encodeName(root.filePath(QStringLiteral("locked"))).constData(), 0755);
+    RescanResult result;
+    {
+        const UnreadableFolders locked({root.filePath(QStringLiteral("locked"))});
+        if (!locked.usable())
+            GTEST_SKIP() << "this system lets root read every directory";
+        result = rescanIntoCatalogue(temp.catalogue(), *cdid, directoryWalkSource(volume.path() + QLatin1Char('/')),
+                                     {}, {}, [](const QString&) { return true; });
+    }
     ASSERT_TRUE(result.committed) << result.error.toStdString();
-    EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 1 removed, 0 changed; 1 directory could not be read"));
+    // The status named no folder; it names the one it could not read.
+    EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 1 removed, 0 changed; 1 directory could not be read (%1)")
+                                            .arg(root.filePath(QStringLiteral("locked"))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reader/DiskScan.h"
 #include "support/TempCatalogue.h"
+#include "support/UnreadableFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace orvandel;
+using orvandel::testing::UnreadableFolders;
 using orvandel::testing::TempCatalogue;
 
 namespace {
@@ -117,6 +119,64 @@ TEST(DiskScan, StatusSaysHowManyDirectoriesWereSkipped)
     EXPECT_TRUE(scanStatusText(result).contains(QLatin1String("1 directory could")));
     result.writeError = QStringLiteral("disk full");
     EXPECT_TRUE(scanStatusText(result).startsWith(QLatin1String("Stopped")));
+}
+
+// The status named no unreadable directory, and said "1 entries were
+// stored": it names the first few after the sentence that counts them (so
+// that the sentence reads as scripts knew it), and one entry is one entry.
+TEST(DiskScan, StatusNamesTheUnreadableDirectoriesAndCountsInTheRightNumber)
+{
+    const QString a = QStringLiteral("/media/cd/a");
+    const QString b = QStringLiteral("/media/cd/b, c");
+    const QString third = QStringLiteral("/media/cd/c");
+    const struct {
+        std::int64_t skipped;
+        std::vector<QString> named;
+        std::int64_t rows;
+        bool stopped;
+        QString expected;
+    } cases[] = {
+        {1, {a}, 1, false, QStringLiteral("Done, but 1 directory could not be read; 1 entry was stored. Not read: %1.").arg(a)},
+        {2, {a, b}, 10, false,
+         QStringLiteral("Done, but 2 directories could not be read; 10 entries were stored. Not read: %1, %2.").arg(a, b)},
+        {7, {a, b, third}, 0, false,
+         QStringLiteral("Done, but 7 directories could not be read; 0 entries were stored. Not read: %1, %2, %3 and 4 "
+                        "more.")
+             .arg(a, b, third)},
+        {2, {}, 10, false, QStringLiteral("Done, but 2 directories could not be read; 10 entries were stored.")},
+        {0, {}, 1, true,
+         QStringLiteral("Stopped: 1 entry was stored; the disk is marked incomplete, and adding it again completes it.")},
+        {0, {}, 3, true,
+         QStringLiteral("Stopped: 3 entries were stored; the disk is marked incomplete, and adding it again completes it.")},
+    };
+    for (const auto& c : cases) {
+        ScanResult result;
+        result.rowsStored = c.rows;
+        result.walk.directoriesSkipped = c.skipped;
+        result.walk.unreadableDirectories = c.named;
+        result.walk.stopped = c.stopped;
+        EXPECT_EQ(scanStatusText(result), c.expected);
+    }
+}
+
+// The walk's own names reach the status: a folder no one may read is named
+// by its path.
+TEST(DiskScan, StatusNamesAFolderTheWalkCouldNotRead)
+{
+    QTemporaryDir volume;
+    QDir(volume.path()).mkpath(QStringLiteral("locked"));
+    TempCatalogue temp;
+    const auto cdid = storeDisk(temp.catalogue(), 3, QStringLiteral("LOCKED"), {});
+    ScanResult result;
+    {
+        const UnreadableFolders locked({volume.filePath(QStringLiteral("locked"))});
+        if (!locked.usable())
+            GTEST_SKIP() << "this system lets root read every directory";
+        result = scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'), [](const QString&) {});
+    }
+    EXPECT_EQ(scanStatusText(result),
+              QStringLiteral("Done, but 1 directory could not be read; 1 entry was stored. Not read: %1.")
+                  .arg(volume.filePath(QStringLiteral("locked"))));
 }
 
 // A crash in the middle of a walk must leave a sound catalogue in which

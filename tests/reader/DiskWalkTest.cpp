@@ -2,6 +2,7 @@
 #include "reader/DiskWalk.h"
 #include "reader/ListDir.h"
 #include "support/TempCatalogue.h"
+#include "support/UnreadableFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <set>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 using namespace orvandel;
+using orvandel::testing::UnreadableFolders;
 
 namespace {
 
@@ -212,17 +215,65 @@ TEST(DiskWalk, DirectoryThatVanishesIsCountedAndTheWalkGoesOn)
 
 TEST(DiskWalk, UnreadableDirectoryIsCounted)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path()) + '/';
     makeDir(root + "locked");
     makeFile(root + "locked/secret");
-    ::chmod((root + "locked").constData(), 0);
     WalkSummary summary;
-    walkAll(dir.path(), &summary);
-    ::chmod((root + "locked").constData(), 0755);
+    {
+        const UnreadableFolders locked({dir.filePath(QStringLiteral("locked"))});
+        if (!locked.usable())
+            GTEST_SKIP() << "this system lets root read every directory";
+        walkAll(dir.path(), &summary);
+    }
     EXPECT_EQ(summary.directoriesSkipped, 1);
+}
+
+// "1 directory could not be read" left the user to search the volume for
+// it: the walk keeps the first few such directories' paths to name them,
+// and only counts the rest, however many there are.
+TEST(DiskWalk, UnreadableDirectoriesAreNamedUpToAFewAndTheRestCounted)
+{
+    for (const int count : {1, 3, 5}) {
+        QTemporaryDir dir;
+        QStringList folders;
+        for (int n = 0; n < count; ++n) {
+            const QString folder = dir.filePath(QStringLiteral("d%1").arg(n));
+            makeDir(QFile::encodeName(folder));
+            makeFile(QFile::encodeName(folder) + "/inside");
+            folders << folder;
+        }
+        WalkSummary summary;
+        {
+            const UnreadableFolders locked(folders);
+            if (!locked.usable())
+                GTEST_SKIP() << "this system lets root read every directory";
+            walkAll(dir.path(), &summary);
+        }
+        EXPECT_EQ(summary.directoriesSkipped, count);
+        const int named = std::min(count, 3);
+        ASSERT_EQ(summary.unreadableDirectories.size(), static_cast<std::size_t>(named)) << count;
+        QStringList expected;
+        for (const QString& folder : summary.unreadableDirectories) {
+            EXPECT_TRUE(folders.contains(folder)) << folder.toStdString();
+            expected << folder;
+        }
+        EXPECT_EQ(unreadableDirectoriesText(summary),
+                  expected.join(QStringLiteral(", ")) +
+                      (count > named ? QStringLiteral(" and %1 more").arg(count - named) : QString()));
+    }
+}
+
+// A root that cannot be opened at all is named too, without the separator
+// the walk adds to it.
+TEST(DiskWalk, RootThatCannotBeOpenedIsNamed)
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("not there"));
+    WalkSummary summary;
+    walkAll(gone, &summary);
+    EXPECT_EQ(summary.directoriesSkipped, 1);
+    EXPECT_EQ(unreadableDirectoriesText(summary), gone);
 }
 
 TEST(DiskWalk, DatesUseTheLocalesShortDateAndLongTime)
