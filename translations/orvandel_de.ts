@@ -13,6 +13,90 @@
     </message>
 </context>
 <context>
+    <name>ChecksumStatusLine</name>
+    <message>
+        <source>The checksums could not be stored: %1</source>
+        <translation>Die Prüfsummen konnten nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Checksums stopped: 1 file was read; the disk is marked as not fully checksummed.</source>
+        <translation>Prüfsummen abgebrochen: 1 Datei wurde gelesen; der Datenträger ist als nicht vollständig mit Prüfsummen versehen markiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checksums stopped: %n files were read; the disk is marked as not fully checksummed.</source>
+        <translation>
+            <numerusform>Prüfsummen abgebrochen: %n Datei wurde gelesen; der Datenträger ist als nicht vollständig mit Prüfsummen versehen markiert.</numerusform>
+            <numerusform>Prüfsummen abgebrochen: %n Dateien wurden gelesen; der Datenträger ist als nicht vollständig mit Prüfsummen versehen markiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Checksums of 1 more file stored; every file has one now.</source>
+        <translation>Prüfsumme von 1 weiteren Datei gespeichert; jede Datei hat jetzt eine.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checksums of %n more files stored; every file has one now.</source>
+        <translation>
+            <numerusform>Prüfsumme von %n weiteren Datei gespeichert; jede Datei hat jetzt eine.</numerusform>
+            <numerusform>Prüfsummen von %n weiteren Dateien gespeichert; jede Datei hat jetzt eine.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Checksums of 1 file stored.</source>
+        <translation>Prüfsumme von 1 Datei gespeichert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checksums of %n files stored.</source>
+        <translation>
+            <numerusform>Prüfsumme von %n Datei gespeichert.</numerusform>
+            <numerusform>Prüfsummen von %n Dateien gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Checksums of 1 file stored; the disk is not fully checksummed.</source>
+        <translation>Prüfsumme von 1 Datei gespeichert; der Datenträger ist nicht vollständig mit Prüfsummen versehen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checksums of %n files stored; the disk is not fully checksummed.</source>
+        <translation>
+            <numerusform>Prüfsumme von %n Datei gespeichert; der Datenträger ist nicht vollständig mit Prüfsummen versehen.</numerusform>
+            <numerusform>Prüfsummen von %n Dateien gespeichert; der Datenträger ist nicht vollständig mit Prüfsummen versehen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 file could not be read (%1 at byte %2).</source>
+        <translation>1 Datei konnte nicht gelesen werden (%1 bei Byte %2).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be read (%1 at byte %2).</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht gelesen werden (%1 bei Byte %2).</numerusform>
+            <numerusform>%n Dateien konnten nicht gelesen werden (%1 bei Byte %2).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The disc&apos;s own checksum list finds 1 bad (%1 %2).</source>
+        <translation>Die Prüfsummenliste des Datenträgers findet 1 fehlerhafte (%1 %2).</translation>
+    </message>
+    <message numerus="yes">
+        <source>The disc&apos;s own checksum list finds %n bad (%1 %2).</source>
+        <translation>
+            <numerusform>Die Prüfsummenliste des Datenträgers findet %n fehlerhafte (%1 %2).</numerusform>
+            <numerusform>Die Prüfsummenliste des Datenträgers findet %n fehlerhafte (%1 %2).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 file matches the disc&apos;s own checksum list.</source>
+        <translation>1 Datei stimmt mit der Prüfsummenliste des Datenträgers überein.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files match the disc&apos;s own checksum list.</source>
+        <translation>
+            <numerusform>%n Datei stimmt mit der Prüfsummenliste des Datenträgers überein.</numerusform>
+            <numerusform>%n Dateien stimmen mit der Prüfsummenliste des Datenträgers überein.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DiskMenuCommands</name>
     <message>
         <source>The label could not be stored: %1</source>
@@ -341,6 +425,33 @@ Sind Sie sicher, dass Sie den ausgewählten Datenträger löschen wollen?</trans
     </message>
 </context>
 <context>
+    <name>SerialQuestion</name>
+    <message>
+        <source>No number was typed. Type the serial to add the folder under, or choose Cancel to add nothing.</source>
+        <translation>Es wurde keine Zahl eingegeben. Geben Sie die Seriennummer ein, unter der der Ordner aufgenommen wird, oder wählen Sie Abbrechen, um nichts hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number. A serial is a whole number such as 12345.</source>
+        <translation>„%1“ ist keine Zahl. Eine Seriennummer ist eine ganze Zahl wie 12345.</translation>
+    </message>
+    <message>
+        <source>The serial cannot be 0: 0 stands for a disk without a serial.</source>
+        <translation>Die Seriennummer kann nicht 0 sein: 0 steht für einen Datenträger ohne Seriennummer.</translation>
+    </message>
+    <message>
+        <source>%1 is out of range: a serial lies between -2147483648 and 4294967295.</source>
+        <translation>%1 liegt außerhalb des Bereichs: Eine Seriennummer liegt zwischen -2147483648 und 4294967295.</translation>
+    </message>
+    <message>
+        <source>%1 has no volume serial of its own: %2.
+
+Type a number to add it under: the catalogue knows the disk by this number (its serial), so that a later Rescan Disk or Verify Disk knows which disk the folder is. A number another disk already has names that disk. Any whole number but 0 will do, from -2147483648 to 4294967295.</source>
+        <translation>%1 hat keine eigene Datenträger-Seriennummer: %2.
+
+Geben Sie eine Zahl ein, unter der er aufgenommen wird: Der Katalog kennt den Datenträger unter dieser Zahl (seiner Seriennummer), damit ein späteres „Datenträger neu einlesen“ oder „Datenträger prüfen“ weiß, welcher Datenträger der Ordner ist. Eine Zahl, die ein anderer Datenträger schon hat, bezeichnet diesen Datenträger. Jede ganze Zahl außer 0 ist möglich, von -2147483648 bis 4294967295.</translation>
+    </message>
+</context>
+<context>
     <name>StartupPaths</name>
     <message>
         <source>Open the catalogue at PATH.</source>
@@ -472,10 +583,6 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Kataloge (*.mdb);;Alle Dateien (*)</translation>
     </message>
     <message>
-        <source>%1 disk(s) imported from %2.</source>
-        <translation>%1 Datenträger aus %2 importiert.</translation>
-    </message>
-    <message>
         <source>%1 (serial %2): %3</source>
         <translation>%1 (Seriennummer %2): %3</translation>
     </message>
@@ -494,6 +601,17 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Reading the catalogue&apos;s overview...</source>
         <translation>Die Übersicht des Katalogs wird gelesen...</translation>
+    </message>
+    <message>
+        <source>1 disk imported from %1.</source>
+        <translation>1 Datenträger aus %1 importiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n disks imported from %1.</source>
+        <translation>
+            <numerusform>%n Datenträger aus %1 importiert.</numerusform>
+            <numerusform>%n Datenträger aus %1 importiert.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -531,10 +649,6 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Keine doppelten Dateien.</translation>
     </message>
     <message>
-        <source>%1 groups of duplicate files; the copies beyond the first take %2.</source>
-        <translation>%1 Gruppen doppelter Dateien; die Kopien über die erste hinaus belegen %2.</translation>
-    </message>
-    <message>
         <source>Match</source>
         <translation>Übereinstimmung</translation>
     </message>
@@ -549,6 +663,17 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>same file, also named %1</source>
         <translation>dieselbe Datei, auch %1 genannt</translation>
+    </message>
+    <message>
+        <source>1 group of duplicate files; the copies beyond the first take %1.</source>
+        <translation>1 Gruppe doppelter Dateien; die Kopien über die erste hinaus belegen %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n groups of duplicate files; the copies beyond the first take %1.</source>
+        <translation>
+            <numerusform>%n Gruppe doppelter Dateien; die Kopien über die erste hinaus belegen %1.</numerusform>
+            <numerusform>%n Gruppen doppelter Dateien; die Kopien über die erste hinaus belegen %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -668,8 +793,15 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Größe: %1</translation>
     </message>
     <message>
-        <source>%1 files inside archives</source>
-        <translation>%1 Dateien in Archiven</translation>
+        <source>1 file inside archives</source>
+        <translation>1 Datei in Archiven</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files inside archives</source>
+        <translation>
+            <numerusform>%Ln Datei in Archiven</numerusform>
+            <numerusform>%Ln Dateien in Archiven</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -871,20 +1003,8 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Doppelte Dateien werden gesucht...</translation>
     </message>
     <message>
-        <source>Found %1 groups of duplicate files</source>
-        <translation>%1 Gruppen doppelter Dateien gefunden</translation>
-    </message>
-    <message>
         <source>%1 cannot be found, so nothing was added.</source>
         <translation>%1 wurde nicht gefunden, daher wurde nichts hinzugefügt.</translation>
-    </message>
-    <message>
-        <source>%1 is not the root of a mounted disk with a serial number, so it cannot be added.</source>
-        <translation>%1 ist nicht die Wurzel eines eingehängten Datenträgers mit Seriennummer und kann daher nicht hinzugefügt werden.</translation>
-    </message>
-    <message>
-        <source>The disk at %1 cannot be added: %2.</source>
-        <translation>Der Datenträger unter %1 kann nicht hinzugefügt werden: %2.</translation>
     </message>
     <message>
         <source>Current Status</source>
@@ -1145,6 +1265,25 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>The disk was left as it was.</source>
         <translation>Der Datenträger blieb, wie er war.</translation>
+    </message>
+    <message>
+        <source>Already included as the disk &quot;%1&quot; (serial %2).</source>
+        <translation>Bereits enthalten als Datenträger „%1“ (Seriennummer %2).</translation>
+    </message>
+    <message>
+        <source>Nothing was added: no serial was given for %1.</source>
+        <translation>Nichts wurde hinzugefügt: Für %1 wurde keine Seriennummer angegeben.</translation>
+    </message>
+    <message>
+        <source>Found 1 group of duplicate files</source>
+        <translation>1 Gruppe doppelter Dateien gefunden</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %n groups of duplicate files</source>
+        <translation>
+            <numerusform>%n Gruppe doppelter Dateien gefunden</numerusform>
+            <numerusform>%n Gruppen doppelter Dateien gefunden</numerusform>
+        </translation>
     </message>
 </context>
 </TS>
