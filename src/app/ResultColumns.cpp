@@ -29,35 +29,41 @@ constexpr int kSqueezedWidth = 60;
 
 std::vector<int> fittedColumnWidths(const std::vector<ColumnWant>& columns, int available)
 {
-    std::vector<int> widths;
-    int wanted = 0;
-    int room = 0;
-    for (const ColumnWant& column : columns) {
-        widths.push_back(column.wanted);
-        wanted += column.wanted;
-        room += column.wanted - std::min(column.floor, column.wanted);
-    }
-    const int missing = wanted - available;
-    if (missing <= 0)
+    // The squeezable columns are cut to one common width, never below
+    // their floors: the widest give way first, and a narrow one keeps all
+    // of itself as long as it can.
+    const auto widthsCutTo = [&columns](int cut) {
+        std::vector<int> widths;
+        for (const ColumnWant& column : columns) {
+            const int floor = std::min(column.floor, column.wanted);
+            widths.push_back(std::clamp(cut, floor, column.wanted));
+        }
         return widths;
-    if (room <= missing) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            widths[i] = std::min(columns[i].floor, columns[i].wanted);
-        return widths;
+    };
+    const auto total = [](const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+    int widest = 0;
+    for (const ColumnWant& column : columns)
+        widest = std::max(widest, column.wanted);
+    if (total(widthsCutTo(widest)) <= available)
+        return widthsCutTo(widest);
+    // The widest common width at which all fit.
+    int fits = 0;
+    int tooWide = widest;
+    while (tooWide - fits > 1) {
+        const int middle = fits + (tooWide - fits) / 2;
+        if (total(widthsCutTo(middle)) <= available)
+            fits = middle;
+        else
+            tooWide = middle;
     }
-    // Each squeezable column gives its share, rounded down; the pixels the
-    // rounding left go one by one to the columns in order.
-    int given = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int ownRoom = columns[i].wanted - std::min(columns[i].floor, columns[i].wanted);
-        const int share = static_cast<int>(static_cast<long long>(missing) * ownRoom / room);
-        widths[i] -= share;
-        given += share;
-    }
-    for (std::size_t i = 0; i < columns.size() && given < missing; ++i) {
-        if (widths[i] > std::min(columns[i].floor, columns[i].wanted)) {
-            --widths[i];
-            ++given;
+    std::vector<int> widths = widthsCutTo(fits);
+    // What one more pixel for every cut column would overdo goes to the
+    // first ones.
+    int left = available - total(widths);
+    for (std::size_t i = 0; i < widths.size() && left > 0; ++i) {
+        if (widths[i] < columns[i].wanted) {
+            ++widths[i];
+            --left;
         }
     }
     return widths;

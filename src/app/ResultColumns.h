@@ -18,9 +18,9 @@ struct ColumnWant {
 };
 
 // The widths of columns in a list available pixels wide: each column gets
-// what it wants when all fit; otherwise the squeezable columns give up room
-// in proportion to what they want beyond their floor, no column going below
-// its floor. The widths may add up to more than available when the floors do.
+// what it wants when all fit; otherwise the widest squeezable columns give
+// way first, cut to one common width, no column going below its floor. The
+// widths may add up to more than available when the floors do.
 std::vector<int> fittedColumnWidths(const std::vector<ColumnWant>& columns, int available);
 
 // The widths of the window's result list columns: each column as wide as

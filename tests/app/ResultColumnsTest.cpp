@@ -36,9 +36,10 @@ struct FitCase {
 const FitCase kFitCases[] = {
     {"EachGetsWhatItWantsWhenAllFit", {{100, 60}, {80, 80}, {50, 30}}, 300, {100, 80, 50}},
     {"ExactlyTheWidth", {{100, 60}, {80, 80}}, 180, {100, 80}},
-    // 50 pixels missing: the first gives 100/150 of them, the last 50/150;
-    // the pixel the rounding leaves comes from the first.
-    {"SqueezableColumnsGiveInProportion", {{160, 60}, {80, 80}, {110, 60}}, 300, {126, 80, 94}},
+    // 50 pixels missing: the widest gives them, down to the next widest.
+    {"TheWidestGivesWayFirst", {{160, 60}, {80, 80}, {110, 60}}, 300, {110, 80, 110}},
+    {"ThenTheWidestTogether", {{160, 60}, {80, 80}, {110, 60}}, 250, {85, 80, 85}},
+    {"AnOddPixelGoesToTheFirst", {{101, 0}, {101, 0}}, 201, {101, 100}},
     {"NoColumnGoesBelowItsFloor", {{160, 60}, {80, 80}}, 100, {60, 80}},
     {"AFloorAboveWhatItWantsIsWhatItWants", {{40, 60}, {80, 80}, {120, 50}}, 200, {40, 80, 80}},
     {"NoColumns", {}, 100, {}},
