@@ -101,7 +101,8 @@ protected:
     {
         const QSize frameExtra = window->size() - window->centralWidget()->size();
         window->resize(size + frameExtra);
-        QTRY_COMPARE_WITH_TIMEOUT(window->centralWidget()->size(), size, 10000);
+        // QTRY_ macros report nothing to GoogleTest; the wait's own result is checked.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->centralWidget()->size() == size; }, 10000));
     }
 
     // Drags the right edge of a column's heading by dx, as a user does.
@@ -161,12 +162,14 @@ TEST_F(ResultColumnsInWindow, AWiderWindowWidensSqueezedColumnsAndTheLastReaches
     const QTreeView& list = *window->results();
     const int nameBefore = list.columnWidth(ResultListModel::NameColumn);
     resizeClientArea(QSize(1500, 800));
-    QTRY_COMPARE_WITH_TIMEOUT(lastSectionEnd(), list.viewport()->width(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastSectionEnd() == list.viewport()->width(); }, 10000))
+        << lastSectionEnd() << " of " << list.viewport()->width();
     EXPECT_GE(list.columnWidth(ResultListModel::NameColumn), nameBefore);
     expectEveryColumnShowsWhole(list);
 
     resizeClientArea(QSize(1700, 900));
-    QTRY_COMPARE_WITH_TIMEOUT(lastSectionEnd(), list.viewport()->width(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastSectionEnd() == list.viewport()->width(); }, 10000))
+        << lastSectionEnd() << " of " << list.viewport()->width();
 }
 
 TEST_F(ResultColumnsInWindow, AColumnTheUserSizedKeepsItsWidthThroughSearchesAndRuns)

@@ -68,7 +68,9 @@ protected:
 TEST_F(ScaledScreen, TheWindowOpensWithinTheScreenWithEveryControlInSight)
 {
     const QRect screen = window->screen()->availableGeometry();
-    QTRY_VERIFY_WITH_TIMEOUT(screen.contains(window->frameGeometry()), 10000);
+    // QTRY_ macros report nothing to GoogleTest; the wait's own result is checked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 10000))
+        << "frame " << window->frameGeometry().width() << " x " << window->frameGeometry().height();
     const QSize frameExtra = window->frameGeometry().size() - window->size();
     EXPECT_LE(window->minimumWidth() + frameExtra.width(), screen.width()) << "the smallest size fits the screen";
     EXPECT_LE(window->minimumHeight() + frameExtra.height(), screen.height()) << "the smallest size fits the screen";
@@ -91,7 +93,8 @@ TEST_F(ScaledScreen, TheWindowCanBeMadeSmallerThanTheScreenButNotSoSmallThatCont
 {
     const QSize smaller = window->size() - QSize(120, 90);
     window->resize(smaller);
-    QTRY_COMPARE_WITH_TIMEOUT(window->size(), smaller, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == smaller; }, 10000))
+        << window->width() << " x " << window->height();
     EXPECT_LT(window->diskTree()->geometry().right(), window->results()->x()) << "the tree ends before the list begins";
     EXPECT_LT(window->searchBox()->geometry().right(), window->findButton()->x());
     EXPECT_LT(window->pathBox()->geometry().right(), window->copyButton()->x());
