@@ -40,7 +40,9 @@ std::vector<int> fittedColumnWidths(const std::vector<ColumnWant>& columns, int 
         }
         return widths;
     };
-    const auto total = [](const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+    const auto total = [](const std::vector<int>& widths) {
+        return std::accumulate(widths.begin(), widths.end(), 0);
+    };
     int widest = 0;
     for (const ColumnWant& column : columns)
         widest = std::max(widest, column.wanted);
@@ -76,7 +78,8 @@ ResultColumns::ResultColumns(QTreeView* view, QList<int> wholeColumns)
     m_userSized.assign(static_cast<std::size_t>(model->columnCount()), false);
     restore();
     connect(view->header(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (!m_fitting && column != lastColumn() && column >= 0 && static_cast<std::size_t>(column) < m_userSized.size())
+        const bool known = column >= 0 && static_cast<std::size_t>(column) < m_userSized.size();
+        if (!m_fitting && known && column != lastColumn())
             m_userSized[static_cast<std::size_t>(column)] = true;
     });
     connect(model, &QAbstractItemModel::modelReset, this, &ResultColumns::fit);
@@ -103,7 +106,8 @@ void ResultColumns::restore()
 {
     const QList<QVariant> saved = QSettings().value(kColumnWidthsKey).toList();
     const QScopedValueRollback fitting(m_fitting, true);
-    for (int column = 0; column < static_cast<int>(m_userSized.size()) - 1 && column < saved.size(); ++column) {
+    const int stored = std::min(static_cast<int>(m_userSized.size()) - 1, static_cast<int>(saved.size()));
+    for (int column = 0; column < stored; ++column) {
         const int width = saved[column].toInt();
         const bool earlierStart = column < static_cast<int>(std::size(kEarlierStartingWidths)) &&
                                   width == kEarlierStartingWidths[column];
@@ -155,7 +159,8 @@ std::vector<ColumnWant> ResultColumns::wants() const
         want.wanted = heading;
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = model->index(row, column);
-            want.wanted = std::max(want.wanted, m_view->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            const int cell = m_view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            want.wanted = std::max(want.wanted, cell);
         }
         want.floor = m_wholeColumns.contains(column) ? want.wanted : std::max(heading, kSqueezedWidth);
     }

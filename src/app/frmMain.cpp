@@ -243,7 +243,8 @@ void frmMain::followScreen()
     const auto watchArea = [this](QScreen* screen) {
         disconnect(m_screenAreaWatch);
         if (screen)
-            m_screenAreaWatch = connect(screen, &QScreen::availableGeometryChanged, this, &frmMain::fitToScreen);
+            m_screenAreaWatch =
+                connect(screen, &QScreen::availableGeometryChanged, this, &frmMain::fitToScreen);
     };
     watchArea(handle->screen());
     connect(handle, &QWindow::screenChanged, this, [this, watchArea](QScreen* screen) {

@@ -91,8 +91,9 @@ void frmMain::buildControls()
     // The status line reaches up and down into the free band around its
     // design place, so that a message too long for one line gets two.
     const QString statusTip = tr("Current Status");
-    m_statusLine = place(transparentLabel(new StatusLine(statusTip, area), QColor(224, 224, 224), uiFont(9.75, true)),
-                         "Label2", twipsRect(600, 30, 12135, 435), statusTip);
+    auto* statusLine = new StatusLine(statusTip, area);
+    m_statusLine = place(transparentLabel(statusLine, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
+                         twipsRect(600, 30, 12135, 435), statusTip);
     m_statusLine->setText(tr("Thanks for using ZUB, press F1 to see help docs..."));
 
     m_pathBox = place(new SelectAllLineEdit(area), "Text3", twipsRect(5400, 540, 6255, 225),
@@ -164,8 +165,8 @@ void frmMain::buildControls()
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
-    m_programLabel = place(transparentLabel(new QLabel(area), QColor(0, 0, 192), uiFont(8.25, true)), "Label3",
-                           twipsRect(4920, 8800, 6735, 255), QString());
+    m_programLabel = place(transparentLabel(new QLabel(area), QColor(0, 0, 192), uiFont(8.25, true)),
+                           "Label3", twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
     m_programLabel->setAccessibleDescription(tr("Program name"));

@@ -81,7 +81,8 @@ protected:
 
     void openWindow()
     {
-        window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
+        window =
+            std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -94,7 +95,8 @@ protected:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, term);
         QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->resultModel()->count() > 0 && !window->isBusy(); }, 10000));
+        const auto listed = [this] { return window->resultModel()->count() > 0 && !window->isBusy(); };
+        ASSERT_TRUE(QTest::qWaitFor(listed, 10000));
     }
 
     void resizeClientArea(QSize size)
@@ -150,7 +152,7 @@ TEST_F(ResultColumnsInWindow, AtTheDesignSizeSizesDatesAndHeadingsShowWholeAndTh
     const QAbstractItemView& view = list;
     const QHeaderView& header = *list.header();
     for (int column = 0; column < ResultListModel::ColumnCount; ++column)
-        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << "heading of column " << column;
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << "heading " << column;
     for (int column : {int(ResultListModel::SizeColumn), int(ResultListModel::DateColumn)})
         EXPECT_GE(list.columnWidth(column), view.sizeHintForColumn(column)) << "column " << column;
     EXPECT_LE(lastSectionEnd(), list.viewport()->width()) << "no sideways scrolling at the design size";
@@ -183,13 +185,13 @@ TEST_F(ResultColumnsInWindow, AColumnTheUserSizedKeepsItsWidthThroughSearchesAnd
     ASSERT_GT(dragged, fitted + 45) << "the drag sized the column";
 
     search(QStringLiteral("sunset"));
-    EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), dragged) << "a new search keeps it";
+    EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), dragged) << "a new search";
 
     window.reset();
     openWindow();
     resizeClientArea(QSize(1400, 700));
     search(QStringLiteral("beach"));
-    EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), dragged) << "the next run keeps it";
+    EXPECT_EQ(window->results()->columnWidth(ResultListModel::FolderColumn), dragged) << "the next run";
     EXPECT_EQ(lastSectionEnd(), window->results()->viewport()->width());
 }
 

@@ -34,7 +34,8 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(800, 600))
             << "the magnified screen";
         window = std::make_unique<frmMain>(frmMain::Options{
-            .archivePath = archivePathFor(dir.path()), .templatePath = QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp"),
+            .archivePath = archivePathFor(dir.path()),
+            .templatePath = QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp"),
             .prompter = &prompter});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -72,8 +73,9 @@ TEST_F(ScaledScreen, TheWindowOpensWithinTheScreenWithEveryControlInSight)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 10000))
         << "frame " << window->frameGeometry().width() << " x " << window->frameGeometry().height();
     const QSize frameExtra = window->frameGeometry().size() - window->size();
-    EXPECT_LE(window->minimumWidth() + frameExtra.width(), screen.width()) << "the smallest size fits the screen";
-    EXPECT_LE(window->minimumHeight() + frameExtra.height(), screen.height()) << "the smallest size fits the screen";
+    // The smallest size fits the screen.
+    EXPECT_LE(window->minimumWidth() + frameExtra.width(), screen.width());
+    EXPECT_LE(window->minimumHeight() + frameExtra.height(), screen.height());
 
     QWidget* area = window->centralWidget();
     for (QWidget* control : reachableControls()) {
@@ -95,7 +97,7 @@ TEST_F(ScaledScreen, TheWindowCanBeMadeSmallerThanTheScreenButNotSoSmallThatCont
     window->resize(smaller);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == smaller; }, 10000))
         << window->width() << " x " << window->height();
-    EXPECT_LT(window->diskTree()->geometry().right(), window->results()->x()) << "the tree ends before the list begins";
+    EXPECT_LT(window->diskTree()->geometry().right(), window->results()->x()) << "the tree before the list";
     EXPECT_LT(window->searchBox()->geometry().right(), window->findButton()->x());
     EXPECT_LT(window->pathBox()->geometry().right(), window->copyButton()->x());
     EXPECT_LT(window->results()->geometry().bottom(), window->programLabel()->y());

@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<frmMain>(frmMain::Options{
-            .archivePath = archivePathFor(dir.path()), .templatePath = QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp"),
+            .archivePath = archivePathFor(dir.path()),
+            .templatePath = QStringLiteral(ORVANDEL_BIN_DIR "/archive.temp"),
             .prompter = &prompter});
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -96,8 +97,8 @@ TEST_F(StatusLineInWindow, AShortMessageKeepsTheLinesOwnFontOnOneLine)
 
 TEST_F(StatusLineInWindow, AMessageTooLongForTheLineIsCutOnScreenOnlyAndTheToolTipHoldsItAll)
 {
-    const QString path = QStringLiteral("/media/cdrom/") + QStringLiteral("very long folder name/").repeated(40) +
-                         QStringLiteral("last file.txt");
+    const QString folders = QStringLiteral("very long folder name/").repeated(40);
+    const QString path = QStringLiteral("/media/cdrom/") + folders + QStringLiteral("last file.txt");
     const QString message = QStringLiteral("Reading: ") + path;
     StatusLine* line = window->statusLine();
     line->setText(message);

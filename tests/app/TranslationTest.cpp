@@ -130,8 +130,9 @@ TEST_F(GermanWindow, ResultHeadingsAndCellsShowWhole) {
     QTest::keyClick(window->searchBox(), Qt::Key_Return);
     ASSERT_EQ(window->resultModel()->count(), 2);
     const QTreeView& list = *window->results();
-    ASSERT_EQ(window->resultModel()->headerData(ResultListModel::DiskColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
-              QStringLiteral("Datenträger"));
+    const QVariant diskHeading =
+        window->resultModel()->headerData(ResultListModel::DiskColumn, Qt::Horizontal, Qt::DisplayRole);
+    ASSERT_EQ(diskHeading.toString(), QStringLiteral("Datenträger"));
     expectEveryColumnShowsWhole(list);
     EXPECT_EQ(list.header()->length(), list.viewport()->width()) << "the last column takes the rest";
 }
