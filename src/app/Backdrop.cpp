@@ -45,7 +45,7 @@ QPixmap paintPicture(QSize size, qreal ratio)
 
 } // namespace
 
-Backdrop::Backdrop(QWidget* parent) : QWidget(parent)
+Backdrop::Backdrop(QSize designSize, QWidget* parent) : QWidget(parent), m_designSize(designSize)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -10,13 +10,18 @@ namespace orvandel {
 class Backdrop : public QWidget {
     Q_OBJECT
 public:
-    explicit Backdrop(QWidget* parent = nullptr);
+    // The area asks its window for designSize; it can be made larger or
+    // smaller.
+    explicit Backdrop(QSize designSize, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return m_designSize; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize m_designSize;
     QPixmap m_picture;
 };
 

@@ -1,9 +1,9 @@
 #include "app/BusyState.h"
 
+#include "app/StatusLine.h"
 #include "controls/TAVXpButton.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QWidget>

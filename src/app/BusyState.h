@@ -5,13 +5,13 @@
 
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QWidget;
 
 namespace orvandel {
 
+class StatusLine;
 class TAVXpButton;
 
 // The window's state while a long operation runs: the inner area and the
@@ -30,7 +30,7 @@ public:
         TAVXpButton* copyButton = nullptr;  // usable only while pathBox holds a path
         QLineEdit* pathBox = nullptr;
         QProgressBar* progress = nullptr;
-        QLabel* statusLine = nullptr;
+        StatusLine* statusLine = nullptr;
     };
 
     BusyState() = default;

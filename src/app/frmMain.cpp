@@ -7,6 +7,8 @@
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/WhenExposed.h"
+#include "app/ResultColumns.h"
+#include "app/ScreenFit.h"
 #include "archive/IntegrityCheck.h"
 #include "archive/Maintenance.h"
 #include "controls/TAVXpButton.h"
@@ -24,6 +26,9 @@
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace orvandel {
 
@@ -122,7 +127,7 @@ frmMain::frmMain(Options options, QWidget* parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
-    saveResultColumns();
+    m_resultColumns->save();
     // The list outlives the connection while the widgets are taken down, and
     // may still ask for rows it shows.
     m_resultModel->setHitReader({});
@@ -217,15 +222,53 @@ void frmMain::showEvent(QShowEvent* event)
     if (m_centred)
         return;
     m_centred = true;
+    followScreen();
+    fitToScreen();
     // Qt puts a remembered window back onto a screen that is still there,
     // however the screens have changed since.
-    if (m_settings && restoreGeometry(m_settings->value(kGeometryKey).toByteArray()))
+    if (m_settings && restoreGeometry(m_settings->value(kGeometryKey).toByteArray())) {
+        fitToScreen();
         return;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
     }
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(area.center());
+        // A window as large as the area starts at its top left corner, not
+        // with its title bar above the screen.
+        move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    }
+}
+
+void frmMain::followScreen()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    const auto watchArea = [this](QScreen* screen) {
+        disconnect(m_screenAreaWatch);
+        if (screen)
+            m_screenAreaWatch =
+                connect(screen, &QScreen::availableGeometryChanged, this, &frmMain::fitToScreen);
+    };
+    watchArea(handle->screen());
+    connect(handle, &QWindow::screenChanged, this, [this, watchArea](QScreen* screen) {
+        watchArea(screen);
+        fitToScreen();
+    });
+}
+
+void frmMain::fitToScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize available = screen->availableGeometry().size() - frame;
+    const QSize minimum = fittedMinimumSize(m_designWindowSize, QMainWindow::minimumSizeHint(), available);
+    setMinimumSize(minimum);
+    if (!isMaximized() && !isFullScreen() && (width() > available.width() || height() > available.height()))
+        resize(size().boundedTo(available).expandedTo(minimum));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

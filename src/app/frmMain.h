@@ -2,6 +2,7 @@
 
 #include "app/BusyState.h"
 #include "app/LoadedDisk.h"
+#include "app/StatusLine.h"
 #include "archive/Catalogue.h"
 #include "labels/DiskMenuCommands.h"
 #include "reader/DiskWalk.h"
@@ -38,6 +39,7 @@ class Module1d;
 class PageOpener;
 class Printer;
 class Prompter;
+class ResultColumns;
 class ResultListModel;
 class TAVXpButton;
 class VerificationWindow;
@@ -223,7 +225,7 @@ public:
 
     // The window's controls and menus (their object names are the design's;
     // docs/design-names.md lists both). The window owns them all.
-    QLabel* statusLine() const { return m_statusLine; }
+    StatusLine* statusLine() const { return m_statusLine; }
     QLineEdit* pathBox() const { return m_pathBox; }
     TAVXpButton* copyButton() const { return m_copyButton; }
     DiskTree* diskTree() const { return m_diskTree; }
@@ -276,6 +278,14 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // Keeps the window within its screen's free area (the screen less its
+    // panels and the window's frame): the smallest size it may be made is
+    // its design size where the area has room for it, else the smallest its
+    // layout takes (fittedMinimumSize), and a window larger than the area is
+    // made to fit it. The lists give up the room first (buildControls()).
+    void fitToScreen();
+    // Fits again whenever the window's screen or its free area changes.
+    void followScreen();
     void openCatalogue(const Options& options);
     // Ends every use of the catalogue: the workers' connections (typed
     // search, integrity check, overview reader) and then the window's own,
@@ -293,11 +303,6 @@ private:
     // results too when the disk turned out to be gone.
     void showDiskChange(DiskMenuCommands::Outcome outcome);
     void clearResults();
-    // The result list's column widths, kept from one run to the next.
-    void restoreResultColumns();
-    void saveResultColumns() const;
-    static constexpr int kMinimumColumnWidth = 20;
-    static constexpr int kMaximumColumnWidth = 2000;
     void printTree(int connectorStyle, const QString& statusText);
     void showDiskOptions(QTreeWidgetItem* disk, QPoint position);
     static bool isEntryNode(const QTreeWidgetItem* node);
@@ -335,7 +340,7 @@ private:
     SearchOptions searchOptions() const;
 
     // The window's controls, placed by buildControls() and buildMenus().
-    QLabel* m_statusLine = nullptr;
+    StatusLine* m_statusLine = nullptr;
     QLineEdit* m_pathBox = nullptr;
     TAVXpButton* m_copyButton = nullptr;
     DiskTree* m_diskTree = nullptr;
@@ -344,6 +349,7 @@ private:
     TAVXpButton* m_findButton = nullptr;
     QTreeView* m_results = nullptr;
     ResultListModel* m_resultModel = nullptr;
+    ResultColumns* m_resultColumns = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_programLabel = nullptr;
 
@@ -408,6 +414,9 @@ private:
     BusyState m_busyState;
     QString m_startupError;
     bool m_centred = false;
+    // Client area at its design size and the menu bar.
+    QSize m_designWindowSize;
+    QMetaObject::Connection m_screenAreaWatch;
     QSettings* m_settings = nullptr;
     // Checks the catalogue file while the window is in use; reports damage with a message.
     std::unique_ptr<IntegrityCheck> m_integrityCheck;

@@ -224,7 +224,6 @@ void frmMain::readDisk(const QString& cdid, const WalkSource& source)
     };
     const ScanResult result = scanIntoCatalogue(*m_conn, cdid, stoppable, [this](const QString& lastPath) {
         m_statusLine->setText(tr("Reading: ") + lastPath);
-        m_statusLine->setToolTip(lastPath);
         QCoreApplication::processEvents();
     });
 

@@ -185,7 +185,6 @@ void frmMain::rescanDisk()
         result = rescanIntoCatalogue(*m_conn, cdid, source, at.volumeLabel, at.origin, *choices,
                                      [&](const QString& lastPath) {
                                          m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));
-                                         m_statusLine->setToolTip(lastPath);
                                          QCoreApplication::processEvents();
                                          return !escape.pressed();
                                      });

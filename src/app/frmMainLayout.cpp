@@ -4,6 +4,7 @@
 #include "app/DiskTree.h"
 #include "app/GrowingLayout.h"
 #include "app/ImageList.h"
+#include "app/ResultColumns.h"
 #include "app/SelectAllLineEdit.h"
 #include "app/Twips.h"
 #include "app/UiFont.h"
@@ -36,9 +37,9 @@ Widget* place(Widget* widget, const char* name, QRect geometry, const QString& t
     return widget;
 }
 
-QLabel* transparentLabel(QWidget* parent, const QColor& textColour, const QFont& font)
+template <typename Label>
+Label* transparentLabel(Label* label, const QColor& textColour, const QFont& font)
 {
-    auto* label = new QLabel(parent);
     // Paths and labels are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -82,15 +83,17 @@ void frmMain::buildControls()
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(uiFont(8.25, true));
 
-    auto* area = new Backdrop(this);
-    area->setObjectName(QStringLiteral("clientArea"));
     const QSize designSize(twips(12750), twips(9000));
-    // The design size is the smallest: below it the controls would overlap.
-    area->setMinimumSize(designSize);
+    auto* area = new Backdrop(designSize, this);
+    area->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(area);
 
-    m_statusLine = place(transparentLabel(area, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
-                         twipsRect(600, 120, 12135, 255), tr("Current Status"));
+    // The status line reaches up and down into the free band around its
+    // design place, so that a message too long for one line gets two.
+    const QString statusTip = tr("Current Status");
+    auto* statusLine = new StatusLine(statusTip, area);
+    m_statusLine = place(transparentLabel(statusLine, QColor(224, 224, 224), uiFont(9.75, true)), "Label2",
+                         twipsRect(600, 30, 12135, 435), statusTip);
     m_statusLine->setText(tr("Thanks for using ZUB, press F1 to see help docs..."));
 
     m_pathBox = place(new SelectAllLineEdit(area), "Text3", twipsRect(5400, 540, 6255, 225),
@@ -154,17 +157,16 @@ void frmMain::buildControls()
     m_results->setSortingEnabled(true);
     m_results->header()->setSortIndicatorShown(true);
     m_results->setUniformRowHeights(true);
-    // The last column takes what the others leave of the list's width.
-    m_results->header()->setStretchLastSection(true);
-    restoreResultColumns();
+    m_resultColumns =
+        new ResultColumns(m_results, {ResultListModel::SizeColumn, ResultListModel::DateColumn});
 
     m_progress = place(new QProgressBar(area), "pb", twipsRect(4845, 8640, 6780, 135), tr("Progress Bar"));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
-    m_programLabel = place(transparentLabel(area, QColor(0, 0, 192), uiFont(8.25, true)), "Label3",
-                           twipsRect(4920, 8800, 6735, 255), QString());
+    m_programLabel = place(transparentLabel(new QLabel(area), QColor(0, 0, 192), uiFont(8.25, true)),
+                           "Label3", twipsRect(4920, 8800, 6735, 255), QString());
     m_programLabel->setText(QStringLiteral("Z.U.B: Orvandel"));
     m_programLabel->setAlignment(Qt::AlignCenter);
     m_programLabel->setAccessibleDescription(tr("Program name"));
@@ -194,18 +196,22 @@ void frmMain::buildControls()
 
     // A larger window gives the lists more rows and the text boxes and the
     // information panel longer lines; the buttons keep their size and stay
-    // beside their boxes, and the footer stays at the bottom.
+    // beside their boxes, and the footer stays at the bottom. A window
+    // smaller than the design (a small or magnified screen) takes the room
+    // from the tree first, then from the result list and the boxes; the
+    // lists lose rows, never the buttons or the footer their place.
     auto* growing = new GrowingLayout(area, designSize);
-    growing->add(m_statusLine, Growth::Wider);
-    growing->add(m_pathBox, Growth::Wider);
+    growing->add(m_statusLine, Growth::Wider, QSize(300, m_statusLine->height()));
+    growing->add(m_pathBox, Growth::Wider, QSize(160, m_pathBox->height()));
     growing->add(m_copyButton, Growth::FollowRight);
-    growing->add(m_diskTree, Growth::Taller);
-    growing->add(panel, Growth::Wider);
-    growing->add(m_searchBox, Growth::Wider);
+    growing->add(m_diskTree, Growth::Taller | Growth::YieldsWidth, QSize(150, 200));
+    growing->add(panel, Growth::Wider, QSize(170, panel->height()));
+    growing->add(m_searchBox, Growth::Wider, QSize(120, m_searchBox->height()));
     growing->add(m_findButton, Growth::FollowRight);
-    growing->add(m_results, Growth::Wider | Growth::Taller);
-    growing->add(m_progress, Growth::Wider | Growth::FollowBottom);
-    growing->add(m_programLabel, Growth::Wider | Growth::FollowBottom);
+    growing->add(m_results, Growth::Wider | Growth::Taller, QSize(200, 90));
+    growing->add(m_progress, Growth::Wider | Growth::FollowBottom, QSize(200, m_progress->height()));
+    growing->add(m_programLabel, Growth::Wider | Growth::FollowBottom, QSize(200, m_programLabel->height()));
+    area->setMinimumSize(growing->smallestSize());
 }
 
 void frmMain::buildMenus()
@@ -279,10 +285,12 @@ void frmMain::buildMenus()
     m_verifyDiskAction = menuEntry(m_diskMenu, "mnuVerifyDisk", tr("Verify Disk..."));
     m_damagedFilesAction = menuEntry(m_diskMenu, "mnuDamagedFiles", tr("Damaged Files..."));
 
-    // Opens at the design size (client area plus menu bar), which is also
-    // the smallest it can be made.
-    setMinimumSize(sizeHint());
-    resize(sizeHint());
+    // Opens at the design size (client area plus menu bar), and cannot be
+    // made smaller where the screen has room for it; on a smaller screen
+    // fitToScreen() makes it fit once it is shown.
+    m_designWindowSize = sizeHint();
+    setMinimumSize(m_designWindowSize);
+    resize(m_designWindowSize);
 }
 
 } // namespace orvandel

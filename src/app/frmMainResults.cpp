@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -193,33 +192,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         });
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-namespace {
-
-const QString kColumnWidthsKey = QStringLiteral("Results/ColumnWidths");
-
-} // namespace
-
-void frmMain::restoreResultColumns()
-{
-    // Wide enough for a typical name and folder; the date takes the rest.
-    const int defaults[] = {150, 110, 60, 60};
-    const QList<QVariant> saved = QSettings().value(kColumnWidthsKey).toList();
-    for (int column = 0; column < static_cast<int>(std::size(defaults)); ++column) {
-        int width = defaults[column];
-        if (column < saved.size() && saved[column].toInt() >= kMinimumColumnWidth)
-            width = std::min(saved[column].toInt(), kMaximumColumnWidth);
-        m_results->setColumnWidth(column, width);
-    }
-}
-
-void frmMain::saveResultColumns() const
-{
-    QList<QVariant> widths;
-    for (int column = 0; column + 1 < m_resultModel->columnCount(); ++column)
-        widths.append(m_results->columnWidth(column));
-    QSettings().setValue(kColumnWidthsKey, widths);
 }
 
 void frmMain::wireBrowsing()

@@ -77,7 +77,6 @@ void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool o
         *m_conn, cdid, contentWalkFor(origin.kind, origin.path),
         [&](const ContentProgress& progress) {
             m_statusLine->setText(contentProgressText(progress) + tr("   (Esc cancels)"));
-            m_statusLine->setToolTip(progress.lastPath);
             QCoreApplication::processEvents();
             return !escape.pressed();
         },
@@ -111,7 +110,6 @@ void frmMain::verifyDisk()
                                       [&](const ContentProgress& progress) {
                                           m_statusLine->setText(contentProgressText(progress) +
                                                                 tr("   (Esc cancels)"));
-                                          m_statusLine->setToolTip(progress.lastPath);
                                           QCoreApplication::processEvents();
                                           return !escape.pressed();
                                       });

@@ -2,10 +2,10 @@
 // where the focus goes, and how progress is reported.
 
 #include "app/BusyState.h"
+#include "app/StatusLine.h"
 #include "controls/TAVXpButton.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -41,7 +41,7 @@ protected:
         inner->addWidget(copyButton);
         outer->addWidget(area);
         progress = new QProgressBar(window.get());
-        statusLine = new QLabel(window.get());
+        statusLine = new StatusLine(QStringLiteral("Current Status"), window.get());
         outer->addWidget(progress);
         outer->addWidget(statusLine);
         state = BusyState({window.get(), {area}, {}, findButton, copyButton, pathBox, progress, statusLine});
@@ -60,7 +60,7 @@ protected:
     TAVXpButton* findButton = nullptr;
     TAVXpButton* copyButton = nullptr;
     QProgressBar* progress = nullptr;
-    QLabel* statusLine = nullptr;
+    StatusLine* statusLine = nullptr;
     BusyState state;
 };
 

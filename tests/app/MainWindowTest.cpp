@@ -210,7 +210,9 @@ TEST(MainWindow, ControlsCarryTheirNamesCaptionsAndTips)
         const char* name;
         const char* tip;
     };
-    for (const Expect& e : {Expect{"Label2", "Current Status"}, Expect{"Text3", "Selected File or Directory path (Editable)"},
+    // The status line's tip is its whole message.
+    for (const Expect& e : {Expect{"Label2", "Thanks for using ZUB, press F1 to see help docs..."},
+                            Expect{"Text3", "Selected File or Directory path (Editable)"},
                             Expect{"Command4", "Copy path to clipboard"}, Expect{"cds", "Tree View"},
                             Expect{"Label1", "Selected File or Directory Information"},
                             Expect{"Text1", "Type file or directory name to find it"},

@@ -2,10 +2,12 @@
 #include "app/frmMain.h"
 #include "controls/TAVXpButton.h"
 #include "search/ResultListModel.h"
+#include "support/ColumnsShowWhole.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvandel;
+using orvandel::testing::expectEveryColumnShowsWhole;
 using orvandel::testing::file;
 using orvandel::testing::RecordingPrompter;
 using orvandel::testing::TempCatalogue;
@@ -115,6 +118,23 @@ TEST_F(GermanWindow, SearchReportsItsCountAndAResultShowsItsPath) {
         << window->pathBox()->text().toStdString();
     EXPECT_TRUE(window->pathBox()->text().contains(QStringLiteral("song.mp3")))
         << window->pathBox()->text().toStdString();
+}
+
+// German headings are longer than English ones; the list's columns started
+// at fixed widths made for English and cut "Datenträger" to "Datenträ".
+TEST_F(GermanWindow, ResultHeadingsAndCellsShowWhole) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(window->searchBox(), Qt::LeftButton);
+    QTest::keyClicks(window->searchBox(), QStringLiteral("song"));
+    QTest::keyClick(window->searchBox(), Qt::Key_Return);
+    ASSERT_EQ(window->resultModel()->count(), 2);
+    const QTreeView& list = *window->results();
+    const QVariant diskHeading =
+        window->resultModel()->headerData(ResultListModel::DiskColumn, Qt::Horizontal, Qt::DisplayRole);
+    ASSERT_EQ(diskHeading.toString(), QStringLiteral("Datenträger"));
+    expectEveryColumnShowsWhole(list);
+    EXPECT_EQ(list.header()->length(), list.viewport()->width()) << "the last column takes the rest";
 }
 
 TEST_F(GermanWindow, MessageBoxesSpeakGerman) {

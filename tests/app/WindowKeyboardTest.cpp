@@ -107,7 +107,7 @@ TEST_F(WindowKeyboard, EveryControlHasAnAccessibleNameAndDescription)
         QAccessible::Role role;
     };
     const Expect expected[] = {
-        {"Label2", "Status", "Current Status", QAccessible::StaticText},
+        {"Label2", "Status", "Thanks for using ZUB, press F1 to see help docs...", QAccessible::StaticText},
         {"Text3", "Path", "Selected File or Directory path (Editable)", QAccessible::EditableText},
         {"Command4", "Copy", "Copy path to clipboard", QAccessible::Button},
         {"cds", "Disks", "Tree View", QAccessible::Tree},

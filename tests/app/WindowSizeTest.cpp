@@ -32,7 +32,7 @@ struct Place {
 
 // The design places, and how each control shares out extra room.
 const Place kPlaces[] = {
-    {"Label2", twipsRect(600, 120, 12135, 255), 0, 0, 1, 0},
+    {"Label2", twipsRect(600, 30, 12135, 435), 0, 0, 1, 0},
     {"Text3", twipsRect(5400, 540, 6255, 225), 0, 0, 1, 0},
     {"Command4", twipsRect(11760, 480, 975, 345), 1, 0, 0, 0},
     {"cds", twipsRect(120, 600, 4575, 8295), 0, 0, 0, 1},
