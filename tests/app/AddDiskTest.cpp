@@ -3,12 +3,14 @@
 #include "archive/CatalogueLocation.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/WindowShortcut.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -185,7 +187,7 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
     EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("old [-1234] (incomplete)"));
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
 
     prompter.answers = {false};
     addFromDriveWithTheMouse(*window, 1);
@@ -220,16 +222,16 @@ TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
     drives.unreadable[unreadable] =
         QStringLiteral("cannot read /dev/sr0: permission denied; the user must be allowed to read the drive");
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
 
     // The pop-up runs its own event loop; the user's click comes once it shows.
     bool clicked = false;
     QTimer waitForPopup;
-    int polls = 0;
+    const QDeadlineTimer giveUp(orvandel::testing::kPatienceMs);
     QObject::connect(&waitForPopup, &QTimer::timeout, [&] {
         QMenu* popup = window->driveMenu();
         if (!popup->isVisible()) {
-            if (++polls > 500)
+            if (giveUp.hasExpired())
                 waitForPopup.stop();
             return;
         }
@@ -277,7 +279,7 @@ QStringList visibleEntries(const QMenu& menu)
 TEST_F(AddDisk, WithoutADiskInAnyDriveThePopupLeadsToTheOtherWaysOfAdding)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     const std::vector<QString> noDisk[] = {{}, {QString(), QStringLiteral("/dev/sr1")}};
     for (const std::vector<QString>& drivesNow : noDisk) {
         drives.drives = drivesNow;

@@ -104,16 +104,7 @@ TEST_F(GivenPath, AnImageFileIsAddedAsByAddDiskImage)
                                  QStringLiteral("-V"), QStringLiteral("DOCS"), QStringLiteral("-o"), image, m_volume}),
               0);
     // The image opens on a thread first, so the dialog comes a little later.
-    std::function<void()> answerWhenShown = [&answerWhenShown] {
-        QTimer::singleShot(10, [&answerWhenShown] {
-            if (!QApplication::activeModalWidget()) {
-                answerWhenShown();
-                return;
-            }
-            orvandel::testing::answerLabelDialog(QStringLiteral("From the file manager"));
-        });
-    };
-    answerWhenShown();
+    orvandel::testing::answerLabelDialog(QStringLiteral("From the file manager"));
     m_window->addGivenPath(image);
     EXPECT_TRUE(m_prompter.shown.empty());
     ASSERT_EQ(m_window->diskTree()->topLevelItemCount(), 1);

@@ -8,6 +8,7 @@
 #include "archive/CatalogueLocation.h"
 #include "labels/InputText.h"
 #include "reader/FolderIdentity.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -54,7 +55,7 @@ protected:
                                                               .drives = &m_drives,
                                                               .folders = m_folders.get()});
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override { m_window->readContentsAction()->setChecked(false); }
@@ -71,7 +72,7 @@ protected:
     {
         QMenuBar* bar = m_window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, orvandel::testing::kPatienceMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
 
@@ -83,7 +84,7 @@ protected:
         ASSERT_NE(node, nullptr);
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
         QMenu* popUp = m_window->diskMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs));
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(entry).center());
     }
 
@@ -143,7 +144,7 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
     EXPECT_EQ(m_window->infoPanel()->text(), line);
     VerificationWindow* damaged = m_window->verificationWindow();
     ASSERT_NE(damaged, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(damaged));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(damaged, orvandel::testing::kPatienceMs));
     QTreeWidget* list = damaged->fileList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("changed"));
