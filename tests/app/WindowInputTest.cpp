@@ -31,10 +31,12 @@ using orvandel::testing::TempCatalogue;
 
 namespace {
 
-// Whether the node's row is where a user can see it, if only in part: a
-// scroll takes effect once the tree has laid its rows out again.
+// Whether the node's row lies within the tree's height, where a user sees it
+// or scrolls sideways to it: a scroll takes effect once the tree has laid
+// its rows out again.
 bool inView(const QTreeWidget* tree, const QTreeWidgetItem* node) {
-    return tree->viewport()->rect().intersects(tree->visualItemRect(node));
+    const QRect row = tree->visualItemRect(node);
+    return row.isValid() && row.top() >= 0 && row.bottom() < tree->viewport()->height();
 }
 
 // Enough entries to fill the tree's height several times over.
