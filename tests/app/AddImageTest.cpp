@@ -152,7 +152,9 @@ TEST_F(AddImage, UdfImageWithSmallBlocksIsRefusedForItsBlockSize)
     m_prompter.fileAnswer = image;
     m_window->addImageAction()->trigger();
 
-    ASSERT_EQ(orvandel::testing::eventuallyEquals([this] { return m_prompter.shown.size(); }, std::size_t{2}, 30000), 2u);
+    ASSERT_EQ(orvandel::testing::eventuallyEquals([this] { return m_prompter.shown.size(); }, std::size_t{2},
+                                                  30000),
+              2u);
     EXPECT_EQ(m_prompter.shown[1].text,
               image + QStringLiteral(" holds a UDF file system with 512-byte blocks, which this program cannot read."));
     EXPECT_EQ(m_prompter.shown[1].icon, Prompter::Icon::Exclamation);

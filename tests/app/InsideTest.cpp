@@ -213,7 +213,9 @@ TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
     poll->start(10);
     QTest::keyClick(&window, Qt::Key_F2);
     // Reading a folder of 32,000 levels takes long on a loaded machine.
-    ASSERT_EQ(orvandel::testing::eventuallyEquals([&] { return window.diskTree()->topLevelItemCount(); }, 1, 60000), 1);
+    ASSERT_EQ(
+        orvandel::testing::eventuallyEquals([&] { return window.diskTree()->topLevelItemCount(); }, 1, 60000),
+        1);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(window.statusLine()->text(),
               QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."))

@@ -104,7 +104,8 @@ TEST_F(OutsideChanges, DisksAddedAndRemovedElsewhereShowUpAndTheUserKeepsTheirPl
         ASSERT_TRUE(other->removeDisk(m_disks[159]));
     }
 
-    ASSERT_TRUE(orvandel::testing::eventually([&] { return tree->node(added) != nullptr; }, kNoticeTimeoutMs));
+    ASSERT_TRUE(
+        orvandel::testing::eventually([&] { return tree->node(added) != nullptr; }, kNoticeTimeoutMs));
     EXPECT_EQ(tree->topLevelItem(0), tree->node(added)) << "in its place by serial";
     EXPECT_EQ(tree->node(added)->text(0), QStringLiteral("from the command line [5]"));
     EXPECT_EQ(tree->node(m_disks[101]), nullptr);

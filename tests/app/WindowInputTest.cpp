@@ -3,9 +3,9 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
-#include "search/ResultListModel.h"
 #include "controls/TAVXpButton.h"
 #include "labels/frmInput.h"
+#include "search/ResultListModel.h"
 #include "support/Eventually.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"

@@ -1,8 +1,8 @@
 #include "app/DiskTree.h"
 #include "app/Twips.h"
 #include "app/frmMain.h"
-#include "controls/TAVXpButton.h"
 #include "archive/CatalogueLocation.h"
+#include "controls/TAVXpButton.h"
 #include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 

@@ -87,8 +87,7 @@ public:
     bool arrived = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseMove &&
             static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == m_global)
             arrived = true;

@@ -2,10 +2,10 @@
 // disk pop-up, the treemap's boxes clicked and hovered, a file revealed in
 // the tree.
 
+#include "app/OverviewWindow.h"
 #include "app/CatalogueCommands.h"
 #include "app/DiskTree.h"
 #include "app/OverviewWidgets.h"
-#include "app/OverviewWindow.h"
 #include "app/frmMain.h"
 #include "support/Eventually.h"
 #include "support/RecordingPrompter.h"

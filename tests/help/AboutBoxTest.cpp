@@ -254,7 +254,8 @@ TEST(AboutBox, AboutWhileOpenRaisesTheSameBoxInsteadOfASecond)
 
     EXPECT_EQ(again, first);
     EXPECT_EQ(visibleAboutBoxes(), 1);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(first, orvandel::testing::kPatienceMs)) << "the open box comes to the front";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first, orvandel::testing::kPatienceMs))
+        << "the open box comes to the front";
 }
 
 TEST(AboutBox, AboutRightAfterACloseOpensANewBoxAndTheOldOneStillGoes)

@@ -20,8 +20,7 @@ inline constexpr int kPatienceMs = 10000;
 
 // Runs the event loop until condition() holds, for at most timeoutMs. True
 // when it holds; then the test may go on at once, however slow the machine.
-inline bool eventually(const std::function<bool()>& condition, int timeoutMs = kPatienceMs)
-{
+inline bool eventually(const std::function<bool()>& condition, int timeoutMs = kPatienceMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
@@ -29,8 +28,7 @@ inline bool eventually(const std::function<bool()>& condition, int timeoutMs = k
 // returns what read() gives at the end, for the test to compare: a failure
 // shows the value that never came right.
 template <typename Read, typename Expected>
-auto eventuallyEquals(Read read, const Expected& expected, int timeoutMs = kPatienceMs)
-{
+auto eventuallyEquals(Read read, const Expected& expected, int timeoutMs = kPatienceMs) {
     // Whether it came is for the caller's comparison to tell.
     static_cast<void>(QTest::qWaitFor([&] { return read() == expected; }, timeoutMs));
     return read();
@@ -41,23 +39,22 @@ auto eventuallyEquals(Read read, const Expected& expected, int timeoutMs = kPati
 // a loaded machine is slow): the dialog is looked for until it is there, for
 // at most timeoutMs, and the test fails if it never shows. Arm it before the
 // step that opens the dialog; that step returns once act has closed it.
-template <typename Dialog>
-void actOnModal(std::function<void(Dialog&)> act, int timeoutMs = kPatienceMs)
-{
+template <typename Dialog> void actOnModal(std::function<void(Dialog&)> act, int timeoutMs = kPatienceMs) {
     auto* look = new QTimer(qApp);
     look->setInterval(10);
-    QObject::connect(look, &QTimer::timeout, look, [look, act = std::move(act), deadline = QDeadlineTimer(timeoutMs)] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && !deadline.hasExpired())
-            return;
-        look->stop();
-        look->deleteLater();
-        if (!dialog) {
-            ADD_FAILURE() << "the dialog never showed";
-            return;
-        }
-        act(*dialog);
-    });
+    QObject::connect(look, &QTimer::timeout, look,
+                     [look, act = std::move(act), deadline = QDeadlineTimer(timeoutMs)] {
+                         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+                         if (!dialog && !deadline.hasExpired())
+                             return;
+                         look->stop();
+                         look->deleteLater();
+                         if (!dialog) {
+                             ADD_FAILURE() << "the dialog never showed";
+                             return;
+                         }
+                         act(*dialog);
+                     });
     look->start();
 }
 
@@ -65,8 +62,7 @@ void actOnModal(std::function<void(Dialog&)> act, int timeoutMs = kPatienceMs)
 // time (a second pop-up, a late answer). Nothing can be waited for then;
 // callers say what the wait must cover and first wait for what does happen,
 // so that the window has already done its part when the time starts.
-inline void letTimePass(int ms)
-{
+inline void letTimePass(int ms) {
     QTest::qWait(ms);
 }
 
@@ -75,9 +71,11 @@ inline void letTimePass(int ms)
 // QtTest's QTRY_VERIFY and QTRY_COMPARE only return from the test when they
 // fail: under GoogleTest nothing is recorded and the test passes. These wait
 // the same way and fail the test.
-#define EXPECT_EVENTUALLY(condition) EXPECT_TRUE(::orvandel::testing::eventually([&] { return bool(condition); }))
-#define ASSERT_EVENTUALLY(condition) ASSERT_TRUE(::orvandel::testing::eventually([&] { return bool(condition); }))
-#define EXPECT_EVENTUALLY_EQ(actual, expected)                                                                  \
+#define EXPECT_EVENTUALLY(condition)                                                                         \
+    EXPECT_TRUE(::orvandel::testing::eventually([&] { return bool(condition); }))
+#define ASSERT_EVENTUALLY(condition)                                                                         \
+    ASSERT_TRUE(::orvandel::testing::eventually([&] { return bool(condition); }))
+#define EXPECT_EVENTUALLY_EQ(actual, expected)                                                               \
     EXPECT_EQ(::orvandel::testing::eventuallyEquals([&] { return (actual); }, (expected)), (expected))
-#define ASSERT_EVENTUALLY_EQ(actual, expected)                                                                  \
+#define ASSERT_EVENTUALLY_EQ(actual, expected)                                                               \
     ASSERT_EQ(::orvandel::testing::eventuallyEquals([&] { return (actual); }, (expected)), (expected))

@@ -11,8 +11,7 @@
 namespace orvandel::testing {
 
 // Does act on the custom-label dialog as soon as it is shown (see actOnModal).
-inline void actOnLabelDialog(std::function<void(frmInput&)> act, int timeoutMs = kPatienceMs)
-{
+inline void actOnLabelDialog(std::function<void(frmInput&)> act, int timeoutMs = kPatienceMs) {
     actOnModal<frmInput>(std::move(act), timeoutMs);
 }
 
@@ -33,8 +32,7 @@ inline void answerLabelDialog(const QString& text)
 
 // Presses Enter in the custom-label dialog as soon as it is shown, taking
 // the label it offers.
-inline void acceptLabelDialog()
-{
+inline void acceptLabelDialog() {
     actOnLabelDialog([](frmInput& dialog) { QTest::keyClick(dialog.labelBox(), Qt::Key_Return); });
 }
 
