@@ -3,6 +3,7 @@
 #include "archive/CatalogueLocation.h"
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -10,6 +11,7 @@
 #include "support/WindowShortcut.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -186,7 +188,7 @@ TEST_F(AddDisk, IncompleteDiskIsShownAsSuchAndReplacedWhenTheUserAgrees)
     EXPECT_EQ(window->diskTree()->topLevelItem(0)->text(0), QStringLiteral("old [-1234] (incomplete)"));
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
 
     prompter.answers = {false};
     addFromDriveWithTheMouse(*window, 1);
@@ -219,11 +221,11 @@ TEST_F(AddDisk, AlreadyIncludedNamesTheDiskItMatchesInTheStatusLine)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     addFromDriveWithTheMouse(*window, 1, QStringLiteral("Holiday"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->diskTree()->topLevelItemCount(), 1, 20000);
+    ASSERT_EVENTUALLY_EQ(window->diskTree()->topLevelItemCount(), 1);
     ASSERT_TRUE(prompter.shown.empty());
 
     addFromDriveWithTheMouse(*window, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(prompter.shown.size(), 1u, 20000);
+    ASSERT_EVENTUALLY_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Already included!"));
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Already included as the disk \"Holiday\" (serial -1234)."));
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
@@ -243,7 +245,7 @@ TEST_F(AddDisk, AFolderThatCannotBeReadIsNamedInTheStatusLine)
         if (!unreadable.usable())
             GTEST_SKIP() << "this system lets root read every directory";
         addFromDriveWithTheMouse(*window, 1, QStringLiteral("stick"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->statusLine()->text().startsWith(QLatin1String("Done")), 20000);
+        ASSERT_EVENTUALLY(window->statusLine()->text().startsWith(QLatin1String("Done")));
     }
     EXPECT_EQ(window->statusLine()->text(),
               QStringLiteral("Done, but 1 directory could not be read; 3 entries were stored. Not read: %1.").arg(locked));
@@ -259,16 +261,16 @@ TEST_F(AddDisk, ChoosingAnUnreadableDiskSaysWhyAndAddsNothing)
     drives.unreadable[unreadable] =
         QStringLiteral("cannot read /dev/sr0: permission denied; the user must be allowed to read the drive");
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
 
     // The pop-up runs its own event loop; the user's click comes once it shows.
     bool clicked = false;
     QTimer waitForPopup;
-    int polls = 0;
+    const QDeadlineTimer giveUp(orvandel::testing::kPatienceMs);
     QObject::connect(&waitForPopup, &QTimer::timeout, [&] {
         QMenu* popup = window->driveMenu();
         if (!popup->isVisible()) {
-            if (++polls > 500)
+            if (giveUp.hasExpired())
                 waitForPopup.stop();
             return;
         }
@@ -316,7 +318,7 @@ QStringList visibleEntries(const QMenu& menu)
 TEST_F(AddDisk, WithoutADiskInAnyDriveThePopupLeadsToTheOtherWaysOfAdding)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     const std::vector<QString> noDisk[] = {{}, {QString(), QStringLiteral("/dev/sr1")}};
     for (const std::vector<QString>& drivesNow : noDisk) {
         drives.drives = drivesNow;

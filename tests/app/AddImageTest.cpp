@@ -10,7 +10,9 @@
 #include "labels/frmInput.h"
 #include "reader/DeviceSectors.h"
 #include "reader/VolumeIdentity.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 
 #include <QAction>
@@ -64,22 +66,6 @@ protected:
     std::unique_ptr<frmMain> m_window;
 };
 
-// Answers the custom-label dialog once it shows, however long the image
-// takes to open before it: types text and presses Enter.
-void answerLabelDialogWhenShown(const QString& text)
-{
-    QTimer::singleShot(10, [text] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerLabelDialogWhenShown(text);
-            return;
-        }
-        dialog->labelBox()->clear();
-        QTest::keyClicks(dialog->labelBox(), text);
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
-    });
-}
-
 } // namespace
 
 TEST_F(AddImage, MenuEntryIsEnabledOnShiftF2AndAsksForAFile)
@@ -103,7 +89,7 @@ TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
     ASSERT_TRUE(identity);
 
     m_prompter.fileAnswer = m_image;
-    answerLabelDialogWhenShown(QStringLiteral("  From an image "));
+    orvandel::testing::answerLabelDialog(QStringLiteral("  From an image "));
     m_window->addImageAction()->trigger();
 
     ASSERT_EQ(m_window->diskTree()->topLevelItemCount(), 1);
@@ -166,7 +152,9 @@ TEST_F(AddImage, UdfImageWithSmallBlocksIsRefusedForItsBlockSize)
     m_prompter.fileAnswer = image;
     m_window->addImageAction()->trigger();
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.shown.size(), std::size_t{2}, 30000);
+    ASSERT_EQ(orvandel::testing::eventuallyEquals([this] { return m_prompter.shown.size(); }, std::size_t{2},
+                                                  30000),
+              2u);
     EXPECT_EQ(m_prompter.shown[1].text,
               image + QStringLiteral(" holds a UDF file system with 512-byte blocks, which this program cannot read."));
     EXPECT_EQ(m_prompter.shown[1].icon, Prompter::Icon::Exclamation);
@@ -190,7 +178,7 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
 #endif
     ASSERT_TRUE(orvandel::bench::writeSyntheticUdf(image, {.files = kNames, .sharedFileEntry = true}));
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), orvandel::testing::kPatienceMs));
 
     struct Seen {
         bool happened = false;
@@ -206,7 +194,7 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
         QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
     });
     m_prompter.fileAnswer = image;
-    answerLabelDialogWhenShown(QStringLiteral("Large"));
+    orvandel::testing::answerLabelDialog(QStringLiteral("Large"));
     QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
 
     ASSERT_TRUE(seen.happened);

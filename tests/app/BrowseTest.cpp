@@ -1,8 +1,10 @@
 #include "app/DiskTree.h"
 #include "app/HoverPath.h"
 #include "app/frmMain.h"
+#include "search/BackgroundSearch.h"
 #include "search/DuplicatesWindow.h"
 #include "search/ResultListModel.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -66,7 +68,8 @@ protected:
         temp.close();
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->resize(window->size());
-        QCoreApplication::processEvents();
+        // Clicks land where the laid-out window shows its nodes.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
@@ -162,7 +165,7 @@ TEST_F(Browse, ClickOnNoNodeEmptiesTheTreesToolTip)
 TEST_F(Browse, SearchListsMatchesOverAllDisksWithKeysAndTexts)
 {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     window->searchBox()->setFocus();
     find(QStringLiteral("  a.mp3 "));
     EXPECT_EQ(window->searchBox()->text(), QStringLiteral("a.mp3"));
@@ -275,7 +278,7 @@ TEST_F(Browse, TreeHoverShowsDiskNameAndEntryInformation)
 TEST_F(Browse, KeysOnAnUnloadedDiskLoadItsTreeAsAClickDoes)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     DiskTree* tree = window->diskTree();
     tree->setFocus();
     const std::pair<Qt::Key, const char*> keys[] = {
@@ -301,7 +304,7 @@ TEST_F(Browse, KeysOnAnUnloadedDiskLoadItsTreeAsAClickDoes)
 TEST_F(Browse, ArrowKeysThroughEntriesShowTheirInformationAndPath)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     DiskTree* tree = window->diskTree();
     tree->setFocus();
     tree->setCurrentItem(disk(diskA));
@@ -349,7 +352,7 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     window.searchBox()->setText(QStringLiteral("same"));
     window.find();
     QTreeView* list = window.results();
@@ -364,12 +367,12 @@ TEST(BrowseDuplicates, AResultWithAProvisionalKeyNamesItsDiskInTheToolTip)
     // The first item reached is only remembered, so each is reached from the other.
     for (const int row : {0, 1, 0}) {
         QTest::mouseMove(list->viewport(), centreOf(list, rows->index(row, 0)));
-        QCoreApplication::processEvents();
+        // Each move is taken before the next, as a user's hand gives them.
+        ASSERT_EVENTUALLY_EQ(rows->markedRow(), row);
     }
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
     QTest::mouseMove(list->viewport(), centreOf(list, rows->index(1, 0)));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(isBold(rows->index(1, 0)));
+    EXPECT_EVENTUALLY(isBold(rows->index(1, 0)));
     EXPECT_EQ(list->toolTip(), QStringLiteral("Disk ID: ") + cdid);
 }
 
@@ -390,7 +393,7 @@ TEST(BrowseDuplicates, FindCountsAndKeysItsHitsFromTheStoredBytes)
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     window.searchBox()->setFocus();
     QTest::keyClicks(window.searchBox(), QStringLiteral("rePort"));
     QTest::keyClick(window.searchBox(), Qt::Key_Return);
@@ -418,7 +421,7 @@ void clickHeading(QTreeView* list, int column)
 TEST_F(Browse, ClickingAHeadingSortsTheResultsAndAgainReversesThem)
 {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     find(QStringLiteral("mp3"));
     ASSERT_EQ(window->resultModel()->count(), 3);
     const auto keys = [this] {
@@ -461,29 +464,37 @@ TEST_F(Browse, ResultColumnWidthsAreKeptForTheNextWindow)
 TEST_F(Browse, SearchAsYouTypeShowsHitsWhileTheFocusStaysInTheBox)
 {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     QLineEdit* box = window->searchBox();
     QTest::mouseClick(box, Qt::LeftButton);
 
     // Off as the window comes: typing alone searches nothing.
     ASSERT_FALSE(window->searchAsYouTypeAction()->isChecked());
     QTest::keyClicks(box, QStringLiteral("mp3"));
-    QTest::qWait(400);
+    ASSERT_EVENTUALLY_EQ(box->text(), QStringLiteral("mp3"));
+    // Nothing can be waited for when nothing is to happen: the wait is well
+    // beyond the window's pause after the last key (150 ms), which is when a
+    // typed search would start, and a search on this catalogue takes a few ms.
+    orvandel::testing::letTimePass(400);
     EXPECT_EQ(window->resultModel()->count(), 0);
+    EXPECT_EQ(window->findChild<BackgroundSearch*>(), nullptr) << "no search was even started";
 
     window->searchAsYouTypeAction()->trigger();
     box->clear();
     QTest::keyClicks(box, QStringLiteral("mp3"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->resultModel()->count(), 3, 5000);
+    EXPECT_EVENTUALLY_EQ(window->resultModel()->count(), 3);
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Found 3 Items"));
     EXPECT_EQ(QApplication::focusWidget(), box) << "typing goes on where it was";
 
     // Typed over before the pause ends, the first term never shows.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, QStringLiteral("readme"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->resultModel()->count(), 1, 5000);
+    EXPECT_EVENTUALLY_EQ(window->resultModel()->count(), 1);
     EXPECT_EQ(window->resultModel()->index(0, 0).data().toString(), QStringLiteral("readme.txt"));
-    QTest::qWait(300);
+    // The newest term has its answer; an older one's would come after it, on
+    // the search's one thread, within the few ms a search here takes. The
+    // short wait gives such a late answer the time to show, were it sent.
+    orvandel::testing::letTimePass(300);
     EXPECT_EQ(window->resultModel()->count(), 1) << "no late result of an older term";
 
     // The choice is kept for the next window.
@@ -498,14 +509,17 @@ TEST_F(Browse, FindAnswersEvenWhileATypedSearchIsPending)
 {
     window->searchAsYouTypeAction()->setChecked(true);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     QLineEdit* box = window->searchBox();
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClicks(box, QStringLiteral("mp3"));
     box->setText(QStringLiteral("song"));
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(window->resultModel()->count(), 1);
-    QTest::qWait(400);
+    // The typed search would start after the window's pause (150 ms) and take
+    // a few ms; the wait goes well beyond both, for its answer to show were
+    // it to replace Find's.
+    orvandel::testing::letTimePass(400);
     EXPECT_EQ(window->resultModel()->count(), 1);
     window->searchAsYouTypeAction()->setChecked(false);
 }
@@ -514,7 +528,7 @@ TEST_F(Browse, FindAnswersEvenWhileATypedSearchIsPending)
 TEST_F(Browse, QueriesInTheSearchBoxAndAMalformedOneKeepsTheResults)
 {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     QLineEdit* box = window->searchBox();
     const auto search = [box](const QString& text) {
         QTest::mouseClick(box, Qt::LeftButton);
@@ -555,12 +569,12 @@ TEST(BrowseDuplicateFiles, AClickOnACopyRevealsItInTheTree)
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
 
     window.findDuplicatesAction()->trigger();
     DuplicatesWindow* duplicates = window.duplicatesWindow();
     ASSERT_NE(duplicates, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(duplicates));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(duplicates, orvandel::testing::kPatienceMs));
     QTreeWidget* groups = duplicates->groupList();
     ASSERT_EQ(groups->topLevelItemCount(), 1) << "other.jpg has no namesake";
     // One group was "Found 1 groups of duplicate files".

@@ -4,6 +4,7 @@
 #include "app/BusyState.h"
 #include "app/StatusLine.h"
 #include "controls/TAVXpButton.h"
+#include "support/Eventually.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ protected:
 
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
         QTest::mouseClick(searchBox, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), searchBox);
     }

@@ -9,6 +9,7 @@
 #include "labels/InputText.h"
 #include "reader/FolderIdentity.h"
 #include "search/ResultListModel.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -70,7 +71,7 @@ protected:
                                                               .drives = &m_drives,
                                                               .folders = m_folders.get()});
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     // The option is remembered from one window to the next.
@@ -86,14 +87,14 @@ protected:
     void waitUntilActive()
     {
         m_window->activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 10000);
+        ASSERT_EVENTUALLY(m_window->isActiveWindow());
     }
 
     void clickMenuEntry(QMenu* menu, QAction* entry)
     {
         QMenuBar* bar = m_window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, orvandel::testing::kPatienceMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
 
@@ -105,7 +106,7 @@ protected:
         ASSERT_NE(node, nullptr);
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
         QMenu* popUp = m_window->diskMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs));
         if (answer)
             answer();
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(entry).center());
@@ -175,7 +176,7 @@ TEST_P(ClosingTheWindow, LeavesEveryChangeInTheCatalogueFileAndNoSideFiles)
     waitUntilActive();
     QTest::mouseClick(m_window->searchBox(), Qt::LeftButton);
     QTest::keyClicks(m_window->searchBox(), QStringLiteral("song"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->resultModel()->count(), 2, 10000);
+    ASSERT_EVENTUALLY_EQ(m_window->resultModel()->count(), 2);
     QTest::keyClick(m_window->searchBox(), Qt::Key_Return);
     EXPECT_EQ(m_window->resultModel()->count(), 2);
 
@@ -183,7 +184,7 @@ TEST_P(ClosingTheWindow, LeavesEveryChangeInTheCatalogueFileAndNoSideFiles)
     auto* overview = m_window->fileMenu()->findChild<QAction*>(QStringLiteral("mnuCatalogueOverview"));
     ASSERT_NE(overview, nullptr);
     clickMenuEntry(m_window->fileMenu(), overview);
-    QTRY_VERIFY_WITH_TIMEOUT(otherWindow() != nullptr, 10000);
+    ASSERT_EVENTUALLY(otherWindow() != nullptr);
     otherWindow()->close();
     waitUntilActive();
 

@@ -65,12 +65,10 @@ TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
 {
     chooseDisk(diskA);
     QString offered;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        offered = dialog->labelBox()->text();
-        dialog->labelBox()->setText(QStringLiteral("It's \"new\""));
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    orvandel::testing::actOnLabelDialog([&](frmInput& dialog) {
+        offered = dialog.labelBox()->text();
+        dialog.labelBox()->setText(QStringLiteral("It's \"new\""));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     });
     window->editCustomLabel();
     EXPECT_EQ(offered, QStringLiteral("Old 'label'"));
@@ -221,16 +219,14 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
 TEST_F(DiskCommands, ADiskRemovedWhileItsLabelIsEditedIsNamedGone)
 {
     chooseDisk(diskA);
-    QTimer::singleShot(0, [this] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    orvandel::testing::actOnLabelDialog([this](frmInput& dialog) {
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
         ASSERT_TRUE(other->removeDisk(diskA));
         other.reset();
-        QTest::keyClicks(dialog->labelBox(), QStringLiteral("late"));
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        QTest::keyClicks(dialog.labelBox(), QStringLiteral("late"));
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
     window->editCustomLabel();
     ASSERT_EQ(prompter.shown.size(), 1u);

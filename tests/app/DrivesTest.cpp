@@ -10,6 +10,7 @@
 #include "labels/InputText.h"
 #include "labels/frmInput.h"
 #include "reader/FolderIdentity.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -40,20 +41,6 @@ using namespace orvandel::testing;
 namespace {
 
 const QString kStickIdentity = QStringLiteral("vfat 9A3F-0C21 ");
-
-// Presses Enter in the custom-label dialog once it shows, however long the
-// image takes to open before it.
-void acceptLabelDialogWhenShown()
-{
-    QTimer::singleShot(10, [] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            acceptLabelDialogWhenShown();
-            return;
-        }
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
-    });
-}
 
 class Drives : public ::testing::Test {
 protected:
@@ -98,7 +85,7 @@ protected:
                                                               .drives = &m_drives,
                                                               .folders = m_folders.get()});
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     static void write(const QString& path, const QByteArray& bytes)
@@ -135,7 +122,7 @@ protected:
         QTreeWidget* tree = m_window->diskTree();
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
         QMenu* popUp = m_window->diskMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs));
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(m_window->rescanDiskAction()).center());
     }
 
@@ -181,7 +168,7 @@ TEST_F(Drives, CtrlF2AddsAFolderUnderItsDerivedSerialOnce)
     m_prompter.shown.clear();
     // The label dialog has closed; the window is the active one again.
     m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     pressCtrlF2();
     ASSERT_EQ(m_prompter.shown.size(), 2u);
     EXPECT_EQ(m_prompter.shown[1].text, QStringLiteral("Already included!"));
@@ -194,10 +181,8 @@ TEST_F(Drives, EscapeWhileReadingStopsTheWalk)
 {
     openWindow();
     m_prompter.folderAnswer = m_stick;
-    QTimer::singleShot(0, [this] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+    actOnLabelDialog([this](frmInput& dialog) {
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
         // Pressed as the reading begins.
         QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
@@ -290,7 +275,7 @@ TEST_F(Drives, MissingVolumeIsNamedAndTheUserPicksItsImage)
               0);
     openWindow();
     m_prompter.fileAnswer = image;
-    acceptLabelDialogWhenShown();
+    acceptLabelDialog();
     QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
     ASSERT_EQ(disks().size(), 1u);
     const DiskRecord disk = disks()[0];

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "controls/TAVXpButton.h"
 #include "search/ResultListModel.h"
+#include "support/Eventually.h"
 #include "support/LiteralNameCases.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
@@ -43,7 +44,7 @@ TEST(FindCharacters, EachCharacterTypedIsFoundAsItself)
     frmMain window(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
 
     QLineEdit* box = window.searchBox();
     for (const LiteralNameCase& c : kLiteralNameCases) {

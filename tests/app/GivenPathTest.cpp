@@ -10,6 +10,7 @@
 #include "reader/FolderIdentity.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 
 #include <QDir>
@@ -147,16 +148,7 @@ TEST_F(GivenPath, AnImageFileIsAddedAsByAddDiskImage)
         GTEST_SKIP() << "xorriso is not installed";
     const QString image = makeImage();
     // The image opens on a thread first, so the dialog comes a little later.
-    std::function<void()> answerWhenShown = [&answerWhenShown] {
-        QTimer::singleShot(10, [&answerWhenShown] {
-            if (!QApplication::activeModalWidget()) {
-                answerWhenShown();
-                return;
-            }
-            orvandel::testing::answerLabelDialog(QStringLiteral("From the file manager"));
-        });
-    };
-    answerWhenShown();
+    orvandel::testing::answerLabelDialog(QStringLiteral("From the file manager"));
     m_window->addGivenPath(image);
     EXPECT_TRUE(m_prompter.shown.empty());
     ASSERT_EQ(m_window->diskTree()->topLevelItemCount(), 1);
@@ -199,7 +191,7 @@ TEST_F(GivenPath, AQuestionForAPathGivenAtStartUpComesOnceTheWindowIsDrawn)
 {
     // The serial question for a folder nothing identifies.
     m_window->addGivenPathWhenShown(m_volume + QStringLiteral("/Docs"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_prompter.shown.empty(); }, 20000));
+    ASSERT_EVENTUALLY(!m_prompter.shown.empty());
     EXPECT_TRUE(m_prompter.shown[0].question);
     EXPECT_TRUE(m_prompter.shown[0].windowExposed);
     EXPECT_EQ(m_window->diskTree()->topLevelItemCount(), 0) << "cancelled";
@@ -229,7 +221,7 @@ TEST_F(GivenPath, AQuestionForAPathGivenAtStartUpComesOnceTheWindowIsDrawn)
     });
     poll.start(5);
     m_window->addGivenPathWhenShown(image);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return behindDialog.has_value(); }, 20000));
+    ASSERT_EVENTUALLY(behindDialog.has_value());
     EXPECT_TRUE(behindDialog->exposed);
     EXPECT_GT(behindDialog->treePaints, 0) << "the disk tree was drawn before the dialog opened";
     EXPECT_GT(behindDialog->resultPaints, 0) << "the result list was drawn before the dialog opened";

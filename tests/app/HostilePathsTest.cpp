@@ -5,6 +5,7 @@
 #include "app/StartupPaths.h"
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/RecordingPrompter.h"
 
@@ -47,7 +48,7 @@ TEST(AddDiskImageOfNoFile, PipeSocketOrDeviceChosenAsImageIsRefusedAtOnce)
     frmMain window(frmMain::Options{
         .archivePath = archivePathFor(catalogue.path()), .prompter = &prompter, .drives = &drives});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
 
     const struct {
         QString path;

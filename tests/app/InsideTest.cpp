@@ -7,6 +7,7 @@
 #include "app/InsideOptionsMenu.h"
 #include "app/frmMain.h"
 #include "reader/DiskScan.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -66,7 +67,8 @@ protected:
         temp.close();
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->resize(window->size());
-        QCoreApplication::processEvents();
+        // Clicks land where the laid-out window shows its nodes.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
@@ -197,7 +199,7 @@ TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
     RecordingPrompter prompter;
     frmMain window(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter, .drives = &drives});
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     // F2 opens the drive pop-up; a click on the drive asks for a label.
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, poll, [&window, poll] {
@@ -210,7 +212,10 @@ TEST(InsideStatus, AddingADiskNamesArchivesReadInPartAndCountsNoLinks)
     });
     poll->start(10);
     QTest::keyClick(&window, Qt::Key_F2);
-    QTRY_COMPARE_WITH_TIMEOUT(window.diskTree()->topLevelItemCount(), 1, 60000);
+    // Reading a folder of 32,000 levels takes long on a loaded machine.
+    ASSERT_EQ(
+        orvandel::testing::eventuallyEquals([&] { return window.diskTree()->topLevelItemCount(); }, 1, 60000),
+        1);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(window.statusLine()->text(),
               QStringLiteral("Done, but 1 archive holds members more than 256 folders deep; they are left out."))

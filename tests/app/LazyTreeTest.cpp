@@ -6,6 +6,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "search/ResultListModel.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -65,14 +66,15 @@ protected:
         cdid = temp.addDisk(4, QStringLiteral("DISK"), {}, rows);
         temp.close();
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
-        QCoreApplication::processEvents();
+        // Clicks land where the laid-out window shows its nodes.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
     }
 
     void clickDisk()
     {
         DiskTree* tree = window->diskTree();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(cdid)).center());
-        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(tree->node(cdid)->childCount() > 0) << "the disk's tree is loaded";
     }
 
     TempCatalogue temp;
@@ -109,8 +111,7 @@ TEST_F(LazyTree, ExpandingAFolderReadsThatFolderOnly)
     tree->setCurrentItem(big);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Right);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(big->isExpanded());
+    ASSERT_EVENTUALLY(big->isExpanded());
     EXPECT_EQ(big->childCount(), 300);
     EXPECT_EQ(big->child(0)->text(0), QStringLiteral("item 0"));
     EXPECT_EQ(big->child(1)->text(0), QStringLiteral("item 1"));
@@ -128,15 +129,13 @@ TEST_F(LazyTree, TheColumnFitsItsNamesInTheFontOfTheMoment)
     tree->setCurrentItem(big);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Right);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(big->childCount(), 300);
+    ASSERT_EVENTUALLY_EQ(big->childCount(), 300);
     const int before = tree->columnWidth(0);
 
     QFont larger = tree->font();
     larger.setPointSizeF(larger.pointSizeF() * 2);
     tree->setFont(larger);
-    QCoreApplication::processEvents();
-    EXPECT_GT(tree->columnWidth(0), before);
+    EXPECT_EVENTUALLY(tree->columnWidth(0) > before) << tree->columnWidth(0) << " after " << before;
 
     // The same rows measured afresh, without anything kept, give the same width.
     // QTreeView hides what its base offers publicly.
@@ -156,12 +155,14 @@ TEST_F(LazyTree, RevealingAResultReadsTheFoldersDownToIt)
     clickDisk();
     window->searchBox()->setText(QStringLiteral("Ziel"));
     window->find();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window->resultModel()->count(), 1);
+    ASSERT_EVENTUALLY_EQ(window->resultModel()->count(), 1);
     QTreeView* results = window->results();
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
                       results->visualRect(window->resultModel()->index(0, 0)).center());
-    QCoreApplication::processEvents();
+    orvandel::testing::eventually([&] {
+        const QTreeWidgetItem* node = window->diskTree()->currentItem();
+        return node && DiskTree::key(node) == cdid + deepFile;
+    });
     QTreeWidgetItem* current = window->diskTree()->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(DiskTree::key(current), cdid + deepFile);
@@ -216,7 +217,7 @@ TEST(WindowUpgrade, TheWindowSaysItUpdatesThenShowsTheDisks)
     RecordingPrompter prompter;
     frmMain window({.archivePath = path, .prompter = &prompter});
     qApp->removeEventFilter(&painted);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, orvandel::testing::kPatienceMs));
     ASSERT_FALSE(painted.texts.isEmpty());
     EXPECT_TRUE(painted.texts.first().startsWith(QStringLiteral("Updating the catalogue")))
         << painted.texts.first().toStdString();
@@ -244,7 +245,8 @@ TEST(WindowUpgrade, AFailedUpgradeIsToldAndLeavesTheFileAsItWas)
     RecordingPrompter prompter;
     {
         frmMain window({.archivePath = path, .prompter = &prompter});
-        QCoreApplication::processEvents();
+        // The window says why once it is up.
+        EXPECT_EVENTUALLY(!prompter.shown.empty());
         EXPECT_EQ(window.diskTree()->topLevelItemCount(), 0);
     }
     other.exec("ROLLBACK");

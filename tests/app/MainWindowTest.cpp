@@ -1,7 +1,9 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
+#include "archive/IntegrityCheck.h"
 #include "help/RecordingPageOpener.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -31,7 +33,7 @@ QString templatePath()
 std::unique_ptr<frmMain> openWindow(const QString& archive, RecordingPrompter& prompter)
 {
     auto window = std::make_unique<frmMain>(frmMain::Options{.archivePath = archive, .templatePath = templatePath(), .prompter = &prompter});
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
     return window;
 }
 
@@ -119,7 +121,7 @@ TEST(MainWindow, CorruptCatalogueGivesOneMessageAndStaysUntouched)
     RecordingPrompter prompter;
     auto window = openWindow(archive, prompter);
     // Said once the window is drawn, so that the user sees what stays usable.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 20000));
+    ASSERT_EVENTUALLY(!prompter.shown.empty());
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(prompter.shown[0].windowExposed);
     EXPECT_TRUE(prompter.shown[0].text.contains(QDir::toNativeSeparators(archive)));
@@ -176,15 +178,14 @@ TEST(MainWindow, FocusSelectsTheWholePathAndSearchText)
     RecordingPrompter prompter;
     auto window = openWindow(archivePathFor(dir.path()), prompter);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     for (QLineEdit* box : {window->pathBox(), window->searchBox()}) {
         box->setText(QStringLiteral("X:\\Docs\\letter.txt"));
         box->deselect();
         window->diskTree()->setFocus();
         box->setFocus(Qt::TabFocusReason);
-        QTest::qWait(1);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(box->selectedText(), box->text()) << box->objectName().toStdString();
+        // The box selects its text once the focus has settled, not at once.
+        EXPECT_EVENTUALLY_EQ(box->selectedText(), box->text()) << box->objectName().toStdString();
     }
 }
 
@@ -194,7 +195,7 @@ TEST(MainWindow, F12EndsTheProgram)
     RecordingPrompter prompter;
     auto window = openWindow(archivePathFor(dir.path()), prompter);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     QTest::keyClick(window.get(), Qt::Key_F12);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(prompter.shown.empty()) << "ending asks nothing";
@@ -237,7 +238,7 @@ TEST(MainWindow, F1HandsTheHelpPageToTheDesktopsOpener)
     RecordingPageOpener opener;
     frmMain window({.archivePath = archivePathFor(dir.path()), .prompter = &prompter, .pageOpener = &opener});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     QTest::keyClick(&window, Qt::Key_F1);
     EXPECT_EQ(opener.opened, QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm")});
     EXPECT_TRUE(QFile::exists(opener.opened.value(0)));
@@ -255,7 +256,7 @@ TEST(MainWindow, F1WithoutABrowserSaysWhereTheHelpIs)
     RecordingPrompter prompter;
     frmMain window({.archivePath = archivePathFor(dir.path()), .prompter = &prompter, .pageOpener = &opener});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     QTest::keyClick(&window, Qt::Key_F1);
     const QString help = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/help.htm"));
     EXPECT_TRUE(window.statusLine()->text().contains(help)) << window.statusLine()->text().toStdString();
@@ -283,7 +284,12 @@ TEST(MainWindow, TellsOfARepairedNameIndexAndOfDamageFoundAfterStartUp)
     EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("FileNamesDelete"))) << prompter.shown[0].text.toStdString();
     EXPECT_NE(window->conn(), nullptr);
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1);
-    QTest::qWait(200);
+    // The window's own check runs on a thread it does not show; the same
+    // check run here finds the file sound, so the window's has nothing to
+    // say. The short wait lets a wrong message through the event loop, to
+    // be seen, were the window to give one anyway.
+    EXPECT_EQ(IntegrityCheck(archive).wait(), QString());
+    orvandel::testing::letTimePass(200);
     EXPECT_EQ(prompter.shown.size(), 1u) << "a sound catalogue gives no further message";
     window.reset();
 
@@ -292,8 +298,7 @@ TEST(MainWindow, TellsOfARepairedNameIndexAndOfDamageFoundAfterStartUp)
     prompter.shown.clear();
     window = openWindow(archive, prompter);
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 1) << "the window is usable while the file is checked";
-    for (int waited = 0; prompter.shown.empty() && waited < 5000; waited += 20)
-        QTest::qWait(20);
+    ASSERT_EVENTUALLY(!prompter.shown.empty());
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(prompter.shown[0].text.contains(QLatin1String("is damaged"))) << prompter.shown[0].text.toStdString();
     EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Stop);

@@ -5,6 +5,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "search/ResultListModel.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -44,7 +45,7 @@ protected:
         m_window = std::make_unique<frmMain>(
             frmMain::Options{.archivePath = m_catalogue.path(), .prompter = &m_prompter});
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     // Another program: a connection of its own, closed when it is done.
@@ -103,7 +104,8 @@ TEST_F(OutsideChanges, DisksAddedAndRemovedElsewhereShowUpAndTheUserKeepsTheirPl
         ASSERT_TRUE(other->removeDisk(m_disks[159]));
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(tree->node(added) != nullptr, kNoticeTimeoutMs);
+    ASSERT_TRUE(
+        orvandel::testing::eventually([&] { return tree->node(added) != nullptr; }, kNoticeTimeoutMs));
     EXPECT_EQ(tree->topLevelItem(0), tree->node(added)) << "in its place by serial";
     EXPECT_EQ(tree->node(added)->text(0), QStringLiteral("from the command line [5]"));
     EXPECT_EQ(tree->node(m_disks[101]), nullptr);
@@ -138,7 +140,8 @@ TEST_F(OutsideChanges, AResultOfADiskRemovedElsewhereSaysSoWhenClicked)
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->removeDisk(gone));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->diskTree()->node(gone) == nullptr, kNoticeTimeoutMs);
+    ASSERT_TRUE(orvandel::testing::eventually([&] { return m_window->diskTree()->node(gone) == nullptr; },
+                                              kNoticeTimeoutMs));
 
     QTreeView* results = m_window->results();
     const QModelIndex index = m_window->resultModel()->index(goneRow, 0);

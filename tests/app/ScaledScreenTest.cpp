@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "archive/CatalogueLocation.h"
 #include "controls/TAVXpButton.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 
 #include <QLineEdit>
@@ -103,8 +104,7 @@ TEST_F(ScaledScreen, TheWindowCanBeMadeSmallerThanTheScreenButNotSoSmallThatCont
     EXPECT_LT(window->results()->geometry().bottom(), window->programLabel()->y());
 
     window->resize(QSize(100, 100));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_EVENTUALLY_EQ(window->size(), window->minimumSize());
     QWidget* area = window->centralWidget();
     for (QWidget* control : reachableControls())
         EXPECT_TRUE(area->rect().contains(placeOf(control))) << control->objectName().toStdString();

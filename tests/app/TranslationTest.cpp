@@ -3,6 +3,7 @@
 #include "controls/TAVXpButton.h"
 #include "search/ResultListModel.h"
 #include "support/ColumnsShowWhole.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -58,7 +59,7 @@ protected:
         window =
             std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override {
@@ -93,13 +94,12 @@ TEST_F(GermanWindow, MenusSpeakGerman) {
 // path back out of that panel's text: a German label must not lose the path.
 TEST_F(GermanWindow, SearchReportsItsCountAndAResultShowsItsPath) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     window->searchAsYouTypeAction()->setChecked(true);
     QTest::mouseClick(window->searchBox(), Qt::LeftButton);
     QTest::keyClicks(window->searchBox(), QStringLiteral("song"));
     const QString found = QStringLiteral("2 Einträge gefunden");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusLine()->text() == found; }, 5000))
-        << window->statusLine()->text().toStdString();
+    EXPECT_EVENTUALLY_EQ(window->statusLine()->text(), found);
     ASSERT_EQ(window->resultModel()->count(), 2);
 
     QTest::mouseClick(window->findButton(), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "archive/CatalogueLocation.h"
 #include "labels/InputText.h"
 #include "reader/FolderIdentity.h"
+#include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
@@ -55,7 +56,7 @@ protected:
                                                               .drives = &m_drives,
                                                               .folders = m_folders.get()});
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override { m_window->readContentsAction()->setChecked(false); }
@@ -72,7 +73,7 @@ protected:
     {
         QMenuBar* bar = m_window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, orvandel::testing::kPatienceMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
 
@@ -84,7 +85,7 @@ protected:
         ASSERT_NE(node, nullptr);
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
         QMenu* popUp = m_window->diskMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs));
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(entry).center());
     }
 
@@ -144,7 +145,7 @@ TEST_F(VerifyInWindow, ChecksumsWhenAddingThenVerifyListsAndRevealsTheDamagedFil
     EXPECT_EQ(m_window->infoPanel()->text(), line);
     VerificationWindow* damaged = m_window->verificationWindow();
     ASSERT_NE(damaged, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(damaged));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(damaged, orvandel::testing::kPatienceMs));
     QTreeWidget* list = damaged->fileList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("changed"));
@@ -182,9 +183,8 @@ TEST_F(VerifyInWindow, OneFileIsCountedInTheSingular)
     m_prompter.folderAnswer = m_stick;
     answerLabelDialog(QStringLiteral("one"));
     QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!onlyDisk().isEmpty(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->statusLine()->text().endsWith(QStringLiteral("Checksums of 1 file stored.")),
-                             20000);
+    ASSERT_EVENTUALLY(!onlyDisk().isEmpty());
+    EXPECT_EVENTUALLY(m_window->statusLine()->text().endsWith(QStringLiteral("Checksums of 1 file stored.")));
 }
 
 namespace {

@@ -3,9 +3,11 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
-#include "search/ResultListModel.h"
 #include "controls/TAVXpButton.h"
 #include "labels/frmInput.h"
+#include "search/ResultListModel.h"
+#include "support/Eventually.h"
+#include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -28,6 +30,14 @@ using orvandel::testing::RecordingPrompter;
 using orvandel::testing::TempCatalogue;
 
 namespace {
+
+// Whether the node's row lies within the tree's height, where a user sees it
+// or scrolls sideways to it: a scroll takes effect once the tree has laid
+// its rows out again.
+bool inView(const QTreeWidget* tree, const QTreeWidgetItem* node) {
+    const QRect row = tree->visualItemRect(node);
+    return row.isValid() && row.top() >= 0 && row.bottom() < tree->viewport()->height();
+}
 
 // Enough entries to fill the tree's height several times over.
 std::vector<NewEntry> manyFiles(const QString& prefix, int count) {
@@ -55,7 +65,7 @@ protected:
         window =
             std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     }
 
     QTreeWidgetItem* disk(const QString& cdid) { return window->diskTree()->node(cdid); }
@@ -105,7 +115,7 @@ TEST_F(WindowInput, ClickingADiskWithTheTreeScrolledLoadsItAndNothingElse) {
     press(window->diskTree(), disk(diskA));
     ASSERT_EQ(disk(diskA)->childCount(), 60);
     window->diskTree()->scrollToBottom();
-    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(inView(window->diskTree(), disk(diskB)));
 
     press(window->diskTree(), disk(diskB));
     EXPECT_EQ(disk(diskA)->childCount(), 0);
@@ -151,7 +161,7 @@ TEST_F(WindowInput, ADirectoryOpensWithItsEntriesAfterItsDiskIsLoadedAgain) {
         press(window->diskTree(), disk(diskA));
         EXPECT_EQ(window->diskTree()->node(music), nullptr);
         window->diskTree()->scrollToItem(disk(diskC));
-        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(inView(window->diskTree(), disk(diskC)));
     }
 }
 
@@ -201,7 +211,10 @@ TEST_F(WindowInput, ResultsAreChosenByClickAndByKeyboard) {
 
     // Down moves to the next result, which counts as a click on it.
     type(Qt::Key_Down);
-    QCoreApplication::processEvents();
+    orvandel::testing::eventually([&] {
+        const QTreeWidgetItem* current = window->diskTree()->currentItem();
+        return current && current == window->diskTree()->node(secondKey);
+    });
     QTreeWidgetItem* secondNode = window->diskTree()->node(secondKey);
     ASSERT_NE(secondNode, nullptr);
     EXPECT_EQ(window->diskTree()->currentItem(), secondNode);
@@ -241,7 +254,7 @@ TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint) {
     empty.close();
     window = std::make_unique<frmMain>(frmMain::Options{.archivePath = empty.path(), .prompter = &prompter});
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
     type(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Printing Tree View..."));
     ASSERT_EQ(prompter.shown.size(), 1u);
@@ -252,20 +265,18 @@ TEST_F(WindowInput, PrintingAnEmptyCatalogueSaysThereIsNothingToPrint) {
 TEST_F(WindowInput, TheDiskPopUpShowsTheLabelsAsTypedAndRelabels) {
     press(window->diskTree(), disk(diskA), Qt::RightButton);
     QMenu* popUp = window->diskMenu();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs));
     EXPECT_EQ(popUp->defaultAction(), window->removeDiskAction());
     // What a menu shows is its caption with the access-key marks taken out.
     EXPECT_EQ(window->customLabelAction()->iconText(), QStringLiteral("Custom Label: Awkward &Odd [1]"));
     EXPECT_EQ(window->volumeNameAction()->iconText(), QStringLiteral("Disk Name: VOL_A"));
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->labelBox()->text(), QStringLiteral("Awkward &Odd"))
+    orvandel::testing::actOnLabelDialog([](frmInput& dialog) {
+        EXPECT_EQ(dialog.labelBox()->text(), QStringLiteral("Awkward &Odd"))
             << "the label is offered as stored";
-        dialog->labelBox()->clear();
-        QTest::keyClicks(dialog->labelBox(), QStringLiteral("Salt & Pepper"));
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        dialog.labelBox()->clear();
+        QTest::keyClicks(dialog.labelBox(), QStringLiteral("Salt & Pepper"));
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
     QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(window->editLabelAction()).center());
     EXPECT_FALSE(popUp->isVisible());
@@ -317,7 +328,7 @@ TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     QTest::mouseClick(window.searchBox(), Qt::LeftButton);
     QTest::keyClicks(window.searchBox(), QStringLiteral("bottom of it"));
     QTest::keyClick(window.searchBox(), Qt::Key_Return);
@@ -325,7 +336,10 @@ TEST(WindowInputDeepTree, AResultClickShowsTheDeepEntrysName) {
     const QModelIndex result = window.resultModel()->index(0, 0);
     QTest::mouseClick(window.results()->viewport(), Qt::LeftButton, {},
                       window.results()->visualRect(result).center());
-    QCoreApplication::processEvents();
+    orvandel::testing::eventually([&] {
+        const QTreeWidgetItem* revealed = window.diskTree()->node(cdid + deepest);
+        return revealed && inView(window.diskTree(), revealed);
+    });
 
     QTreeWidgetItem* node = window.diskTree()->node(cdid + deepest);
     ASSERT_NE(node, nullptr) << "the click loaded the disk and revealed the entry";
@@ -346,13 +360,13 @@ TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
     RecordingPrompter prompter;
     frmMain window({.archivePath = temp.path(), .prompter = &prompter});
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, orvandel::testing::kPatienceMs));
     QTest::mouseClick(window.diskTree()->viewport(), Qt::LeftButton, {},
                       window.diskTree()->visualItemRect(window.diskTree()->node(cdid)).center());
     QTreeWidgetItem* node = window.entryNode(cdid + deepest);
     ASSERT_NE(node, nullptr);
     window.diskTree()->scrollToItem(node);
-    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(inView(window.diskTree(), node));
 
     const QRect row = window.diskTree()->visualItemRect(node);
     const int needed = window.diskTree()->fontMetrics().horizontalAdvance(node->text(0)) +
@@ -375,7 +389,8 @@ TEST(WindowInputDeepTree, EveryNodeCanBeReadAtAnyDepth) {
     EXPECT_FALSE(window.infoPanel()->autoFillBackground())
         << "the panel shows the window's picture behind it";
     EXPECT_FALSE(panel->viewport()->autoFillBackground());
-    QCoreApplication::processEvents();
+    // The panel takes the long text's height once its layout has run.
+    orvandel::testing::eventually([&] { return panel->verticalScrollBar()->maximum() > 0; });
     QImage drawn(window.infoPanel()->size(), QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
     window.infoPanel()->render(&drawn, {}, {}, QWidget::DrawChildren);

@@ -1,6 +1,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "controls/TAVXpButton.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -34,7 +35,7 @@ protected:
                                                               .templatePath = QStringLiteral(ORVANDEL_BIN_DIR
                                                                                              "/archive.temp"),
                                                               .prompter = &m_prompter});
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), orvandel::testing::kPatienceMs));
     }
 
     void TearDown() override { m_window->diskMenu()->hide(); }

@@ -1,8 +1,9 @@
 #include "app/DiskTree.h"
 #include "app/Twips.h"
 #include "app/frmMain.h"
-#include "controls/TAVXpButton.h"
 #include "archive/CatalogueLocation.h"
+#include "controls/TAVXpButton.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -64,15 +65,18 @@ protected:
                                                                  .templatePath = templatePath(),
                                                                  .prompter = &m_prompter,
                                                                  .settings = settings});
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), orvandel::testing::kPatienceMs));
         return window;
     }
 
     // Resizes the way a user's drag does: the window, and the layout follows.
+    // The platform hands the new size back to the window; the window takes
+    // it within the bounds of its smallest and largest size.
     static void resizeTo(frmMain& window, QSize size)
     {
         window.resize(size);
-        QCoreApplication::processEvents();
+        const QSize taken = size.expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
+        EXPECT_EVENTUALLY_EQ(window.size(), taken);
     }
 
     QTemporaryDir m_dir;
@@ -144,7 +148,7 @@ TEST_F(WindowSize, SizePlaceAndMaximisedStateComeBackInTheNextRun)
     {
         auto window = openWindow(&settings);
         window->setGeometry(QRect(QPoint(60, 70), QSize(1000, 700)));
-        QCoreApplication::processEvents();
+        orvandel::testing::eventually([&] { return window->size() == QSize(1000, 700); });
         placed = window->geometry();
         window->close();
     }
@@ -154,7 +158,8 @@ TEST_F(WindowSize, SizePlaceAndMaximisedStateComeBackInTheNextRun)
         EXPECT_EQ(window->centralWidget()->findChild<QWidget*>(QStringLiteral("cds"))->height(),
                   twips(8295) + window->centralWidget()->height() - kDesignSize.height());
         window->showMaximized();
-        QCoreApplication::processEvents();
+        // Taken once the platform has given the window the screen's room.
+        orvandel::testing::eventually([&] { return window->isMaximized() && window->geometry() != placed; });
         window->close();
     }
     auto window = openWindow(&settings);
@@ -168,8 +173,7 @@ TEST_F(WindowSize, AWindowLastSeenOnAScreenThatIsGoneOpensOnOneThatIsThere)
         auto window = openWindow(&settings);
         // As if it had been on a second monitor far to the right that has since been unplugged.
         window->setGeometry(QRect(QPoint(9000, 7000), QSize(900, 650)));
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(window->screen()->availableGeometry().intersects(window->frameGeometry()));
+        ASSERT_EVENTUALLY(!window->screen()->availableGeometry().intersects(window->frameGeometry()));
         window->close();
     }
     auto window = openWindow(&settings);

@@ -1,6 +1,10 @@
 #include "ButtonWindow.h"
 
+#include "support/Eventually.h"
+
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,7 +32,7 @@ ButtonWindow::ButtonWindow() : m_window(std::make_unique<QWidget>())
     m_third = placeButton(*m_window, "third", {170, 10, 65, 23});
     m_window->show();
     m_window->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_window.get()))
+    if (!QTest::qWaitForWindowActive(m_window.get(), kPatienceMs))
         ADD_FAILURE_AT(__FILE__, __LINE__);
     // An activated window gives its first button the focus; start with none so each test sets its own.
     if (QWidget* focused = m_window->focusWidget())
@@ -72,10 +76,40 @@ void ButtonWindow::pressAsSecondClick(Qt::MouseButton button, QPoint at)
     press(button, at);
 }
 
+namespace {
+
+// Notes when a move of the pointer to a point has reached the program.
+class PointerArrival : public QObject {
+public:
+    explicit PointerArrival(QPoint global) : m_global(global) { qApp->installEventFilter(this); }
+    ~PointerArrival() override { qApp->removeEventFilter(this); }
+
+    bool arrived = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == m_global)
+            arrived = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPoint m_global;
+};
+
+} // namespace
+
 void ButtonWindow::movePointerTo(QPoint at)
 {
-    QCursor::setPos(m_window->mapToGlobal(at));
-    QCoreApplication::processEvents();
+    const QPoint global = m_window->mapToGlobal(at);
+    if (QCursor::pos() == global)
+        return; // the cursor does not move, so nothing reaches the widgets
+    PointerArrival arrival(global);
+    QCursor::setPos(global);
+    // The platform hands the move to the program later; the widgets have it
+    // once it has arrived.
+    eventually([&arrival] { return arrival.arrived; });
 }
 
 int pixelsOf(const QImage& image, QRgb color)

@@ -1,6 +1,9 @@
 #include "ButtonWindow.h"
 
+#include "support/Eventually.h"
+
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,7 @@ namespace {
 
 bool waitForMouseOut(const EventLog& log, qsizetype expected)
 {
-    return QTest::qWaitFor([&] { return log.count(QStringLiteral("MouseOut")) == expected; }, 2000);
+    return eventually([&] { return log.count(QStringLiteral("MouseOut")) == expected; });
 }
 
 } // namespace
@@ -30,8 +33,13 @@ TEST(Hover, TheTimerRunsOnlyWhileThePointerIsOverTheButton)
     EXPECT_TRUE(w.first().isHovering());
     EXPECT_EQ(faceShown(w.first()), ButtonFace::Hot);
 
-    // Resting on the button, it keeps the hover look through many ticks.
-    QTest::qWait(20);
+    // Resting on the button, it keeps the hover look through many ticks:
+    // the ticks are counted, not the time, which a loaded machine stretches.
+    int ticks = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&w.first().hoverTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
+    ASSERT_EVENTUALLY(ticks >= 20);
+    QObject::disconnect(counting);
     EXPECT_EQ(log.count(QStringLiteral("MouseOut")), 0);
 
     w.movePointerTo(ButtonWindow::emptySpot());

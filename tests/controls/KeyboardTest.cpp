@@ -1,5 +1,7 @@
 #include "ButtonWindow.h"
 
+#include "support/Eventually.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -105,7 +107,7 @@ TEST(Keyboard, HorizontalArrowsMoveTheFocusForwardAndVerticalOnesBackward)
         EXPECT_EQ(keyDowns, QList<int>{c.key});
         EXPECT_TRUE(focusStillHereAtKeyDown);
         TAVXpButton& expected = c.forward ? w.third() : w.first();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return expected.hasFocus(); }, 1000));
+        EXPECT_EVENTUALLY(expected.hasFocus());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/DiskTree.h"
 #include "app/ExportDialog.h"
 #include "app/frmMain.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -44,7 +45,7 @@ protected:
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
         commands = window->findChild<CatalogueCommands*>();
         ASSERT_NE(commands, nullptr);
     }
@@ -55,7 +56,7 @@ protected:
         QMenuBar* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->fileMenu()->menuAction()).center());
         QMenu* menu = window->fileMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, orvandel::testing::kPatienceMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
 
@@ -68,8 +69,8 @@ protected:
     // The export runs on its own thread; the status line says when it is done.
     QByteArray exportedFile()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window->statusLine()->text().startsWith(QStringLiteral("Exported")); },
-                                    10000));
+        EXPECT_EVENTUALLY(window->statusLine()->text().startsWith(QStringLiteral("Exported")))
+            << window->statusLine()->text().toStdString();
         QFile file(target);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -192,7 +193,7 @@ TEST_F(CatalogueCommandsTest, AnExportThatCannotBeWrittenSaysWhy)
     answerExportDialog("optAll", 0, false, &seen);
     choose(commands->exportAction());
     ASSERT_TRUE(seen);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return prompter.shown.size() == 2; }, 10000));
+    ASSERT_EVENTUALLY_EQ(prompter.shown.size(), 2u);
     EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("out.csv cannot be written")))
         << prompter.shown[1].text.toStdString();
     EXPECT_FALSE(window->statusLine()->text().startsWith(QStringLiteral("Exported")));

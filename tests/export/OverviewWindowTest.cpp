@@ -2,11 +2,12 @@
 // disk pop-up, the treemap's boxes clicked and hovered, a file revealed in
 // the tree.
 
+#include "app/OverviewWindow.h"
 #include "app/CatalogueCommands.h"
 #include "app/DiskTree.h"
 #include "app/OverviewWidgets.h"
-#include "app/OverviewWindow.h"
 #include "app/frmMain.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 
@@ -41,7 +42,7 @@ protected:
         window = std::make_unique<frmMain>(frmMain::Options{.archivePath = temp.path(), .prompter = &prompter});
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), orvandel::testing::kPatienceMs));
         commands = window->findChild<CatalogueCommands*>();
         ASSERT_NE(commands, nullptr);
     }
@@ -53,18 +54,18 @@ protected:
         QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
         QMenu* popUp = window->diskMenu();
-        if (!QTest::qWaitForWindowExposed(popUp))
+        if (!QTest::qWaitForWindowExposed(popUp, orvandel::testing::kPatienceMs))
             return nullptr;
         QTest::mouseClick(popUp, Qt::LeftButton, {}, popUp->actionGeometry(commands->diskOverviewAction()).center());
         // The disk's rows are read on their own thread; the window follows.
         OverviewWindow* overview = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
+        const bool opened = orvandel::testing::eventually([&] {
             overview = window->findChild<OverviewWindow*>(QStringLiteral("frmDiskOverview"));
             return overview != nullptr;
-        }, 10000);
+        });
         if (!opened)
             return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(overview));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(overview, orvandel::testing::kPatienceMs));
         return overview;
     }
 
@@ -143,14 +144,14 @@ TEST_F(OverviewWindowTest, CatalogueOverviewCountsEveryDisk)
 {
     QMenuBar* bar = window->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->fileMenu()->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->fileMenu()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->fileMenu(), orvandel::testing::kPatienceMs));
     QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {},
                       window->fileMenu()->actionGeometry(commands->catalogueOverviewAction()).center());
     OverviewWindow* overview = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(orvandel::testing::eventually([&] {
         overview = window->findChild<OverviewWindow*>(QStringLiteral("frmCatalogueOverview"));
         return overview != nullptr;
-    }, 10000));
+    }));
     const QString totals = overview->totalsLabel()->text();
     EXPECT_TRUE(totals.contains(QStringLiteral("Disks: 2"))) << totals.toStdString();
     EXPECT_TRUE(totals.contains(QStringLiteral("Files: 4\n")));

@@ -5,6 +5,7 @@
 #include "help/PagePaths.h"
 #include "help/RecordingPageOpener.h"
 #include "help/frmAbout.h"
+#include "support/Eventually.h"
 #include "support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -34,11 +35,7 @@ const QString kProgramDirectory = QStringLiteral("/opt/Disk Tools/orvandel");
 // Lets the box's deferred deletion run; true when the box is gone.
 bool isGone(const QPointer<frmAbout>& box)
 {
-    for (int round = 0; round < 10 && box; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    return box.isNull();
+    return orvandel::testing::eventually([&box] { return box.isNull(); });
 }
 
 int visibleAboutBoxes()
@@ -55,7 +52,7 @@ frmAbout* shownBox(HelpCommands& help)
     help.showAbout();
     frmAbout* box = help.aboutBox();
     if (box) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, orvandel::testing::kPatienceMs));
     }
     return box;
 }
@@ -223,8 +220,9 @@ TEST(AboutBox, DonateOpensTheDonationPageAndTheBoxStaysOpen)
     QPointer<frmAbout> watched(box);
 
     QTest::mouseClick(box->donateButton(), Qt::LeftButton);
+    // A box that closed on the click would be deleted later; the deletion,
+    // were it asked for, is carried out here, for the box to be seen gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 
     EXPECT_EQ(opener.opened, QStringList{QStringLiteral("/opt/Disk Tools/orvandel/Donate.htm")});
     ASSERT_FALSE(watched.isNull());
@@ -257,13 +255,14 @@ TEST(AboutBox, AboutWhileOpenRaisesTheSameBoxInsteadOfASecond)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, orvandel::testing::kPatienceMs));
 
     frmAbout* again = shownBox(help);
 
     EXPECT_EQ(again, first);
     EXPECT_EQ(visibleAboutBoxes(), 1);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(first)) << "the open box comes to the front";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first, orvandel::testing::kPatienceMs))
+        << "the open box comes to the front";
 }
 
 TEST(AboutBox, AboutRightAfterACloseOpensANewBoxAndTheOldOneStillGoes)
@@ -304,7 +303,7 @@ TEST(AboutBox, DoesNotKeepTheProgramRunningAfterTheMainWindowCloses)
     HelpCommands help(&opener, kProgramDirectory);
     QWidget mainWindow;
     mainWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow, orvandel::testing::kPatienceMs));
     ASSERT_NE(shownBox(help), nullptr);
     ASSERT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 
@@ -315,7 +314,9 @@ TEST(AboutBox, DoesNotKeepTheProgramRunningAfterTheMainWindowCloses)
         stillRunning = true;
         QCoreApplication::quit();
     });
-    giveUp.start(2000);
+    // Ending takes no time once the window is closed; the limit only keeps
+    // a program that goes on from holding the test for ever.
+    giveUp.start(orvandel::testing::kPatienceMs);
     QTimer::singleShot(0, &mainWindow, &QWidget::close);
     QApplication::exec();
 
@@ -332,14 +333,12 @@ TEST(AboutBox, DonateWithoutABrowserSaysWhereThePageIs)
     } opener;
     frmAbout box(opener, kProgramDirectory);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, orvandel::testing::kPatienceMs));
     QString said;
-    QTimer::singleShot(0, [&said] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        if (auto* text = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    orvandel::testing::actOnModal<QWidget>([&said](QWidget& modal) {
+        if (auto* text = modal.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             said = text->text();
-        QTest::keyClick(modal, Qt::Key_Return);
+        QTest::keyClick(&modal, Qt::Key_Return);
     });
     QTest::mouseClick(box.donateButton(), Qt::LeftButton);
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(donatePagePath(kProgramDirectory)))) << said.toStdString();
@@ -353,7 +352,7 @@ TEST(AboutBox, TheInvitationStaysClearOfTheOkButtonInAnyFont)
     RecordingPageOpener opener;
     frmAbout box(opener, kProgramDirectory);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, orvandel::testing::kPatienceMs));
     const QRect underOk = box.okButton()
                               ->geometry()
                               .translated(-box.welcomeText()->pos())
@@ -406,14 +405,13 @@ TEST(AboutBox, OpenedFromTheHelpMenuShowsTheConfiguredVersion)
                       window.helpMenu()->actionGeometry(window.aboutAction()).center());
 
     frmAbout* box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_EVENTUALLY(
         [&box] {
             for (QWidget* shown : QApplication::topLevelWidgets())
                 if (auto* about = qobject_cast<frmAbout*>(shown); about && about->isVisible())
                     box = about;
             return box != nullptr;
-        }(),
-        20000);
+        }());
     const auto* title = box->findChild<QLabel*>(QStringLiteral("lblTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Orvandel " ORVANDEL_CONFIGURED_VERSION));

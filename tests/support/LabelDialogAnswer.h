@@ -1,31 +1,39 @@
 #pragma once
 
 #include "labels/frmInput.h"
+#include "support/Eventually.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
-#include <gtest/gtest.h>
+#include <functional>
 
 namespace orvandel::testing {
+
+// Does act on the custom-label dialog as soon as it is shown (see actOnModal).
+inline void actOnLabelDialog(std::function<void(frmInput&)> act, int timeoutMs = kPatienceMs) {
+    actOnModal<frmInput>(std::move(act), timeoutMs);
+}
 
 // Answers the custom-label dialog as soon as it is shown: types text and
 // presses Enter, or presses Escape when text is null.
 inline void answerLabelDialog(const QString& text)
 {
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    actOnLabelDialog([text](frmInput& dialog) {
         if (text.isNull()) {
-            QTest::keyClick(dialog->labelBox(), Qt::Key_Escape);
+            QTest::keyClick(dialog.labelBox(), Qt::Key_Escape);
             return;
         }
-        dialog->labelBox()->clear();
-        QTest::keyClicks(dialog->labelBox(), text);
-        QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        dialog.labelBox()->clear();
+        QTest::keyClicks(dialog.labelBox(), text);
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
     });
+}
+
+// Presses Enter in the custom-label dialog as soon as it is shown, taking
+// the label it offers.
+inline void acceptLabelDialog() {
+    actOnLabelDialog([](frmInput& dialog) { QTest::keyClick(dialog.labelBox(), Qt::Key_Return); });
 }
 
 } // namespace orvandel::testing
