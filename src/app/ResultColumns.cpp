@@ -86,7 +86,8 @@ ResultColumns::ResultColumns(QTreeView* view, QList<int> wholeColumns)
     connect(model, &QAbstractItemModel::rowsInserted, this, &ResultColumns::fit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultColumns::fit);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ResultColumns::fit);
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
     fit();
 }
 
@@ -188,7 +189,7 @@ void ResultColumns::fit()
 
 bool ResultColumns::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }

@@ -53,6 +53,9 @@ private:
     int lastColumn() const;
 
     QTreeView* m_view;
+    // Kept apart from the view: while the view is taken down its viewport
+    // still sends events, and the view can no longer be asked for it.
+    QObject* m_viewport = nullptr;
     QList<int> m_wholeColumns;
     std::vector<bool> m_userSized;
     // Set while this class sizes the columns, so that only the user's
