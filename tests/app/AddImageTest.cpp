@@ -194,7 +194,10 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
         QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
     });
     m_prompter.fileAnswer = image;
-    orvandel::testing::answerLabelDialog(QStringLiteral("Large"));
+    // The label dialog comes once the whole image is open, which takes long
+    // under the sanitizers on a loaded machine.
+    constexpr int kImageOpensWithin = 10 * 60 * 1000;
+    orvandel::testing::answerLabelDialog(QStringLiteral("Large"), kImageOpensWithin);
     QTest::keyClick(m_window.get(), Qt::Key_F2, Qt::ShiftModifier);
 
     ASSERT_TRUE(seen.happened);

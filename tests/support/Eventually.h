@@ -38,22 +38,28 @@ auto eventuallyEquals(Read read, const Expected& expected, int timeoutMs = kPati
 // however long what comes before it takes (a file opens on a thread first,
 // a loaded machine is slow): the dialog is looked for until it is there, for
 // at most timeoutMs, and the test fails if it never shows. Arm it before the
-// step that opens the dialog; that step returns once act has closed it.
+// step that opens the dialog; that step returns once act has closed it. A
+// dialog that shows after the test has given up on it is closed unanswered,
+// so that the test ends with its failure instead of waiting on the dialog.
 template <typename Dialog> void actOnModal(std::function<void(Dialog&)> act, int timeoutMs = kPatienceMs) {
     auto* look = new QTimer(qApp);
     look->setInterval(10);
     QObject::connect(look, &QTimer::timeout, look,
-                     [look, act = std::move(act), deadline = QDeadlineTimer(timeoutMs)] {
+                     [look, act = std::move(act), deadline = QDeadlineTimer(timeoutMs), late = false]() mutable {
                          auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-                         if (!dialog && !deadline.hasExpired())
-                             return;
-                         look->stop();
-                         look->deleteLater();
                          if (!dialog) {
-                             ADD_FAILURE() << "the dialog never showed";
+                             if (deadline.hasExpired() && !late) {
+                                 late = true;
+                                 ADD_FAILURE() << "the dialog never showed";
+                             }
                              return;
                          }
-                         act(*dialog);
+                         look->stop();
+                         look->deleteLater();
+                         if (late)
+                             dialog->reject();
+                         else
+                             act(*dialog);
                      });
     look->start();
 }

@@ -17,7 +17,7 @@ inline void actOnLabelDialog(std::function<void(frmInput&)> act, int timeoutMs =
 
 // Answers the custom-label dialog as soon as it is shown: types text and
 // presses Enter, or presses Escape when text is null.
-inline void answerLabelDialog(const QString& text)
+inline void answerLabelDialog(const QString& text, int timeoutMs = kPatienceMs)
 {
     actOnLabelDialog([text](frmInput& dialog) {
         if (text.isNull()) {
@@ -27,7 +27,7 @@ inline void answerLabelDialog(const QString& text)
         dialog.labelBox()->clear();
         QTest::keyClicks(dialog.labelBox(), text);
         QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
-    });
+    }, timeoutMs);
 }
 
 // Presses Enter in the custom-label dialog as soon as it is shown, taking
