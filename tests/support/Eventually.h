@@ -57,7 +57,7 @@ template <typename Dialog> void actOnModal(std::function<void(Dialog&)> act, int
                          look->stop();
                          look->deleteLater();
                          if (late)
-                             dialog->reject();
+                             dialog->close();
                          else
                              act(*dialog);
                      });
