@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "ui/kit/Prompter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "BigCatalogue.h"
 
-#include "archive/Catalogue.h"
-#include "archive/Sqlite.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/Sqlite.h"
 
 #include <QFile>
 

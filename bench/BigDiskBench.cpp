@@ -3,12 +3,12 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "app/DiskTree.h"
-#include "app/frmMain.h"
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "archive/Schema.h"
-#include "search/ResultListModel.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/Schema.h"
+#include "ui/main/frmMain.h"
+#include "ui/models/DiskTree.h"
+#include "ui/models/ResultListModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

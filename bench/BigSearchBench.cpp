@@ -3,9 +3,9 @@
 #include "BenchSupport.h"
 #include "BigCatalogue.h"
 
-#include "app/frmMain.h"
-#include "archive/CatalogueLocation.h"
-#include "search/ResultListModel.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "ui/main/frmMain.h"
+#include "ui/models/ResultListModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "app/DiskTree.h"
-#include "app/frmMain.h"
-#include "search/ResultListModel.h"
-#include "archive/CatalogueLocation.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "ui/main/frmMain.h"
+#include "ui/models/DiskTree.h"
+#include "ui/models/ResultListModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

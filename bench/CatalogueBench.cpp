@@ -3,9 +3,9 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "archive/Maintenance.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/Maintenance.h"
 
 #include <QDir>
 #include <QFileInfo>

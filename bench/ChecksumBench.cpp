@@ -2,10 +2,10 @@
 
 #include "BenchSupport.h"
 
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "reader/ContentCheck.h"
-#include "reader/DiskScan.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/tasks/ContentCheck.h"
+#include "core/tasks/DiskScan.h"
 
 #include <QDir>
 #include <QDirIterator>

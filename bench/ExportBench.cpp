@@ -3,11 +3,11 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "archive/Catalogue.h"
-#include "app/OverviewWidgets.h"
-#include "app/OverviewWindow.h"
-#include "export/CatalogueMerge.h"
-#include "export/Exporter.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/export/CatalogueMerge.h"
+#include "core/export/Exporter.h"
+#include "ui/dialogs/OverviewWidgets.h"
+#include "ui/dialogs/OverviewWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "SyntheticUdf.h"
 #include "SyntheticVolume.h"
 
-#include "archive/Catalogue.h"
-#include "reader/DiskScan.h"
-#include "reader/ImageFile.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/images/ImageFile.h"
+#include "core/tasks/DiskScan.h"
 
 #include <QDir>
 #include <QFile>

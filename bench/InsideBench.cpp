@@ -3,10 +3,10 @@
 #include "BenchSupport.h"
 #include "SyntheticVolume.h"
 
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "reader/DiskScan.h"
-#include "reader/InsideWalk.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/insides/InsideWalk.h"
+#include "core/tasks/DiskScan.h"
 
 #include <QDir>
 #include <QFile>

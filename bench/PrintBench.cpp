@@ -2,11 +2,11 @@
 
 #include "BenchSupport.h"
 
-#include "app/DiskTree.h"
-#include "app/frmMain.h"
-#include "archive/CatalogueLocation.h"
-#include "archive/Schema.h"
-#include "print/SystemPrinter.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/Schema.h"
+#include "ui/kit/SystemPrinter.h"
+#include "ui/main/frmMain.h"
+#include "ui/models/DiskTree.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "BenchSupport.h"
 
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "search/Duplicates.h"
-#include "search/SearchRun.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/search/Duplicates.h"
+#include "core/search/SearchRun.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "BenchSupport.h"
 #include "SyntheticVolume.h"
 
-#include "archive/Catalogue.h"
-#include "archive/CatalogueLocation.h"
-#include "reader/DiskRescan.h"
-#include "reader/DiskScan.h"
-#include "reader/FolderIdentity.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/drives/FolderIdentity.h"
+#include "core/tasks/DiskRescan.h"
+#include "core/tasks/DiskScan.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,9 +3,9 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "app/Prompter.h"
-#include "app/frmMain.h"
-#include "archive/CatalogueLocation.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "ui/kit/Prompter.h"
+#include "ui/main/frmMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "SyntheticCatalogue.h"
 
-#include "archive/Catalogue.h"
+#include "core/catalogue/Catalogue.h"
 
 #include <QFile>
 

@@ -3,10 +3,10 @@
 #include "BenchSupport.h"
 #include "SyntheticVolume.h"
 
-#include "app/Prompter.h"
-#include "app/frmMain.h"
-#include "archive/CatalogueLocation.h"
-#include "reader/DiskScan.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/tasks/DiskScan.h"
+#include "ui/kit/Prompter.h"
+#include "ui/main/frmMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/StartupPaths.h"
-#include "app/Translation.h"
-#include "app/frmMain.h"
+#include "core/catalogue/StartupPaths.h"
+#include "ui/kit/Translation.h"
+#include "ui/main/frmMain.h"
 
 #include <QApplication>
 #include <QIcon>

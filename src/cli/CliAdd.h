@@ -3,7 +3,7 @@
 #include "CliArguments.h"
 #include "CliOutput.h"
 
-#include "archive/Records.h"
+#include "core/catalogue/Records.h"
 
 #include <optional>
 

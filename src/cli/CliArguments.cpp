@@ -1,8 +1,8 @@
 #include "CliArguments.h"
 
-#include "app/StartupPaths.h"
-#include "reader/GivenSerial.h"
-#include "search/SearchQuery.h"
+#include "core/catalogue/StartupPaths.h"
+#include "core/search/SearchQuery.h"
+#include "core/tasks/GivenSerial.h"
 
 #include <map>
 #include <vector>

@@ -2,15 +2,15 @@
 
 #include "TreeOrder.h"
 
-#include "archive/Catalogue.h"
-#include "archive/ChecksumTables.h"
-#include "archive/Maintenance.h"
-#include "archive/SaturatingSum.h"
-#include "export/IsoDate.h"
-#include "export/JsonWriter.h"
-#include "search/Duplicates.h"
-#include "search/SearchRun.h"
-#include "search/SearchTerm.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/ChecksumTables.h"
+#include "core/catalogue/Maintenance.h"
+#include "core/export/IsoDate.h"
+#include "core/export/JsonWriter.h"
+#include "core/search/Duplicates.h"
+#include "core/search/SearchRun.h"
+#include "core/search/SearchTerm.h"
+#include "core/text/SaturatingSum.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
 #include "CliExport.h"
 
-#include "app/StartupPaths.h"
-#include "archive/Catalogue.h"
-#include "archive/EnglishCount.h"
-#include "archive/SaturatingSum.h"
-#include "export/CatalogueMerge.h"
-#include "export/DiskOverview.h"
-#include "export/Exporter.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/StartupPaths.h"
+#include "core/export/CatalogueMerge.h"
+#include "core/export/DiskOverview.h"
+#include "core/export/Exporter.h"
+#include "core/text/EnglishCount.h"
+#include "core/text/SaturatingSum.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/Sqlite.h"
-#include "archive/VisibleText.h"
+#include "core/catalogue/Sqlite.h"
+#include "core/text/VisibleText.h"
 
 #include <QJsonValue>
 #include <QString>

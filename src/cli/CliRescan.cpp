@@ -1,13 +1,14 @@
 #include "CliAdd.h"
 
-#include "app/StartupPaths.h"
-#include "archive/Catalogue.h"
-#include "reader/ContentCheck.h"
-#include "reader/DiskReadingChoices.h"
-#include "reader/DiskRescan.h"
-#include "reader/DiskSource.h"
-#include "reader/InsideWalk.h"
-#include "reader/PathKind.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/StartupPaths.h"
+#include "core/drives/PathKind.h"
+#include "core/insides/InsideWalk.h"
+#include "core/tasks/ContentCheck.h"
+#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskReadingChoices.h"
+#include "core/tasks/DiskRescan.h"
+#include "core/tasks/DiskSource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,9 @@
 #include "CliAdd.h"
 
-#include "archive/Catalogue.h"
-#include "reader/ContentCheck.h"
-#include "reader/DiskSource.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/tasks/ContentCheck.h"
+#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskSource.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "TreeOrder.h"
 
-#include "app/EntryTexts.h"
+#include "core/catalogue/EntryPaths.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/Records.h"
+#include "core/catalogue/Records.h"
 
 #include <vector>
 

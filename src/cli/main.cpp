@@ -9,13 +9,13 @@
 #include "CliExport.h"
 #include "CliOutput.h"
 
-#include "app/StartupPaths.h"
-#include "archive/Catalogue.h"
-#include "archive/IntegrityCheck.h"
-#include "archive/Maintenance.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/IntegrityCheck.h"
+#include "core/catalogue/Maintenance.h"
+#include "core/catalogue/StartupPaths.h"
 #ifdef ORVANDEL_CLI_DISKS
-#include "reader/FolderIdentity.h"
-#include "reader/Module1d.h"
+#include "core/drives/FolderIdentity.h"
+#include "core/drives/Module1d.h"
 #else
 #include <QFile>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 
 #include "CliOutput.h"
 
-#include "archive/Catalogue.h"
-#include "archive/Maintenance.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/Maintenance.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>

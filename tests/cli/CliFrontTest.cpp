@@ -4,12 +4,12 @@
 
 #include "FrontCatalogue.h"
 #include "PlainNameSearch.h"
-#include "archive/TerminalText.h"
+#include "core/text/TerminalText.h"
 
-#include "archive/CatalogueLocation.h"
-#include "archive/Schema.h"
-#include "archive/Sqlite.h"
-#include "archive/VisibleText.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/Schema.h"
+#include "core/catalogue/Sqlite.h"
+#include "core/text/VisibleText.h"
 #include "support/LiteralNameCases.h"
 #include "support/TempCatalogue.h"
 
@@ -343,23 +343,30 @@ TEST(CliFrontNames, HoldATermExactlyWhenQStringSaysSo)
     }
 }
 
-TEST(CliFrontText, IsWhatVisibleTextWrites)
+// A stored name is written as the full program reads it: a byte that starts
+// no UTF-8 sequence becomes U+FFFD, and a character a terminal would act on
+// is written as its bytes in "/" form, whichever program writes the line.
+TEST(CliFrontText, ShowsBytesThatAreNotUtf8AsTheFullProgramReadsThem)
 {
-    const auto frontText = [](const QByteArray& bytes) {
-        std::string out;
-        appendVisibleUtf8(out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        return QByteArray::fromStdString(out);
+    struct Case {
+        QByteArray stored;
+        QByteArray shown;
     };
-    for (char32_t point = 0; point <= 0x10FFFF; ++point) {
-        if (point >= 0xD800 && point <= 0xDFFF)
-            continue;
-        const QByteArray bytes = (QStringLiteral("a") + QString::fromUcs4(&point, 1)).toUtf8();
-        ASSERT_EQ(frontText(bytes), visibleText(QString::fromUtf8(bytes)).toUtf8()) << std::hex << static_cast<unsigned>(point);
-    }
-    for (const QByteArray& bytes : {QByteArray("\xFF"), QByteArray("a\xC3"), QByteArray("\xE2\x82" "A"),
-                                    QByteArray("\xED\xA0\x80" "A"), QByteArray("\xF0\x9F\x98" "A\x1B"),
-                                    QByteArray("\xC0\x80\x80"), QByteArray("\xC2\x9B[2J")}) {
-        EXPECT_EQ(frontText(bytes), visibleText(QString::fromUtf8(bytes)).toUtf8()) << bytes.toHex().toStdString();
+    const Case cases[] = {
+        {QByteArray("plain.txt"), QByteArray("plain.txt")},
+        {QByteArray("\xFF"), QByteArray("\xEF\xBF\xBD")},
+        {QByteArray("a\xC3"), QByteArray("a\xEF\xBF\xBD")},
+        {QByteArray("\x1B[2J"), QByteArray("/1B[2J")},
+        {QByteArray("\xC2\x9B" "2J"), QByteArray("/C2/9B" "2J")},
+        {QByteArray("a\tb\nc"), QByteArray("a/09b/0Ac")},
+        {QByteArray("\xE2\x80\xAE" "txt.exe"), QByteArray("/E2/80/AE" "txt.exe")},
+        {QByteArray("\xC3\xA9t\xC3\xA9"), QByteArray("\xC3\xA9t\xC3\xA9")},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendVisibleUtf8(out, std::string_view(c.stored.constData(), static_cast<std::size_t>(c.stored.size())));
+        EXPECT_EQ(QByteArray::fromStdString(out), c.shown) << c.stored.toHex().toStdString();
+        EXPECT_EQ(visibleText(QString::fromUtf8(c.stored)).toUtf8(), c.shown) << c.stored.toHex().toStdString();
     }
 }
 

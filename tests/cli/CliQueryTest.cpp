@@ -1,8 +1,8 @@
 // Queries and duplicates on the command line: the same hits and messages as
 // the search library, as text and as JSON, with exit codes a script can use.
 
-#include "search/SearchRun.h"
-#include "search/SearchTerm.h"
+#include "core/search/SearchRun.h"
+#include "core/search/SearchTerm.h"
 #include "support/TempCatalogue.h"
 
 #include <QJsonArray>

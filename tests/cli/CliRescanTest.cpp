@@ -3,7 +3,7 @@
 // left incomplete, takes a folder it cannot tell to be the disk only with
 // --force, and refuses options a command does not take.
 
-#include "archive/Catalogue.h"
+#include "core/catalogue/Catalogue.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 
 #include "CliOutput.h"
 
-#include "archive/Catalogue.h"
-#include "reader/DeviceSectors.h"
-#include "reader/VolumeIdentity.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/drives/DeviceSectors.h"
+#include "core/drives/VolumeIdentity.h"
 #include "support/TempCatalogue.h"
 
 #include <QDir>

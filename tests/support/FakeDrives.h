@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/Module1d.h"
+#include "core/drives/Module1d.h"
 
 #include <map>
 

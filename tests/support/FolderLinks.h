@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/Sqlite.h"
+#include "core/catalogue/Sqlite.h"
 
 #include <QHash>
 #include <QPair>

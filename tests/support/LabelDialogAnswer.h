@@ -1,7 +1,7 @@
 #pragma once
 
-#include "labels/frmInput.h"
 #include "support/Eventually.h"
+#include "ui/dialogs/frmInput.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/TempCatalogue.h"
 
-#include "archive/CatalogueLocation.h"
-#include "archive/InsideRecords.h"
+#include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/InsideRecords.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/Catalogue.h"
+#include "core/catalogue/Catalogue.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue/ProgramPlaces.h"
+
 #include <sqlite3.h>
 
 #include <optional>
@@ -8,22 +10,10 @@
 
 namespace orvandel {
 
-// Finding and opening the catalogue for a plain search without Qt. Each
-// function answers only where its answer is certainly the one the full
-// program would reach; nullopt or nullptr hands the run to the full
-// program, which creates, upgrades, repairs or refuses with its messages.
-
-// path made absolute against currentDirectory and cleaned as QDir::cleanPath
-// cleans it ("." and empty parts dropped, ".." taking the part before it);
-// nullopt when ".." would climb above the root.
-std::optional<std::string> cleanAbsolutePath(std::string_view path, std::string_view currentDirectory);
-
-// The catalogue used when no --archive is given (see defaultCatalogueDirectory):
-// beside the program unless it is installed or its directory cannot be
-// written, else in the user's data directory, from XDG_DATA_HOME or HOME
-// (either may be null). nullopt when the environment leaves it unclear.
-std::optional<std::string> defaultCataloguePath(std::string_view applicationDirectory, const char* xdgDataHome,
-                                                const char* home);
+// Opening the catalogue for a plain search without Qt (finding it is
+// ProgramPlaces.h's). It answers only where its answer is certainly the one
+// the full program would reach; nullptr hands the run to the full program,
+// which creates, upgrades, repairs or refuses with its messages.
 
 // Owns an open catalogue connection.
 struct CatalogueConnection {

@@ -1,6 +1,6 @@
 #include "PlainNameSearch.h"
 
-#include "archive/NameIndexPieces.h"
+#include "core/catalogue/NameIndexPieces.h"
 
 namespace orvandel {
 

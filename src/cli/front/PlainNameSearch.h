@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/AsciiNameTest.h"
+#include "core/catalogue/AsciiNameTest.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "PlainSearchRequest.h"
 
-#include "archive/TerminalText.h"
+#include "core/text/TerminalText.h"
 
 #include <string_view>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "FrontCatalogue.h"
 #include "PlainNameSearch.h"
 #include "PlainSearchRequest.h"
-#include "archive/TerminalText.h"
+#include "core/text/TerminalText.h"
 
 #include <unistd.h>
 

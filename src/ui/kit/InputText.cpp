@@ -1,0 +1,7 @@
+#include "ui/kit/InputText.h"
+
+namespace orvandel {
+
+QString InputText;
+
+} // namespace orvandel
