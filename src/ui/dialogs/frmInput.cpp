@@ -2,12 +2,10 @@
 
 #include "core/search/SpaceTrim.h"
 #include "ui/kit/ColorValue.h"
-#include "ui/kit/InputText.h"
 #include "ui/kit/TAVXpButton.h"
 #include "ui/kit/Twips.h"
 #include "ui/kit/UiFont.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +28,7 @@ TAVXpButton* dialogButton(QWidget* parent, const char* name, const QString& capt
 
 } // namespace
 
-frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+frmInput::frmInput(QWidget* owner, const QString& offered) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmInput"));
     setModal(true);
@@ -64,10 +62,7 @@ frmInput::frmInput(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
 
     nameAfterPrompt();
 
-    // Loading: offer what InputText carries, then clear it until the user answers.
-    if (InputText != kCancelSentinel)
-        m_labelBox->setText(InputText);
-    InputText.clear();
+    m_labelBox->setText(offered);
     m_labelBox->selectAll();
 }
 
@@ -110,14 +105,6 @@ void frmInput::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void frmInput::closeEvent(QCloseEvent* event)
-{
-    if (!m_answered) {
-        InputText = kCancelSentinel;
-        m_answered = true;
-    }
-    QDialog::closeEvent(event);
-}
 
 void frmInput::nameAfterPrompt()
 {
@@ -129,15 +116,13 @@ void frmInput::nameAfterPrompt()
 
 void frmInput::acceptLabel()
 {
-    InputText = trimSpaces(m_labelBox->text());
-    m_answered = true;
+    m_answer = trimSpaces(m_labelBox->text());
     accept();
 }
 
 void frmInput::cancelLabel()
 {
-    InputText = kCancelSentinel;
-    m_answered = true;
+    m_answer.reset();
     reject();
 }
 

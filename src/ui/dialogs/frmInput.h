@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -10,14 +13,18 @@ namespace orvandel {
 class TAVXpButton;
 
 // The small borderless dialog that asks for a disk's custom label. The
-// caller may set InputText to the text to offer, runs exec(), then compares
-// InputText with kCancelSentinel: anything else is the trimmed answer.
-// However the dialog is closed (Alt+F4, the window manager), it never
-// leaves InputText empty by accident: closing without OK counts as Cancel.
+// caller offers a text, runs exec(), then reads answer(): the trimmed text
+// after OK or Enter, nothing after Cancel or Escape. However the dialog is
+// closed (Alt+F4, the window manager), it never passes for an empty label by
+// accident: closing without OK counts as Cancel.
 class frmInput : public QDialog {
     Q_OBJECT
 public:
-    explicit frmInput(QWidget* owner = nullptr);
+    // offered starts in the text box, selected, so typing replaces it.
+    explicit frmInput(QWidget* owner = nullptr, const QString& offered = QString());
+
+    // The label the user gave; nullopt until OK or Enter, and after a cancel.
+    const std::optional<QString>& answer() const { return m_answer; }
 
     // The dialog's controls (their object names are the design's).
     QLabel* prompt() const { return m_prompt; }
@@ -28,7 +35,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -41,7 +47,7 @@ private:
     TAVXpButton* m_cancelButton = nullptr;
     TAVXpButton* m_okButton = nullptr;
 
-    bool m_answered = false;
+    std::optional<QString> m_answer;
 };
 
 } // namespace orvandel

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -277,6 +278,9 @@ protected:
 
 private:
     void buildControls();
+    // Asks for a disk's custom label in the label dialog, offering offered:
+    // the trimmed label, or nullopt when the user cancelled.
+    std::optional<QString> askLabel(const QString& offered);
     void buildMenus();
     // Keeps the window within its screen's free area (the screen less its
     // panels and the window's frame): the smallest size it may be made is
@@ -402,6 +406,9 @@ private:
     BackgroundSearch* m_typedSearch = nullptr; // made when first needed
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter = nullptr;
+    // What the custom-label dialog offers next: the last label the user gave,
+    // nothing after a cancel.
+    QString m_labelToOffer;
     std::unique_ptr<Module1d> m_ownDrives;
     Module1d* m_drives = nullptr;
     std::unique_ptr<FolderIdentifier> m_ownFolders;

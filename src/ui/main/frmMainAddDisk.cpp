@@ -8,7 +8,6 @@
 #include "core/tasks/DiskSource.h"
 #include "core/tree/NodeTexts.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/kit/Prompter.h"
 #include "ui/kit/TAVXpButton.h"
 #include "ui/kit/UserText.h"
@@ -167,9 +166,8 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     }
     const std::optional<DiskRecord>& existing = check.existing;
 
-    frmInput dialog(this);
-    dialog.exec();
-    if (InputText == kCancelSentinel)
+    const std::optional<QString> customLabel = askLabel(m_labelToOffer);
+    if (!customLabel)
         return false;
 
     if (existing && !m_conn->removeDisk(existing->cdid)) {
@@ -177,7 +175,7 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
                            Prompter::Icon::Exclamation);
         return false;
     }
-    const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, InputText);
+    const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, *customLabel);
     if (!cdid) {
         m_prompter->inform(this, tr("The disk could not be stored: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);

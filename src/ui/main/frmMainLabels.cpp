@@ -3,7 +3,6 @@
 
 #include "ui/main/frmMain.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/DiskMenuCommands.h"
 
 #include <QAction>
@@ -20,17 +19,19 @@ void frmMain::editCustomLabel()
     DiskMenuCommands commands(*m_conn, *m_prompter, this);
     const auto outcome = commands.editCustomLabel(
         m_customLabelAction->data().toString(), [this](const std::optional<QString>& stored) -> std::optional<QString> {
-            // The dialog starts from InputText; when the stored label could
-            // not be read it keeps whatever it last held.
-            if (stored)
-                InputText = *stored;
-            frmInput dialog(this);
-            dialog.exec();
-            if (InputText == kCancelSentinel)
-                return std::nullopt;
-            return InputText;
+            // The dialog offers the stored label; when that could not be
+            // read, what it offered last.
+            return askLabel(stored.value_or(m_labelToOffer));
         });
     showDiskChange(outcome);
+}
+
+std::optional<QString> frmMain::askLabel(const QString& offered)
+{
+    frmInput dialog(this, offered);
+    dialog.exec();
+    m_labelToOffer = dialog.answer().value_or(QString());
+    return dialog.answer();
 }
 
 void frmMain::removeDisk()

@@ -7,7 +7,6 @@
 #include "support/UnreadableFolders.h"
 #include "support/WindowShortcut.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -28,6 +27,7 @@
 using namespace orvandel;
 using orvandel::testing::FakeDrives;
 using orvandel::testing::RecordingPrompter;
+using orvandel::testing::actOnLabelDialog;
 using orvandel::testing::answerLabelDialog;
 
 namespace {
@@ -36,7 +36,6 @@ class AddDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         QDir volumeDir(volume.path());
         volumeDir.mkpath(QStringLiteral("Music"));
         QFile song(volumeDir.filePath(QStringLiteral("Music/a.mp3")));
@@ -135,7 +134,36 @@ TEST_F(AddDisk, CancellingTheLabelAddsNothing)
     window->addDiskFromDrive(1);
     EXPECT_EQ(window->diskTree()->topLevelItemCount(), 0);
     EXPECT_EQ(window->conn()->countSerial(-1234), 0);
-    EXPECT_EQ(InputText, kCancelSentinel);
+    // A cancelled label is not offered again: the next dialog starts empty.
+    QString offered = QStringLiteral("not asked");
+    actOnLabelDialog([&offered](frmInput& dialog) {
+        offered = dialog.labelBox()->text();
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Escape);
+    });
+    window->addDiskFromDrive(1);
+    EXPECT_EQ(offered, QString());
+}
+
+// The label dialog offers the label the user gave last, selected, so a run of
+// disks of one series takes it with Enter or is typed over.
+TEST_F(AddDisk, TheNextLabelDialogOffersTheLastLabelGiven)
+{
+    QTemporaryDir second;
+    const QString secondRoot = second.path() + QLatin1Char('/');
+    drives.drives.push_back(secondRoot);
+    drives.volumes[secondRoot] = {-5678, QStringLiteral("BACKUP02")};
+    window->buildDriveEntries();
+    answerLabelDialog(QStringLiteral("Holiday 2004"));
+    window->addDiskFromDrive(1);
+    ASSERT_EQ(window->diskTree()->topLevelItemCount(), 1);
+    QString offered;
+    actOnLabelDialog([&offered](frmInput& dialog) {
+        offered = dialog.labelBox()->selectedText();
+        QTest::keyClick(dialog.labelBox(), Qt::Key_Return);
+    });
+    window->addDiskFromDrive(3);
+    EXPECT_EQ(offered, QStringLiteral("Holiday 2004"));
+    EXPECT_EQ(window->diskTree()->topLevelItemCount(), 2);
 }
 
 TEST_F(AddDisk, AnEmptyLabelIsAcceptedAndTheVolumeLabelShows)

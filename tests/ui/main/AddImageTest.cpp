@@ -11,7 +11,6 @@
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/DiskTree.h"
 
@@ -40,7 +39,6 @@ class AddImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         const QString tree = m_files.filePath(QStringLiteral("tree"));
         QDir(tree).mkpath(QStringLiteral("Music"));
         QFile song(tree + QStringLiteral("/Music/a.mp3"));

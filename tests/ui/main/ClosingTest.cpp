@@ -11,7 +11,6 @@
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/ResultListModel.h"
 
@@ -44,7 +43,6 @@ class ClosingTheWindow : public ::testing::TestWithParam<CloseBy> {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         m_stick = m_dir.filePath(QStringLiteral("media/STICK"));
         ASSERT_TRUE(QDir().mkpath(m_stick + QStringLiteral("/Music")));
         write(m_stick + QStringLiteral("/Music/song.mp3"), "tune");

@@ -4,7 +4,6 @@
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/ResultListModel.h"
 

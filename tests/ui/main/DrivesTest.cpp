@@ -13,7 +13,6 @@
 #include "support/RecordingPrompter.h"
 #include "support/WindowShortcut.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -46,7 +45,6 @@ class Drives : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         m_stick = m_dir.filePath(QStringLiteral("media/STICK"));
         ASSERT_TRUE(QDir().mkpath(m_stick + QStringLiteral("/Photos")));
         write(m_stick + QStringLiteral("/Photos/beach.jpg"), "sand");

@@ -10,7 +10,6 @@
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "ui/dialogs/frmInput.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 
 #include <QDir>
@@ -86,7 +85,6 @@ class GivenPath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         m_volume = m_files.filePath(QStringLiteral("cdrom"));
         QDir(m_volume).mkpath(QStringLiteral("Docs"));
         m_drives.volumes[m_volume + QLatin1Char('/')] = {42, QStringLiteral("BACKUP")};

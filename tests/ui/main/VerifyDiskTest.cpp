@@ -10,7 +10,6 @@
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "ui/dialogs/VerificationWindow.h"
-#include "ui/kit/InputText.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/DiskTree.h"
 
@@ -36,7 +35,6 @@ class VerifyInWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InputText.clear();
         m_stick = m_dir.filePath(QStringLiteral("media/STICK"));
         ASSERT_TRUE(QDir().mkpath(m_stick + QStringLiteral("/Photos")));
         write(m_stick + QStringLiteral("/Photos/beach.jpg"), "sand");

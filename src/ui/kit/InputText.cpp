@@ -1,7 +1,0 @@
-#include "ui/kit/InputText.h"
-
-namespace orvandel {
-
-QString InputText;
-
-} // namespace orvandel
