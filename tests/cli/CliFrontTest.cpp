@@ -2,8 +2,8 @@
 // every other command line to orvandel-cli-catalogue: whichever program
 // answers, the user sees the same lines, messages and exit code.
 
-#include "FrontCatalogue.h"
-#include "PlainNameSearch.h"
+#include "core/catalogue/PlainCatalogue.h"
+#include "core/catalogue/PlainNameSearch.h"
 #include "core/text/TerminalText.h"
 
 #include "core/catalogue/CatalogueLocation.h"

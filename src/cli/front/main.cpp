@@ -7,8 +7,8 @@
 // repairing, refusing), goes to the full program beside it, which takes this
 // process's place with the same arguments.
 
-#include "FrontCatalogue.h"
-#include "PlainNameSearch.h"
+#include "core/catalogue/PlainCatalogue.h"
+#include "core/catalogue/PlainNameSearch.h"
 #include "PlainSearchRequest.h"
 #include "core/text/TerminalText.h"
 

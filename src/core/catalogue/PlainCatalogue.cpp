@@ -1,4 +1,4 @@
-#include "FrontCatalogue.h"
+#include "core/catalogue/PlainCatalogue.h"
 
 #include "core/catalogue/LayoutCheck.h"
 #include "core/catalogue/SchemaLayout.h"

@@ -1,4 +1,4 @@
-#include "PlainNameSearch.h"
+#include "core/catalogue/PlainNameSearch.h"
 
 #include "core/catalogue/NameIndexPieces.h"
 
