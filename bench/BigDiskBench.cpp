@@ -6,6 +6,7 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/Catalogue.h"
+#include "archive/EntryWriter.h"
 #include "archive/CatalogueLocation.h"
 #include "archive/Schema.h"
 #include "search/ResultListModel.h"
@@ -84,7 +85,7 @@ bool buildBigDisk(const QString& path)
         const auto cdid = catalogue->addDisk(20260001, QStringLiteral("GROSS"), QStringLiteral("Sicherung"));
         if (!cdid)
             return false;
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         if (!writer)
             return false;
         Sequence random;

@@ -4,6 +4,7 @@
 #include "SyntheticCatalogue.h"
 
 #include "archive/Catalogue.h"
+#include "archive/EntryWriter.h"
 #include "app/OverviewWidgets.h"
 #include "app/OverviewWindow.h"
 #include "export/CatalogueMerge.h"
@@ -111,7 +112,7 @@ void mergeBench(const QString& directory)
     const double add = medianSeconds(3, [&] {
         auto target = fresh(QStringLiteral("/add-target.mdb"));
         const auto cdid = target->addDisk(disk.serial, disk.label, disk.customLabel, false);
-        auto writer = target->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*target, *cdid);
         for (const EntryRecord& row : rows)
             writer->add({row.name, row.date, row.fullPath, row.type, row.size});
         writer->commit(true);

@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 
 #include "archive/Catalogue.h"
+#include "archive/EntryWriter.h"
 #include "archive/CatalogueLocation.h"
 #include "search/Duplicates.h"
 #include "search/SearchRun.h"
@@ -50,7 +51,7 @@ bool buildQueryCatalogue(const QString& path)
         const auto cdid = catalogue->addDisk(1000 + d, QStringLiteral("DISK %1").arg(d), {});
         if (!cdid)
             return false;
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         QString folder;
         for (int e = 0; e < kEntriesPerDisk; ++e, ++global) {
             NewEntry entry;

@@ -1,4 +1,5 @@
 #include "app/EntryTexts.h"
+#include "archive/NameSearch.h"
 
 #include "app/NodeTexts.h"
 #include "archive/InsideTables.h"

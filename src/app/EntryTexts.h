@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Catalogue.h"
+#include "archive/NameSearch.h"
 #include "archive/InsideRecords.h"
 
 #include <QLocale>

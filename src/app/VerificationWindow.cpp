@@ -1,4 +1,5 @@
 #include "app/VerificationWindow.h"
+#include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
 

@@ -2,6 +2,7 @@
 // each other to the entry under the pointer or the click.
 
 #include "app/CatalogueChangeWatch.h"
+#include "archive/NameSearch.h"
 #include "app/DiskTree.h"
 #include "app/EntryTexts.h"
 #include "app/HoverPath.h"

@@ -1,6 +1,7 @@
 // Find: the search's rows into the result list, with the window busy.
 
 #include "app/frmMain.h"
+#include "archive/NameSearch.h"
 #include "search/ResultListModel.h"
 #include "search/SearchQuery.h"
 #include "search/SearchRun.h"
@@ -70,7 +71,7 @@ void frmMain::find()
         std::int64_t lastBytes = 0;
         ResultKeyCheck keys([this, &ids](std::size_t position) {
             QString key;
-            m_conn->entriesWithIds({ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+            entriesWithIds(*m_conn, {ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
             return key;
         });
         QElapsedTimer sinceYield;

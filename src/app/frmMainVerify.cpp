@@ -3,6 +3,7 @@
 // damaged files of the last verification.
 
 #include "app/ChecksumStatusLine.h"
+#include "archive/NameSearch.h"
 #include "app/DiskTree.h"
 #include "app/EscapeWatch.h"
 #include "app/NodeTexts.h"
@@ -146,7 +147,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
             ids.push_back(file.fileId);
     }
     QHash<std::int64_t, SearchHit> hits;
-    m_conn->entriesWithIds(ids, [&](const SearchHit& hit) { hits.insert(hit.entry.id, hit); });
+    entriesWithIds(*m_conn, ids, [&](const SearchHit& hit) { hits.insert(hit.entry.id, hit); });
     std::vector<DamagedRow> rows;
     rows.reserve(files.size());
     for (DamagedFile& file : files) {

@@ -163,6 +163,24 @@ bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::
     return true;
 }
 
+bool filesSharingChecksums(Database& db, std::int64_t minSize, std::vector<std::int64_t>& ids)
+{
+    ids.clear();
+    if (!hasChecksumTables(db))
+        return true;
+    Statement query = db.prepare(
+        "SELECT f.ID FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
+        "JOIN (SELECT s2.Sum AS Sum, f2.Size AS Size FROM FileChecksums s2 JOIN Files f2 ON f2.ID = s2.FileID "
+        "WHERE f2.Size >= ? GROUP BY s2.Sum, f2.Size HAVING COUNT(*) > 1) d ON d.Sum = s.Sum AND d.Size = f.Size");
+    if (!query.isValid())
+        return false;
+    query.bind(1, minSize);
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW)
+        ids.push_back(query.int64(0));
+    return step == SQLITE_DONE;
+}
+
 bool storeVerification(Database& db, std::int64_t cdid, const QString& date, const VerificationCounts& counts,
                        const std::vector<DamagedFile>& damaged)
 {

@@ -80,6 +80,11 @@ bool checksumsOfDisk(Database& db, std::int64_t cdid, QHash<std::int64_t, QByteA
 // The checksums of these entries (those that have one).
 bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out);
 
+// The IDs of the files of at least minSize bytes that share their size and
+// checksum with another file, in no particular order; none when the
+// catalogue holds no checksums.
+bool filesSharingChecksums(Database& db, std::int64_t minSize, std::vector<std::int64_t>& ids);
+
 // Replaces the disk's last verification: its date, counts and damaged files.
 // Runs inside the caller's write transaction; the tables must exist.
 bool storeVerification(Database& db, std::int64_t cdid, const QString& date, const VerificationCounts& counts,

@@ -3,6 +3,7 @@
 #include "TreeOrder.h"
 
 #include "archive/Catalogue.h"
+#include "archive/NameSearch.h"
 #include "archive/ChecksumTables.h"
 #include "archive/Maintenance.h"
 #include "archive/SaturatingSum.h"

@@ -1,6 +1,7 @@
 #include "export/ExportRows.h"
 
 #include "archive/Catalogue.h"
+#include "archive/NameSearch.h"
 #include "archive/InsideTables.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"

@@ -1,4 +1,5 @@
 #include "reader/DiskScan.h"
+#include "archive/EntryWriter.h"
 
 #include "archive/EnglishCount.h"
 #include "reader/ArchiveListing.h"
@@ -98,7 +99,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     QString openError;
     StoreFailure openFailure = StoreFailure::None;
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
-    std::optional<EntryWriter> writer = connection ? connection->entryWriter(cdid) : std::nullopt;
+    std::optional<EntryWriter> writer = connection ? EntryWriter::forDisk(*connection, cdid) : std::nullopt;
     if (!writer) {
         result.writeError = connection ? connection->lastError() : openError;
         result.writeFailure = connection ? connection->lastFailure() : openFailure;

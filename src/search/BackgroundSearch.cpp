@@ -1,6 +1,7 @@
 #include "search/BackgroundSearch.h"
 
 #include "archive/Catalogue.h"
+#include "archive/NameSearch.h"
 
 namespace orvandel {
 
@@ -71,7 +72,7 @@ void BackgroundSearch::work()
             std::vector<std::int64_t>& ids = result->ids;
             ResultKeyCheck keys([&connection, &ids](std::size_t position) {
                 QString key;
-                connection.entriesWithIds({ids[position]},
+                entriesWithIds(connection, {ids[position]},
                                           [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
                 return key;
             });

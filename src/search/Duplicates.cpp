@@ -1,4 +1,5 @@
 #include "search/Duplicates.h"
+#include "archive/NameSearch.h"
 
 #include "archive/ChecksumTables.h"
 #include "archive/LinkTables.h"
@@ -85,18 +86,8 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
                            [&](const SearchHit& copy) { return sums.contains(copy.entry.id); });
     });
 
-    Statement query = db.prepare(
-        "SELECT f.ID FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
-        "JOIN (SELECT s2.Sum AS Sum, f2.Size AS Size FROM FileChecksums s2 JOIN Files f2 ON f2.ID = s2.FileID "
-        "WHERE f2.Size >= ? GROUP BY s2.Sum, f2.Size HAVING COUNT(*) > 1) d ON d.Sum = s.Sum AND d.Size = f.Size");
-    if (!query.isValid())
-        return false;
-    query.bind(1, minSize);
     std::vector<std::int64_t> copyIds;
-    int step = SQLITE_ROW;
-    while ((step = query.step()) == SQLITE_ROW)
-        copyIds.push_back(query.int64(0));
-    if (step != SQLITE_DONE)
+    if (!filesSharingChecksums(db, minSize, copyIds))
         return false;
     // A link stored by an earlier version has the checksum of its target's name.
     if (!leaveOutSymbolicLinks(db, copyIds, links))
@@ -106,7 +97,7 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
         return false;
     std::map<std::pair<std::int64_t, QByteArray>, std::size_t> bySum;
     const std::size_t first = groups.size();
-    const bool fetched = catalogue.entriesWithIds(std::move(copyIds), [&](const SearchHit& hit) {
+    const bool fetched = entriesWithIds(catalogue, std::move(copyIds), [&](const SearchHit& hit) {
         const auto key = std::make_pair(hit.entry.size, copySums.value(hit.entry.id));
         auto found = bySum.find(key);
         if (found == bySum.end()) {
@@ -183,7 +174,7 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     // meet again can be copies, and only those are read in full.
     std::vector<FileKey> keys;
     FoldedNameHasher hashOf;
-    const bool read = catalogue->fileNamesAndSizes(minSize, [&](std::int64_t id, std::int64_t size,
+    const bool read = fileNamesAndSizes(*catalogue, minSize, [&](std::int64_t id, std::int64_t size,
                                                                 QByteArrayView name) {
         keys.push_back({size, hashOf(name), id});
     });
@@ -210,7 +201,7 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     // Second pass: the candidates themselves, grouped by their real folded name.
     std::unordered_map<std::int64_t, QHash<QString, std::size_t>> groupsBySize;
     std::vector<DuplicateGroup> groups;
-    const bool fetched = catalogue->entriesWithIds(std::move(candidates), [&](const SearchHit& hit) {
+    const bool fetched = entriesWithIds(*catalogue, std::move(candidates), [&](const SearchHit& hit) {
         QHash<QString, std::size_t>& byName = groupsBySize[hit.entry.size];
         const QString folded = hit.entry.name.toCaseFolded();
         auto found = byName.constFind(folded);

@@ -1,4 +1,5 @@
 #include "search/DuplicatesWindow.h"
+#include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
 #include "archive/SaturatingSum.h"

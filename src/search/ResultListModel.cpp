@@ -1,4 +1,5 @@
 #include "search/ResultListModel.h"
+#include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
 #include "reader/EntryDate.h"

@@ -1,4 +1,5 @@
 #include "app/DiskTree.h"
+#include "archive/NameSearch.h"
 #include "app/frmMain.h"
 #include "search/ResultListModel.h"
 #include "archive/Maintenance.h"
@@ -46,7 +47,7 @@ protected:
     int hitsFor(const QString& term)
     {
         int hits = 0;
-        window->conn()->search(term, [&](const SearchHit&) { ++hits; });
+        searchNames(*window->conn(), term, [&](const SearchHit&) { ++hits; });
         return hits;
     }
 

@@ -1,4 +1,5 @@
 #include "app/EntryTexts.h"
+#include "archive/NameSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "support/TempCatalogue.h"
+#include "archive/CatalogueBackup.h"
+#include "archive/NameSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +152,7 @@ TEST(CatalogueMaintenance, ClearEmptiesBothTablesAndKeepsDbInfo)
     EXPECT_TRUE(serialsOf(temp.catalogue()).empty());
     EXPECT_TRUE(temp.catalogue().touchInfo());
     bool any = false;
-    temp.catalogue().search(QStringLiteral("a"), [&](const SearchHit&) { any = true; });
+    searchNames(temp.catalogue(), QStringLiteral("a"), [&](const SearchHit&) { any = true; });
     EXPECT_FALSE(any);
 }
 
@@ -159,8 +161,8 @@ TEST(CatalogueMaintenance, CompactCopyHoldsTheSameDisks)
     TempCatalogue temp;
     temp.addDisk(-5, QStringLiteral("A"), QStringLiteral("mine"), {file(QStringLiteral("\\a"), 1)});
     const QString copy = temp.directory() + QStringLiteral("/copy.mdb");
-    ASSERT_TRUE(temp.catalogue().compactInto(copy));
-    EXPECT_FALSE(temp.catalogue().compactInto(copy)) << "an existing destination is never overwritten";
+    ASSERT_TRUE(compactInto(temp.catalogue(), copy));
+    EXPECT_FALSE(compactInto(temp.catalogue(), copy)) << "an existing destination is never overwritten";
     auto compacted = Catalogue::open(copy, nullptr);
     ASSERT_NE(compacted, nullptr);
     EXPECT_EQ(serialsOf(*compacted), std::vector<std::int32_t>{-5});
@@ -174,7 +176,7 @@ TEST(CatalogueSearch, FindsNamesContainingTheTermLiterally)
                   file(QStringLiteral("\\O'Neil \"live\".mp3"), 1)});
     auto namesFor = [&](const QString& term) {
         std::vector<QString> names;
-        temp.catalogue().search(term, [&](const SearchHit& hit) { names.push_back(hit.entry.name); });
+        searchNames(temp.catalogue(), term, [&](const SearchHit& hit) { names.push_back(hit.entry.name); });
         return names;
     };
     EXPECT_EQ(namesFor(QStringLiteral("%_d")), std::vector<QString>{QStringLiteral("100%_done.txt")});
@@ -208,7 +210,7 @@ TEST(CatalogueSearch, EqualsACaseInsensitiveSubstringMatchOverAllNames)
         if (QStringLiteral("ärzte").contains(term, Qt::CaseInsensitive))
             expected << QStringLiteral("ärzte");
         QStringList found;
-        temp.catalogue().search(term, [&](const SearchHit& hit) { found << hit.entry.name; });
+        searchNames(temp.catalogue(), term, [&](const SearchHit& hit) { found << hit.entry.name; });
         expected.sort();
         found.sort();
         EXPECT_EQ(found, expected) << term.toStdString();
@@ -222,7 +224,7 @@ TEST(CatalogueSearch, IndexFollowsRemovalAndClear)
     temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\Holiday 2.jpg"), 1)});
     auto hitsFor = [&](const QString& term) {
         int hits = 0;
-        EXPECT_TRUE(temp.catalogue().search(term, [&](const SearchHit&) { ++hits; }));
+        EXPECT_TRUE(searchNames(temp.catalogue(), term, [&](const SearchHit&) { ++hits; }));
         return hits;
     };
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 2);
@@ -297,7 +299,7 @@ TEST(CatalogueStatements, ManyScatteredIdsComeWholeWithTheirDisks)
         temp.addDisk(10 + disk, QStringLiteral("DISK%1").arg(disk), QStringLiteral("custom %1").arg(disk), entries);
     }
     std::vector<std::int64_t> all;
-    ASSERT_TRUE(temp.catalogue().search(QStringLiteral(".bin"), [&](const SearchHit& hit) { all.push_back(hit.entry.id); }));
+    ASSERT_TRUE(searchNames(temp.catalogue(), QStringLiteral(".bin"), [&](const SearchHit& hit) { all.push_back(hit.entry.id); }));
     ASSERT_EQ(all.size(), 10000u);
     std::vector<std::int64_t> wanted;
     for (std::size_t i = 0; i < all.size(); i += 9)
@@ -307,7 +309,7 @@ TEST(CatalogueStatements, ManyScatteredIdsComeWholeWithTheirDisks)
 
     const auto read = [&](const std::vector<std::int64_t>& ids) {
         std::vector<SearchHit> hits;
-        EXPECT_TRUE(temp.catalogue().entriesWithIds(ids, [&](const SearchHit& hit) { hits.push_back(hit); }));
+        EXPECT_TRUE(entriesWithIds(temp.catalogue(), ids, [&](const SearchHit& hit) { hits.push_back(hit); }));
         return hits;
     };
     const std::vector<SearchHit> together = read(wanted);

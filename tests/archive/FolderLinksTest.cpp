@@ -3,6 +3,7 @@
 // children are read through.
 
 #include "archive/Catalogue.h"
+#include "archive/EntryWriter.h"
 #include "archive/RescanTransaction.h"
 #include "archive/Schema.h"
 #include "support/FolderLinks.h"
@@ -235,7 +236,7 @@ TEST(FolderLinks, EntryWriterLinksAcrossCommitsAndLargeFolders)
     TempCatalogue temp;
     const auto cdid = temp.catalogue().addDisk(5, QStringLiteral("BIG"), {});
     ASSERT_TRUE(cdid);
-    auto writer = temp.catalogue().entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(temp.catalogue(), *cdid);
     for (int top = 0; top < 30; ++top) {
         const QString folder = QStringLiteral("\\d%1").arg(top);
         ASSERT_TRUE(writer->add(directory(folder)));

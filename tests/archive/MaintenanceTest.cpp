@@ -1,4 +1,5 @@
 #include "archive/Maintenance.h"
+#include "archive/EntryWriter.h"
 #include "archive/Schema.h"
 #include "support/TempCatalogue.h"
 
@@ -155,7 +156,7 @@ TEST(Reset, AnotherProgramsLaterWritesLandInTheEmptyCatalogue)
     EXPECT_TRUE(seen.empty()) << "the other program sees the empty catalogue at once";
     const auto cdid = other->addDisk(9, QStringLiteral("B"), {});
     ASSERT_TRUE(cdid.has_value());
-    auto writer = other->entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(*other, *cdid);
     ASSERT_TRUE(writer->add(file(QStringLiteral("\\b"), 2)));
     ASSERT_TRUE(writer->commit());
     writer.reset();

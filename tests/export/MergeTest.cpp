@@ -2,6 +2,8 @@
 // disk, with the other file only read; files that are not catalogues refused.
 
 #include "archive/Catalogue.h"
+#include "archive/EntryWriter.h"
+#include "archive/NameSearch.h"
 #include "archive/Schema.h"
 #include "export/CatalogueMerge.h"
 #include "support/FolderLinks.h"
@@ -112,7 +114,7 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
 
     // The copied names are searchable at once.
     int found = 0;
-    EXPECT_TRUE(here.catalogue().search(QStringLiteral("f\"49"), [&](const SearchHit& hit) {
+    EXPECT_TRUE(searchNames(here.catalogue(), QStringLiteral("f\"49"), [&](const SearchHit& hit) {
         EXPECT_EQ(hit.disk.cdid, merged);
         ++found;
     }));
@@ -166,7 +168,7 @@ TEST(Merge, RefusesFilesThatAreNoCatalogueAndChangesNothing)
         auto catalogue = Catalogue::openOrCreate(path, QString(), &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(99, QStringLiteral("X"), QString());
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         for (const NewEntry& entry : many)
             writer->add(entry);
         writer->commit(true);
@@ -359,7 +361,7 @@ QString catalogueChangedBy(const QString& dir, const QString& name, const char* 
             return path;
         for (const auto& [serial, label] : {std::pair{1, "GOOD"}, std::pair{2, "BAD"}}) {
             const auto cdid = catalogue->addDisk(serial, QString::fromLatin1(label), QString());
-            auto writer = catalogue->entryWriter(*cdid);
+            auto writer = EntryWriter::forDisk(*catalogue, *cdid);
             for (const NewEntry& entry : someEntries(QString::fromLatin1(label), 3))
                 writer->add(entry);
             writer->commit(true);

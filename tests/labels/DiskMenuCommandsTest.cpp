@@ -1,6 +1,7 @@
 // The disk pop-up's commands on a catalogue, without a window.
 
 #include "labels/DiskMenuCommands.h"
+#include "archive/NameSearch.h"
 
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
@@ -122,7 +123,7 @@ TEST_F(DiskMenuCommandsTest, RemoveAsksFirstAndTouchesOnlyThatDisk)
     EXPECT_FALSE(listed(diskA));
     EXPECT_TRUE(listed(diskB));
     int hits = 0;
-    ASSERT_TRUE(temp.catalogue().search(QStringLiteral("a.txt"), [&hits](const SearchHit&) { ++hits; }));
+    ASSERT_TRUE(searchNames(temp.catalogue(), QStringLiteral("a.txt"), [&hits](const SearchHit&) { ++hits; }));
     EXPECT_EQ(hits, 0) << "its entries went with it";
     EXPECT_EQ(prompter.shown.size(), 2u) << "a removal that worked says nothing more";
 }

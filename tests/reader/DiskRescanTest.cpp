@@ -1,5 +1,6 @@
 
 #include "reader/DiskRescan.h"
+#include "archive/NameSearch.h"
 #include "reader/DiskScan.h"
 #include "support/TempCatalogue.h"
 #include "support/UnreadableFolders.h"
@@ -64,7 +65,7 @@ std::vector<QString> rowsOf(Catalogue& catalogue, const QString& cdid, bool with
 int hitsFor(Catalogue& catalogue, const QString& term)
 {
     int hits = 0;
-    catalogue.search(term, [&](const SearchHit&) { ++hits; });
+    searchNames(catalogue, term, [&](const SearchHit&) { ++hits; });
     return hits;
 }
 

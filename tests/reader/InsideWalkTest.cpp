@@ -1,4 +1,5 @@
 #include "reader/InsideWalk.h"
+#include "archive/NameSearch.h"
 #include "archive/InsideTables.h"
 #include "reader/ArchiveListing.h"
 #include "reader/DiskRescan.h"
@@ -161,7 +162,7 @@ TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow)
 
         // Search finds members by name, like any entry.
         int found = 0;
-        temp.catalogue().search(QStringLiteral("report"), [&](const SearchHit&) { ++found; });
+        searchNames(temp.catalogue(), QStringLiteral("report"), [&](const SearchHit&) { ++found; });
         EXPECT_EQ(found, 1);
     }
 }

@@ -3,6 +3,7 @@
 // rescans take a link for no content and two names of one file for no copies.
 
 #include "archive/ChecksumTables.h"
+#include "archive/NameSearch.h"
 #include "archive/LinkTables.h"
 #include "reader/ContentCheck.h"
 #include "reader/DiskRescan.h"

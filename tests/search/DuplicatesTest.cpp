@@ -1,4 +1,5 @@
 #include "search/Duplicates.h"
+#include "archive/NameSearch.h"
 
 #include "support/TempCatalogue.h"
 

@@ -1,4 +1,5 @@
 #include "archive/InsideRecords.h"
+#include "archive/NameSearch.h"
 #include "search/SearchQuery.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
@@ -326,10 +327,10 @@ TEST(CompiledQuery, TheStatementHoldsNoTypedText)
     disks[0].label = QStringLiteral("x'); drop table cds;--!");
     const CompiledQuery compiled(*parsed.query, disks);
     static const QRegularExpression fixedPieces(QStringLiteral("^[fc.A-Za-z =?()<>,1+]*$"));
-    EXPECT_TRUE(fixedPieces.match(QString::fromLatin1(compiled.filter().conditions)).hasMatch())
-        << compiled.filter().conditions.toStdString();
-    EXPECT_FALSE(compiled.filter().conditions.toUpper().contains("DROP"));
-    EXPECT_FALSE(compiled.filter().conditions.toUpper().contains("DELETE"));
+    EXPECT_TRUE(fixedPieces.match(QString::fromLatin1(composeFilter(compiled.filter()).conditions)).hasMatch())
+        << composeFilter(compiled.filter()).conditions.toStdString();
+    EXPECT_FALSE(composeFilter(compiled.filter()).conditions.toUpper().contains("DROP"));
+    EXPECT_FALSE(composeFilter(compiled.filter()).conditions.toUpper().contains("DELETE"));
     // The name index is asked with quoted pieces, in a bound value.
     EXPECT_TRUE(compiled.filter().nameIndexMatch.contains(QStringLiteral("\"dro\"")));
     EXPECT_TRUE(compiled.filter().nameIndexMatch.contains(QStringLiteral("(\".mp\" AND \"mp3\")")));

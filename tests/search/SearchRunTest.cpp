@@ -1,4 +1,5 @@
 #include "search/SearchRun.h"
+#include "archive/NameSearch.h"
 
 #include "support/TempCatalogue.h"
 

@@ -1,4 +1,5 @@
 #include "support/TempCatalogue.h"
+#include "archive/EntryWriter.h"
 
 #include "archive/CatalogueLocation.h"
 #include "archive/InsideRecords.h"
@@ -30,7 +31,7 @@ QString TempCatalogue::addDisk(std::int32_t serial, const QString& label, const 
         ADD_FAILURE() << "disk not stored: " << m_catalogue->lastError().toStdString();
         return {};
     }
-    auto writer = m_catalogue->entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(*m_catalogue, *cdid);
     for (const NewEntry& entry : entries)
         EXPECT_TRUE(writer->add(entry)) << writer->lastError().toStdString();
     EXPECT_TRUE(writer->commit());

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "archive/Records.h"
+#include "archive/Sqlite.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Row reading shared by the archive's pieces; not for use outside src/archive.
+
+namespace orvandel {
+
+// The engine's key of a disk named by its text; nullopt for text that names none.
+std::optional<std::int64_t> diskKeyOf(const QString& cdid);
+
+// Column order of every Files read: ID, CDID, Name, Date, FullPath, Type, Size.
+inline constexpr const char* kEntryColumns = "f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size";
+EntryRecord readEntry(const Statement& row);
+
+// Columns from first on: CDID, CDSerial, CDLabel, CustomLable, Complete.
+inline constexpr const char* kDiskColumns = "c.CDID, c.CDSerial, c.CDLabel, c.CustomLable, c.Complete";
+DiskRecord readDisk(const Statement& row, int first);
+
+// Keeps one read transaction open over many statements: each statement on
+// its own takes and drops the file's lock and checks whether the file
+// changed meanwhile, which costs more than looking up a row. A savepoint
+// also nests inside a transaction the connection already has open.
+class ReadScope {
+public:
+    explicit ReadScope(Database& db) : m_db(db), m_open(db.exec("SAVEPOINT reading")) {}
+    ~ReadScope()
+    {
+        if (m_open)
+            m_db.exec("RELEASE reading");
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    Database& m_db;
+    bool m_open;
+};
+
+// What an engine's result code means for the user, in words that fit
+// after "cannot be used:"; the engine's own message for any other code.
+QString engineReason(int code, const QString& engineMessage);
+
+} // namespace orvandel
