@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
 #include "archive/EntryWriter.h"
 #include "archive/CatalogueLocation.h"
@@ -169,7 +170,7 @@ void runQueryBench(const QString& workDirectory)
                  "f.Type = 1 AND f.Size > ?", bindHundredMb, QStringLiteral("< 150 ms"));
     {
         // What the index costs: its own pages against the rest of the file.
-        Statement pages = catalogue->database().prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = 'FilesBySize'");
+        Statement pages = CatalogueConnection::of(*catalogue).prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = 'FilesBySize'");
         const double fileBytes = static_cast<double>(QFileInfo(path).size());
         if (pages.isValid() && pages.step() == SQLITE_ROW) {
             const double indexBytes = static_cast<double>(pages.int64(0));

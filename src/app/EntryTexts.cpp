@@ -150,7 +150,7 @@ QString insideInformationLines(const std::optional<QString>& archivePath, const 
 
 QString insideInformationLines(Catalogue& catalogue, std::int64_t id, const QLocale& locale)
 {
-    return insideInformationLines(archiveHolding(catalogue.database(), id), storedDetails(catalogue.database(), id),
+    return insideInformationLines(archiveHolding(catalogue, id), storedDetails(catalogue, id),
                                   locale);
 }
 

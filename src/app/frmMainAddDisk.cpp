@@ -190,7 +190,7 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
         m_conn->setDiskOrigin(*cdid, origin);
     // So is how it is read, kept for a rescan to read it the same way;
     // contents are read only from a disk whose origin is known.
-    storeReadingChoices(m_conn->database(), cdid->toLongLong(),
+    storeReadingChoices(*m_conn, cdid->toLongLong(),
                         readingChoicesFor(rememberedInsideOptions(),
                                           m_readContentsAction->isChecked() && !origin.kind.isEmpty()));
     // A mounted volume's or a folder's files are opened through the system,

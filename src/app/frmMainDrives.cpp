@@ -166,7 +166,7 @@ void frmMain::rescanDisk()
 
     // The disk is read as it was read before, whatever the Options menu
     // says for disks added from now on.
-    const std::optional<ReadingChoices> choices = diskReadingChoices(m_conn->database(), cdid.toLongLong());
+    const std::optional<ReadingChoices> choices = diskReadingChoices(*m_conn, cdid.toLongLong());
     if (!choices) {
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);

@@ -40,7 +40,7 @@ QString frmMain::diskVerificationText(const QString& cdid) const
 {
     if (!m_conn)
         return QString();
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(m_conn->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, cdid.toLongLong());
     if (!info || !info->summed)
         return QString();
     const QString verified = verificationLine(*info);
@@ -56,7 +56,7 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
     m_verificationInfoAction->setText(text);
     m_verificationInfoAction->setVisible(!text.isEmpty());
     const std::optional<DiskChecksumInfo> info =
-        m_conn ? diskChecksumInfo(m_conn->database(), cdid.toLongLong()) : std::nullopt;
+        m_conn ? diskChecksumInfo(*m_conn, cdid.toLongLong()) : std::nullopt;
     m_damagedFilesAction->setEnabled(info && info->verifiedOn);
 }
 
@@ -137,7 +137,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         return;
     std::vector<DamagedFile> files;
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(cdid, disk) || !disk || !damagedFiles(m_conn->database(), cdid.toLongLong(), files)) {
+    if (!m_conn->diskWithKey(cdid, disk) || !disk || !damagedFiles(*m_conn, cdid.toLongLong(), files)) {
         m_statusLine->setText(tr("The catalogue cannot be read: %1").arg(m_conn->lastError()));
         return;
     }
@@ -161,7 +161,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         connect(m_verificationWindow, &VerificationWindow::entryChosen, this,
                 [this](const QString& key, const QString& tag) { revealEntry(key, tag); });
     }
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(m_conn->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, cdid.toLongLong());
     m_verificationWindow->setFiles(diskNodeText(*disk), info ? verificationLine(*info) : QString(), std::move(rows));
     m_verificationWindow->show();
     m_verificationWindow->raise();

@@ -140,9 +140,6 @@ public:
     bool removeDisk(const QString& cdid);
     // Deletes every disk and entry in one transaction; DBinfo stays.
     bool clear();
-    // The open connection, for work on whole tables that lives outside this
-    // class (copying the disks of another catalogue file in).
-    Database& database() { return m_db; }
 
 private:
     friend class RescanTransaction;

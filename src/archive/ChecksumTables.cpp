@@ -1,5 +1,6 @@
 #include "archive/ChecksumTables.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/TableExists.h"
 
 #include "archive/LinkTables.h"
@@ -7,6 +8,8 @@
 
 #include <QDate>
 #include <QStringList>
+
+#include <functional>
 
 namespace orvandel {
 
@@ -300,6 +303,97 @@ QString verificationLine(const DiskChecksumInfo& info, const QLocale& locale)
     if (parts.isEmpty())
         parts << QStringLiteral("no files");
     return QStringLiteral("Verified %1: %2").arg(shownDate, parts.join(QStringLiteral(", ")));
+}
+
+bool hasChecksumTables(Catalogue& catalogue)
+{
+    return hasChecksumTables(CatalogueConnection::of(catalogue));
+}
+
+bool checksumsOfDisk(Catalogue& catalogue, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out)
+{
+    return checksumsOfDisk(CatalogueConnection::of(catalogue), cdid, out);
+}
+
+bool checksumsOf(Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out)
+{
+    return checksumsOf(CatalogueConnection::of(catalogue), ids, out);
+}
+
+bool filesSharingChecksums(Catalogue& catalogue, std::int64_t minSize, std::vector<std::int64_t>& ids)
+{
+    return filesSharingChecksums(CatalogueConnection::of(catalogue), minSize, ids);
+}
+
+std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, std::int64_t cdid)
+{
+    return diskChecksumInfo(CatalogueConnection::of(catalogue), cdid);
+}
+
+bool damagedFiles(Catalogue& catalogue, std::int64_t cdid, std::vector<DamagedFile>& out)
+{
+    return damagedFiles(CatalogueConnection::of(catalogue), cdid, out);
+}
+
+namespace {
+
+// Writes through the connection in one short transaction.
+bool writeInTransaction(Catalogue& catalogue, const std::function<bool(Database&)>& write, QString* error,
+                        StoreFailure* failure)
+{
+    Database& db = CatalogueConnection::of(catalogue);
+    if (db.exec("BEGIN IMMEDIATE") && ensureChecksumTables(db) && write(db) && db.exec("COMMIT"))
+        return true;
+    *error = catalogue.lastError();
+    *failure = catalogue.lastFailure();
+    db.exec("ROLLBACK");
+    return false;
+}
+
+} // namespace
+
+bool markDiskSummingStarted(Catalogue& catalogue, std::int64_t cdid, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue,
+        [&](Database& db) {
+            Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
+            if (!last.isValid())
+                return false;
+            last.bind(1, cdid);
+            return last.step() == SQLITE_ROW && markDiskSummed(db, cdid, false, last.int64(0));
+        },
+        error, failure);
+}
+
+bool storeChecksumsAndLinks(Catalogue& catalogue, const std::vector<std::pair<std::int64_t, QByteArray>>& sums,
+                            const std::vector<std::int64_t>& symbolicLinks, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue,
+        [&](Database& db) {
+            LinkWriter links(db);
+            for (const std::int64_t id : symbolicLinks) {
+                if (!links.store(id, LinkIdentity{true, 0, 0}))
+                    return false;
+            }
+            return storeChecksums(db, sums);
+        },
+        error, failure);
+}
+
+bool markDiskSummed(Catalogue& catalogue, std::int64_t cdid, bool allSummed, std::int64_t upToId, QString* error,
+                    StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue, [&](Database& db) { return markDiskSummed(db, cdid, allSummed, upToId); }, error, failure);
+}
+
+bool storeVerification(Catalogue& catalogue, std::int64_t cdid, const QString& date, const VerificationCounts& counts,
+                       const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue, [&](Database& db) { return storeVerification(db, cdid, date, counts, damaged); }, error, failure);
 }
 
 } // namespace orvandel

@@ -1,5 +1,6 @@
 #include "archive/InsideTables.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/TableExists.h"
 
 namespace orvandel {
@@ -213,6 +214,21 @@ std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id)
     d.videoCodec = query.text(14);
     d.audioCodec = query.text(15);
     return d;
+}
+
+std::optional<QString> archiveHolding(const Catalogue& catalogue, std::int64_t id)
+{
+    return archiveHolding(CatalogueConnection::of(catalogue), id);
+}
+
+bool archiveMembersOfDisk(const Catalogue& catalogue, std::int64_t cdid, QSet<std::int64_t>* ids)
+{
+    return archiveMembersOfDisk(CatalogueConnection::of(catalogue), cdid, ids);
+}
+
+std::optional<MediaDetails> storedDetails(const Catalogue& catalogue, std::int64_t id)
+{
+    return storedDetails(CatalogueConnection::of(catalogue), id);
 }
 
 } // namespace orvandel

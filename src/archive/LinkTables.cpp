@@ -1,5 +1,6 @@
 #include "archive/LinkTables.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/TableExists.h"
 
 namespace orvandel {
@@ -162,6 +163,21 @@ bool linksOf(const Database& db, const std::vector<std::int64_t>& ids, QHash<std
         query.reset();
     }
     return true;
+}
+
+bool diskLinksRecorded(const Catalogue& catalogue, std::int64_t cdid, bool* recorded)
+{
+    return diskLinksRecorded(CatalogueConnection::of(catalogue), cdid, recorded);
+}
+
+bool symbolicLinksOfDisk(const Catalogue& catalogue, std::int64_t cdid, QSet<std::int64_t>* ids)
+{
+    return symbolicLinksOfDisk(CatalogueConnection::of(catalogue), cdid, ids);
+}
+
+bool linksOf(const Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& out)
+{
+    return linksOf(CatalogueConnection::of(catalogue), ids, out);
 }
 
 } // namespace orvandel

@@ -1,5 +1,6 @@
 #include "archive/ReadingChoices.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/ChecksumTables.h"
 #include "archive/InsideTables.h"
 #include "archive/Sqlite.h"
@@ -141,6 +142,22 @@ bool readingShownByRows(Database& db, std::int64_t cdid,
         out.checksums = *sums;
     }
     return true;
+}
+
+bool storeReadingChoices(Catalogue& catalogue, std::int64_t cdid, const ReadingChoices& choices)
+{
+    return storeReadingChoices(CatalogueConnection::of(catalogue), cdid, choices);
+}
+
+bool storedReadingChoices(Catalogue& catalogue, std::int64_t cdid, std::optional<ReadingChoices>& found)
+{
+    return storedReadingChoices(CatalogueConnection::of(catalogue), cdid, found);
+}
+
+bool readingShownByRows(Catalogue& catalogue, std::int64_t cdid,
+                        const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out)
+{
+    return readingShownByRows(CatalogueConnection::of(catalogue), cdid, readOnlyByAll, out);
 }
 
 } // namespace orvandel

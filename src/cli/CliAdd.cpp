@@ -201,7 +201,7 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     inside.details = arguments.details.value_or(true);
     // Kept before the walk, so that a rescan reads the disk as this add does
     // even when the add never finishes.
-    if (!storeReadingChoices(catalogue.database(), cdid->toLongLong(), readingChoicesFor(inside, arguments.checksums)))
+    if (!storeReadingChoices(catalogue, cdid->toLongLong(), readingChoicesFor(inside, arguments.checksums)))
         output.message(QStringLiteral("How the disk is read could not be stored: %1").arg(catalogue.lastError()));
     output.progress(QStringLiteral("Reading Disk..."));
     // An image's files are read through the image library.

@@ -70,7 +70,7 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
                            QString::number(entries->count())};
         if (!disk.complete)
             fields << QStringLiteral("incomplete");
-        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue.database(), disk.cdid.toLongLong());
+        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue, disk.cdid.toLongLong());
         if (!sums)
             return unreadable(catalogue, output);
         // Checksums and the last verification follow only where there are any.

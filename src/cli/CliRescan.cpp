@@ -133,7 +133,7 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         return *refused;
 
     // The disk is read as it was read before, unless the options say otherwise.
-    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue.database(), cdid.toLongLong());
+    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue, cdid.toLongLong());
     if (!before) {
         output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
         return CliExit::BadInput;

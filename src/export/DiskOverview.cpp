@@ -139,7 +139,7 @@ namespace {
 std::optional<QSet<std::int64_t>> membersOf(Catalogue& catalogue, const QString& cdid)
 {
     QSet<std::int64_t> members;
-    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members))
+    if (!archiveMembersOfDisk(catalogue, cdid.toLongLong(), &members))
         return std::nullopt;
     return members;
 }

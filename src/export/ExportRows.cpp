@@ -28,7 +28,7 @@ bool feedMembers(Catalogue& catalogue, const DiskRecord& disk, ExportSink& sink)
     if (!sink.wantsArchiveMembers())
         return true;
     QSet<std::int64_t> members;
-    if (!archiveMembersOfDisk(catalogue.database(), disk.cdid.toLongLong(), &members))
+    if (!archiveMembersOfDisk(catalogue, disk.cdid.toLongLong(), &members))
         return false;
     sink.archiveMembers(std::move(members));
     return true;

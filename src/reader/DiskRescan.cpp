@@ -46,7 +46,7 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
         if (rescan && choices) {
             // Read inside the transaction: what the disk was read with until now.
             const std::optional<ReadingChoices> before =
-                diskReadingChoices(connection->database(), cdid.toLongLong());
+                diskReadingChoices(*connection, cdid.toLongLong());
             rescan->keepReadingChoices(*choices, before && before->details != choices->details);
         }
         if (rescan) {

@@ -54,9 +54,9 @@ struct FileKey {
 };
 
 // Reads the links among ids into links and takes the symbolic ones out of ids.
-bool leaveOutSymbolicLinks(const Database& db, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
+bool leaveOutSymbolicLinks(const Catalogue& catalogue, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
 {
-    if (!linksOf(db, ids, links))
+    if (!linksOf(catalogue, ids, links))
         return false;
     std::erase_if(ids, [&](std::int64_t id) {
         const auto link = links.constFind(id);
@@ -70,8 +70,7 @@ bool leaveOutSymbolicLinks(const Database& db, std::vector<std::int64_t>& ids, Q
 bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<DuplicateGroup>& groups,
                     QHash<std::int64_t, LinkIdentity>& links)
 {
-    Database& db = catalogue.database();
-    if (!hasChecksumTables(db))
+    if (!hasChecksumTables(catalogue))
         return true;
     std::vector<std::int64_t> ids;
     for (const DuplicateGroup& group : groups) {
@@ -79,7 +78,7 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
             ids.push_back(copy.entry.id);
     }
     QHash<std::int64_t, QByteArray> sums;
-    if (!checksumsOf(db, ids, sums))
+    if (!checksumsOf(catalogue, ids, sums))
         return false;
     std::erase_if(groups, [&](const DuplicateGroup& group) {
         return std::all_of(group.copies.begin(), group.copies.end(),
@@ -87,13 +86,13 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
     });
 
     std::vector<std::int64_t> copyIds;
-    if (!filesSharingChecksums(db, minSize, copyIds))
+    if (!filesSharingChecksums(catalogue, minSize, copyIds))
         return false;
     // A link stored by an earlier version has the checksum of its target's name.
-    if (!leaveOutSymbolicLinks(db, copyIds, links))
+    if (!leaveOutSymbolicLinks(catalogue, copyIds, links))
         return false;
     QHash<std::int64_t, QByteArray> copySums;
-    if (!checksumsOf(db, copyIds, copySums))
+    if (!checksumsOf(catalogue, copyIds, copySums))
         return false;
     std::map<std::pair<std::int64_t, QByteArray>, std::size_t> bySum;
     const std::size_t first = groups.size();
@@ -195,7 +194,7 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     }
     keys = {};
     QHash<std::int64_t, LinkIdentity> links;
-    if (!leaveOutSymbolicLinks(catalogue->database(), candidates, links))
+    if (!leaveOutSymbolicLinks(*catalogue, candidates, links))
         return run;
 
     // Second pass: the candidates themselves, grouped by their real folded name.

@@ -5,6 +5,7 @@
 
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/CatalogueLocation.h"
 #include "archive/ChecksumTables.h"
 #include "labels/InputText.h"
@@ -324,7 +325,7 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
     // checksums were read leaves behind.
     QSettings().setValue(QStringLiteral("Options/LookInsideArchives"), QStringLiteral("indexed"));
     m_window->readContentsAction()->setChecked(false);
-    ASSERT_TRUE(m_window->conn()->database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(*m_window->conn()).exec(
         "DELETE FROM FileChecksums WHERE FileID IN (SELECT ID FROM Files WHERE Name = 'notes.txt');"
         "UPDATE DiskChecksums SET AllSummed = 0;"));
 
@@ -332,7 +333,7 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
     EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("0 added, 0 removed, 0 changed")))
         << m_window->statusLine()->text().toStdString();
     EXPECT_FALSE(pathsOf(cdid).count(QStringLiteral("\\2014.zip\\docs")));
-    const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(m_window->conn()->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(*m_window->conn(), cdid.toLongLong());
     ASSERT_TRUE(sums);
     EXPECT_TRUE(sums->allSummed);
     QSettings().remove(QStringLiteral("Options"));

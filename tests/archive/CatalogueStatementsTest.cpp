@@ -1,4 +1,5 @@
 #include "support/TempCatalogue.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/CatalogueBackup.h"
 #include "archive/NameSearch.h"
 
@@ -272,7 +273,7 @@ TEST(CatalogueEntries, TextsAreStoredAsTheirUtf8InFullAndPartialStatements)
     TempCatalogue temp;
     const QString cdid = temp.addDisk(1, QStringLiteral("A"), {}, rows);
 
-    Statement stored = temp.catalogue().database().prepare(
+    Statement stored = CatalogueConnection::of(temp.catalogue()).prepare(
         "SELECT Name, Date, FullPath FROM Files WHERE CDID = ? ORDER BY ID");
     stored.bind(1, cdid.toLongLong());
     std::size_t row = 0;

@@ -4,6 +4,7 @@
 
 #include "CliOutput.h"
 
+#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
 #include "archive/Maintenance.h"
 #include "support/TempCatalogue.h"
@@ -97,7 +98,7 @@ TEST(StoreFailureKinds, AFullCatalogueSaysSoAfterItsRollback)
 {
     TempCatalogue temp;
     const QString cdid = temp.addDisk(7, QStringLiteral("VOL"), QStringLiteral("v"), {file(QStringLiteral("\\a"), 1)});
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     Statement pages = db.prepare("PRAGMA page_count");
     ASSERT_EQ(pages.step(), SQLITE_ROW);
     const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(pages.int64(0));

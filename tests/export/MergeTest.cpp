@@ -1,6 +1,7 @@
 // Disks of another catalogue file copied in by serial, one transaction per
 // disk, with the other file only read; files that are not catalogues refused.
 
+#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
 #include "archive/EntryWriter.h"
 #include "archive/NameSearch.h"
@@ -238,7 +239,7 @@ TEST(Merge, ReadsAnOlderLayoutAndLeavesColumnsOnlyTheOtherHas)
         auto catalogue = Catalogue::openOrCreate(wider, QString(), &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
         ASSERT_TRUE(catalogue->addDisk(456, QStringLiteral("WIDE"), QString()));
-        ASSERT_TRUE(catalogue->database().exec(
+        ASSERT_TRUE(CatalogueConnection::of(*catalogue).exec(
             "ALTER TABLE CDs ADD COLUMN Origin TEXT DEFAULT 'elsewhere'; CREATE TABLE Extra (x); "
             "ALTER TABLE Files ADD COLUMN Hash TEXT;"));
     }
@@ -272,7 +273,7 @@ TEST(Merge, ADiskThatFailsHalfwayLeavesNoPartOfItself)
     other.addDisk(2, QStringLiteral("SECOND"), QString(), second);
     other.close();
     // The copy of one row is refused here, as a full disk or an I/O error would refuse it.
-    ASSERT_TRUE(here.catalogue().database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(here.catalogue()).exec(
         "CREATE TRIGGER NoBoom BEFORE INSERT ON Files WHEN NEW.Name = 'boom' BEGIN SELECT RAISE(ABORT, 'no room'); END;"));
 
     const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
@@ -285,7 +286,7 @@ TEST(Merge, ADiskThatFailsHalfwayLeavesNoPartOfItself)
     ASSERT_TRUE(here.catalogue().disks(disks));
     ASSERT_EQ(disks.size(), 1u);
     EXPECT_EQ(disks[0].label, QStringLiteral("FIRST"));
-    Statement count = here.catalogue().database().prepare("SELECT COUNT(*) FROM Files");
+    Statement count = CatalogueConnection::of(here.catalogue()).prepare("SELECT COUNT(*) FROM Files");
     ASSERT_EQ(count.step(), SQLITE_ROW);
     EXPECT_EQ(count.int64(0), 11);
 }
@@ -338,7 +339,7 @@ TEST(Merge, CopiedEntriesAreLinkedToTheirFoldersHere)
     const MergeResult older = mergeCatalogue(here.catalogue(), QStringLiteral(ORVANDEL_FIXTURES "/version3.mdb"));
     ASSERT_TRUE(older.ok) << older.message.toStdString();
     ASSERT_EQ(older.added.size(), 2u);
-    EXPECT_EQ(wrongFolderLinks(here.catalogue().database()), QStringList());
+    EXPECT_EQ(wrongFolderLinks(CatalogueConnection::of(here.catalogue())), QStringList());
     std::vector<FolderEntry> top;
     ASSERT_TRUE(here.catalogue().folderEntries(cdidOfSerial(here.catalogue(), 10), 0, top));
     ASSERT_EQ(top.size(), 2u);
@@ -376,7 +377,7 @@ QString catalogueChangedBy(const QString& dir, const QString& name, const char* 
 
 std::int64_t rowCount(Catalogue& catalogue, const char* sql)
 {
-    Statement count = catalogue.database().prepare(sql);
+    Statement count = CatalogueConnection::of(catalogue).prepare(sql);
     return count.step() == SQLITE_ROW ? count.int64(0) : -1;
 }
 
@@ -525,7 +526,7 @@ TEST(Merge, LinksAnEntryManyThousandLevelsDeep)
     for (int level = 0; level < 45000; ++level)
         deep += QStringLiteral("\\a");
     {
-        Statement insert = other.catalogue().database().prepare(
+        Statement insert = CatalogueConnection::of(other.catalogue()).prepare(
             "INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size, Parent) VALUES (?, 'a', '', ?, 1, 1, 0)");
         insert.bind(1, static_cast<std::int64_t>(cdid.toLongLong()));
         insert.bind(2, deep);
@@ -538,7 +539,7 @@ TEST(Merge, LinksAnEntryManyThousandLevelsDeep)
     ASSERT_EQ(result.added.size(), 1u);
     EXPECT_EQ(result.added[0].entries, 2);
     // Its folder has no row below \a: it lies at the top, as any such row does.
-    Statement stored = here.catalogue().database().prepare("SELECT Parent, length(FullPath) FROM Files WHERE Type = 1");
+    Statement stored = CatalogueConnection::of(here.catalogue()).prepare("SELECT Parent, length(FullPath) FROM Files WHERE Type = 1");
     ASSERT_EQ(stored.step(), SQLITE_ROW);
     EXPECT_EQ(stored.int64(0), 0);
     EXPECT_EQ(stored.int64(1), 90000);
@@ -584,8 +585,8 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
     TempCatalogue again;
     TempCatalogue open;
     open.addDisk(3, QStringLiteral("THIRD"), QString(), someEntries(QStringLiteral("c"), 5000));
-    ASSERT_TRUE(open.catalogue().database().exec("PRAGMA cache_size = 2; BEGIN IMMEDIATE"));
-    ASSERT_TRUE(open.catalogue().database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(open.catalogue()).exec("PRAGMA cache_size = 2; BEGIN IMMEDIATE"));
+    ASSERT_TRUE(CatalogueConnection::of(open.catalogue()).exec(
         "INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) SELECT CDID, Name || 'x', Date, FullPath || 'x', Type, Size "
         "FROM Files"));
     const QString openPath = open.path();
@@ -594,7 +595,7 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
         if (closed)
             return;
         closed = true;
-        open.catalogue().database().exec("ROLLBACK");
+        CatalogueConnection::of(open.catalogue()).exec("ROLLBACK");
         open.close();
     });
     ASSERT_TRUE(closed);

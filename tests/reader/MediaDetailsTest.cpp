@@ -1,3 +1,4 @@
+#include "archive/CatalogueConnection.h"
 #include "archive/InsideTables.h"
 #include "reader/DiskScan.h"
 #include "reader/InsideWalk.h"
@@ -340,7 +341,7 @@ TEST(MediaDetails, TheWalkStoresDetailsOnlyWhenAsked)
         options.details = on;
         scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, options),
                           [](const QString&) {});
-        Database& db = temp.catalogue().database();
+        Database& db = CatalogueConnection::of(temp.catalogue());
         EXPECT_EQ(hasInsideTable(db, "EntryDetails"), on);
         if (!on)
             continue;
