@@ -6,8 +6,8 @@
 #include "app/DiskTree.h"
 #include "app/frmMain.h"
 #include "archive/Catalogue.h"
-#include "archive/EntryWriter.h"
 #include "archive/CatalogueLocation.h"
+#include "archive/EntryWriter.h"
 #include "archive/Schema.h"
 #include "search/ResultListModel.h"
 

@@ -4,9 +4,9 @@
 #include "SyntheticCatalogue.h"
 
 #include "archive/Catalogue.h"
-#include "archive/EntryWriter.h"
 #include "app/OverviewWidgets.h"
 #include "app/OverviewWindow.h"
+#include "archive/EntryWriter.h"
 #include "export/CatalogueMerge.h"
 #include "export/Exporter.h"
 
@@ -143,7 +143,7 @@ void overviewBench(const QString& directory)
     const double total = medianSeconds(5, [&] {
         const auto start = Clock::now();
         DiskOverview overview;
-        readDiskOverview(*catalogue, disks.front().cdid, overview);
+        readDiskOverview(*catalogue, disks.front().cdid.text(), overview);
         readTime = secondsSince(start);
         const auto shown = Clock::now();
         auto* window = new OverviewWindow(std::move(overview));

@@ -3,8 +3,8 @@
 #include "BenchSupport.h"
 #include "SyntheticVolume.h"
 
-#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/CatalogueLocation.h"
 #include "reader/DiskScan.h"
 #include "reader/InsideWalk.h"

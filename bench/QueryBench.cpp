@@ -2,10 +2,10 @@
 
 #include "BenchSupport.h"
 
-#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
-#include "archive/EntryWriter.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/CatalogueLocation.h"
+#include "archive/EntryWriter.h"
 #include "search/Duplicates.h"
 #include "search/SearchRun.h"
 

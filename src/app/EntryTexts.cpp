@@ -1,4 +1,5 @@
 #include "app/EntryTexts.h"
+
 #include "archive/NameSearch.h"
 
 #include "app/NodeTexts.h"
@@ -97,7 +98,7 @@ QString entryInformationText(const EntryRecord& entry, const QString& diskKey, c
 
 QString searchInformationText(const SearchHit& hit, const QLocale& locale)
 {
-    return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
+    return commonLines(hit.entry, hit.disk.cdid.text(), hit.disk.label, locale) +
            QCoreApplication::translate("EntryTexts", "Custom Label [Serial]: ") +
            serialText(hit.disk.serial) +
            (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +

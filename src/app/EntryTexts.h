@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/Catalogue.h"
-#include "archive/NameSearch.h"
 #include "archive/InsideRecords.h"
+#include "archive/NameSearch.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "app/VerificationWindow.h"
+
 #include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
@@ -71,7 +72,7 @@ void VerificationWindow::choose(QTreeWidgetItem* item)
     if (row >= m_rows.size() || !m_rows[row].entry)
         return;
     const SearchHit& hit = *m_rows[row].entry;
-    emit entryChosen(hit.disk.cdid + hit.entry.fullPath, searchInformationText(hit));
+    emit entryChosen(hit.disk.cdid.text() + hit.entry.fullPath, searchInformationText(hit));
 }
 
 } // namespace orvandel

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/Catalogue.h"
-#include "archive/NameSearch.h"
 #include "archive/ChecksumTables.h"
+#include "archive/NameSearch.h"
 
 #include <QDialog>
 

@@ -1,7 +1,6 @@
 // The main window's controls and menus, placed as the window's design fixes them.
 
 #include "app/Backdrop.h"
-#include "archive/NameSearch.h"
 #include "app/DiskTree.h"
 #include "app/GrowingLayout.h"
 #include "app/ImageList.h"
@@ -11,6 +10,7 @@
 #include "app/UiFont.h"
 #include "app/WrappingLabel.h"
 #include "app/frmMain.h"
+#include "archive/NameSearch.h"
 #include "controls/ColorValue.h"
 #include "controls/TAVXpButton.h"
 #include "search/ResultListModel.h"

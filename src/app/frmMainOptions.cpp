@@ -2,8 +2,8 @@
 // key stroke, on a worker thread, so that typing never waits for it.
 
 #include "app/frmMain.h"
-#include "archive/NameSearch.h"
 #include "app/InsideOptionsMenu.h"
+#include "archive/NameSearch.h"
 #include "search/ResultListModel.h"
 #include "search/SearchTerm.h"
 

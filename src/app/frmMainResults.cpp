@@ -2,11 +2,11 @@
 // each other to the entry under the pointer or the click.
 
 #include "app/CatalogueChangeWatch.h"
-#include "archive/NameSearch.h"
 #include "app/DiskTree.h"
 #include "app/EntryTexts.h"
 #include "app/HoverPath.h"
 #include "app/frmMain.h"
+#include "archive/NameSearch.h"
 #include "search/ResultListModel.h"
 
 #include <QLabel>
@@ -77,7 +77,7 @@ void frmMain::revealEntry(const QString& key, const QString& tag)
     // the tree; the list keeps it until the next search.
     const QString diskKey = key.section(QLatin1Char('\\'), 0, 0);
     std::optional<DiskRecord> stored;
-    if (m_conn && m_conn->diskWithKey(diskKey, stored) && !stored) {
+    if (m_conn && m_conn->diskWithKey(DiskId::fromText(diskKey), stored) && !stored) {
         m_infoPanel->setText(tag);
         m_pathBox->setText(pathTextOf(tag));
         m_statusLine->setText(tr("This result's disk has been removed from the catalogue."));

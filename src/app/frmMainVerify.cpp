@@ -3,13 +3,13 @@
 // damaged files of the last verification.
 
 #include "app/ChecksumStatusLine.h"
-#include "archive/NameSearch.h"
 #include "app/DiskTree.h"
 #include "app/EscapeWatch.h"
 #include "app/NodeTexts.h"
 #include "app/Prompter.h"
 #include "app/VerificationWindow.h"
 #include "app/frmMain.h"
+#include "archive/NameSearch.h"
 #include "reader/ContentCheck.h"
 #include "reader/DiskSource.h"
 
@@ -40,7 +40,7 @@ QString frmMain::diskVerificationText(const QString& cdid) const
 {
     if (!m_conn)
         return QString();
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, DiskId::fromText(cdid));
     if (!info || !info->summed)
         return QString();
     const QString verified = verificationLine(*info);
@@ -56,7 +56,7 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
     m_verificationInfoAction->setText(text);
     m_verificationInfoAction->setVisible(!text.isEmpty());
     const std::optional<DiskChecksumInfo> info =
-        m_conn ? diskChecksumInfo(*m_conn, cdid.toLongLong()) : std::nullopt;
+        m_conn ? diskChecksumInfo(*m_conn, DiskId::fromText(cdid)) : std::nullopt;
     m_damagedFilesAction->setEnabled(info && info->verifiedOn);
 }
 
@@ -67,7 +67,7 @@ void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool o
     // A walk stopped by the user or cut short has no business going on
     // into the contents.
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(cdid, disk) || !disk || !disk->complete)
+    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !disk->complete)
         return;
     const BusyScope busy(m_busyState);
     const QString walkStatus = m_statusLine->text();
@@ -137,7 +137,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         return;
     std::vector<DamagedFile> files;
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(cdid, disk) || !disk || !damagedFiles(*m_conn, cdid.toLongLong(), files)) {
+    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !damagedFiles(*m_conn, DiskId::fromText(cdid), files)) {
         m_statusLine->setText(tr("The catalogue cannot be read: %1").arg(m_conn->lastError()));
         return;
     }
@@ -161,7 +161,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         connect(m_verificationWindow, &VerificationWindow::entryChosen, this,
                 [this](const QString& key, const QString& tag) { revealEntry(key, tag); });
     }
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, DiskId::fromText(cdid));
     m_verificationWindow->setFiles(diskNodeText(*disk), info ? verificationLine(*info) : QString(), std::move(rows));
     m_verificationWindow->show();
     m_verificationWindow->raise();

@@ -263,16 +263,14 @@ bool Catalogue::diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& f
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool Catalogue::diskWithKey(const QString& cdid, std::optional<DiskRecord>& found)
+bool Catalogue::diskWithKey(DiskId cdid, std::optional<DiskRecord>& found)
 {
     found.reset();
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return true;
+    const std::int64_t key = cdid.value();
     Statement query = m_db.prepare("SELECT CDID, CDSerial, CDLabel, CustomLable, Complete FROM CDs WHERE CDID = ?");
     if (!query.isValid())
         return false;
-    query.bind(1, *key);
+    query.bind(1, key);
     const int rc = query.step();
     if (rc == SQLITE_ROW)
         found = readDisk(query, 0);
@@ -295,33 +293,29 @@ bool Catalogue::diskWithIdentity(const QString& identity, std::optional<DiskReco
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool Catalogue::diskOrigin(const QString& cdid, std::optional<DiskOrigin>& found)
+bool Catalogue::diskOrigin(DiskId cdid, std::optional<DiskOrigin>& found)
 {
     found.reset();
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return true;
+    const std::int64_t key = cdid.value();
     Statement query = m_db.prepare("SELECT Kind, Path, Identity FROM DiskOrigins WHERE CDID = ?");
     if (!query.isValid())
         return false;
-    query.bind(1, *key);
+    query.bind(1, key);
     const int rc = query.step();
     if (rc == SQLITE_ROW)
         found = DiskOrigin{query.text(0), query.text(1), query.text(2)};
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool Catalogue::setDiskOrigin(const QString& cdid, const DiskOrigin& origin)
+bool Catalogue::setDiskOrigin(DiskId cdid, const DiskOrigin& origin)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return false;
+    const std::int64_t key = cdid.value();
     Statement upsert = m_db.prepare("INSERT INTO DiskOrigins (CDID, Kind, Path, Identity) VALUES (?, ?, ?, ?) "
                                     "ON CONFLICT (CDID) DO UPDATE SET Kind = excluded.Kind, Path = excluded.Path, "
                                     "Identity = excluded.Identity");
     if (!upsert.isValid())
         return false;
-    upsert.bind(1, *key);
+    upsert.bind(1, key);
     upsert.bind(2, origin.kind);
     upsert.bind(3, origin.path);
     upsert.bind(4, origin.identity);
@@ -348,7 +342,7 @@ std::optional<int> Catalogue::countSerial(std::int32_t serial)
     return static_cast<int>(query.int64(0));
 }
 
-std::optional<QString> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
+std::optional<DiskId> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
                                           bool complete)
 {
     Statement insert = m_db.prepare("INSERT INTO CDs (CDSerial, CDLabel, CustomLable, Complete) VALUES (?, ?, ?, ?)");
@@ -360,18 +354,16 @@ std::optional<QString> Catalogue::addDisk(std::int32_t serial, const QString& la
     insert.bind(4, std::int64_t{complete ? 1 : 0});
     if (!insert.run())
         return std::nullopt;
-    return QString::number(sqlite3_last_insert_rowid(m_db.handle()));
+    return DiskId(sqlite3_last_insert_rowid(m_db.handle()));
 }
 
-std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrder order)
+std::optional<EntryCursor> Catalogue::diskEntries(DiskId cdid, EntryOrder order)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return std::nullopt;
+    const std::int64_t key = cdid.value();
     Statement count = m_db.prepare("SELECT COUNT(*) FROM Files WHERE CDID = ?");
     if (!count.isValid())
         return std::nullopt;
-    count.bind(1, *key);
+    count.bind(1, key);
     if (count.step() != SQLITE_ROW)
         return std::nullopt;
 
@@ -387,16 +379,14 @@ std::optional<EntryCursor> Catalogue::diskEntries(const QString& cdid, EntryOrde
                                         "WHERE CDID = ? ORDER BY ID");
     if (!cursor.m_query.isValid())
         return std::nullopt;
-    cursor.m_query.bind(1, *key);
+    cursor.m_query.bind(1, key);
     return cursor;
 }
 
-bool Catalogue::folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out)
+bool Catalogue::folderEntries(DiskId cdid, std::int64_t folder, std::vector<FolderEntry>& out)
 {
     out.clear();
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return false;
+    const std::int64_t key = cdid.value();
     // Both the rows and the look below each of them go through the index
     // on (CDID, Parent): the cost follows the folder's size, not the disk's.
     // A file is looked below too: a listed archive holds its members.
@@ -406,7 +396,7 @@ bool Catalogue::folderEntries(const QString& cdid, std::int64_t folder, std::vec
         "FROM Files f WHERE f.CDID = ? AND f.Parent = ? ORDER BY f.ID");
     if (!query.isValid())
         return false;
-    query.bind(1, *key);
+    query.bind(1, key);
     query.bind(2, folder);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
@@ -430,43 +420,39 @@ void Catalogue::interrupt() const
         sqlite3_interrupt(handle);
 }
 
-std::optional<std::pair<QString, QString>> Catalogue::labels(const QString& cdid)
+std::optional<std::pair<QString, QString>> Catalogue::labels(DiskId cdid)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return std::nullopt;
+    const std::int64_t key = cdid.value();
     Statement query = m_db.prepare("SELECT CustomLable, CDLabel FROM CDs WHERE CDID = ?");
     if (!query.isValid())
         return std::nullopt;
-    query.bind(1, *key);
+    query.bind(1, key);
     if (query.step() != SQLITE_ROW)
         return std::nullopt;
     return std::make_pair(query.text(0), query.text(1));
 }
 
-bool Catalogue::setCustomLabel(const QString& cdid, const QString& customLabel)
+bool Catalogue::setCustomLabel(DiskId cdid, const QString& customLabel)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return false;
+    const std::int64_t key = cdid.value();
     Statement update = m_db.prepare("UPDATE CDs SET CustomLable = ? WHERE CDID = ?");
     if (!update.isValid())
         return false;
     update.bind(1, customLabel);
-    update.bind(2, *key);
+    update.bind(2, key);
     return update.run() && sqlite3_changes(m_db.handle()) == 1;
 }
 
-bool Catalogue::removeDisk(const QString& cdid)
+bool Catalogue::removeDisk(DiskId cdid)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key || !m_db.exec("BEGIN IMMEDIATE"))
+    const std::int64_t key = cdid.value();
+    if (!m_db.exec("BEGIN IMMEDIATE"))
         return false;
     Statement disk = m_db.prepare("DELETE FROM CDs WHERE CDID = ?");
     Statement entries = m_db.prepare("DELETE FROM Files WHERE CDID = ?");
     if (disk.isValid() && entries.isValid()) {
-        disk.bind(1, *key);
-        entries.bind(1, *key);
+        disk.bind(1, key);
+        entries.bind(1, key);
         if (disk.run() && entries.run() && m_db.exec("COMMIT"))
             return true;
     }

@@ -31,7 +31,7 @@ public:
 private:
     friend class Catalogue;
     Statement m_query;
-    QString m_cdid;
+    DiskId m_cdid;
     std::int64_t m_count = 0;
     bool m_failed = false;
 };
@@ -111,33 +111,33 @@ public:
     // The disk carrying this serial into found (reset when there is none);
     // false when the catalogue cannot be read.
     bool diskWithSerial(std::int32_t serial, std::optional<DiskRecord>& found);
-    // The same for the disk with this CDID, and for the disk whose origin
+    // The same for the disk with this key, and for the disk whose origin
     // has this identity (never matched by an empty one).
-    bool diskWithKey(const QString& cdid, std::optional<DiskRecord>& found);
+    bool diskWithKey(DiskId cdid, std::optional<DiskRecord>& found);
     bool diskWithIdentity(const QString& identity, std::optional<DiskRecord>& found);
     // Where a disk was read from; found is reset when that was not recorded
     // (a disk of an older catalogue). False when the catalogue cannot be read.
-    bool diskOrigin(const QString& cdid, std::optional<DiskOrigin>& found);
-    bool setDiskOrigin(const QString& cdid, const DiskOrigin& origin);
-    // Stores a disk and returns the CDID the engine gave it; nullopt when the
+    bool diskOrigin(DiskId cdid, std::optional<DiskOrigin>& found);
+    bool setDiskOrigin(DiskId cdid, const DiskOrigin& origin);
+    // Stores a disk and returns the key the engine gave it; nullopt when the
     // row was refused (for example a serial already present). A disk stored
     // as not complete becomes complete through its entry writer's last commit.
-    std::optional<QString> addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
+    std::optional<DiskId> addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
                                    bool complete = true);
     enum class EntryOrder {
         ByPath,   // FullPath without regard to letter case: a directory before its contents
         AsStored, // the order the rows were stored in (a walk stores breadth-first)
     };
-    std::optional<EntryCursor> diskEntries(const QString& cdid, EntryOrder order = EntryOrder::ByPath);
+    std::optional<EntryCursor> diskEntries(DiskId cdid, EntryOrder order = EntryOrder::ByPath);
     // The entries directly inside folder (an entry's ID; 0: the top of the
     // disk), in the order they were stored, each with whether anything lies
     // below it (a directory; a file is never looked below). Reads those rows only.
-    bool folderEntries(const QString& cdid, std::int64_t folder, std::vector<FolderEntry>& out);
+    bool folderEntries(DiskId cdid, std::int64_t folder, std::vector<FolderEntry>& out);
     // The custom label and volume label of a disk; nullopt when there is no such disk.
-    std::optional<std::pair<QString, QString>> labels(const QString& cdid);
-    bool setCustomLabel(const QString& cdid, const QString& customLabel);
+    std::optional<std::pair<QString, QString>> labels(DiskId cdid);
+    bool setCustomLabel(DiskId cdid, const QString& customLabel);
     // Deletes a disk and all its entries in one transaction.
-    bool removeDisk(const QString& cdid);
+    bool removeDisk(DiskId cdid);
     // Deletes every disk and entry in one transaction; DBinfo stays.
     bool clear();
 

@@ -2,20 +2,11 @@
 
 namespace orvandel {
 
-std::optional<std::int64_t> diskKeyOf(const QString& cdid)
-{
-    bool ok = false;
-    const qlonglong key = cdid.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return key;
-}
-
 EntryRecord readEntry(const Statement& row)
 {
     EntryRecord entry;
     entry.id = row.int64(0);
-    entry.cdid = QString::number(row.int64(1));
+    entry.cdid = DiskId(row.int64(1));
     entry.name = row.text(2);
     entry.date = row.text(3);
     entry.fullPath = row.text(4);
@@ -27,7 +18,7 @@ EntryRecord readEntry(const Statement& row)
 DiskRecord readDisk(const Statement& row, int first)
 {
     DiskRecord disk;
-    disk.cdid = QString::number(row.int64(first));
+    disk.cdid = DiskId(row.int64(first));
     disk.serial = static_cast<std::int32_t>(row.int64(first + 1));
     disk.label = row.text(first + 2);
     disk.customLabel = row.text(first + 3);

@@ -5,22 +5,15 @@
 
 #include <QString>
 
-#include <cstdint>
-#include <optional>
-
 // Row reading shared by the archive's pieces; not for use outside src/archive.
 
 namespace orvandel {
 
-// The engine's key of a disk named by its text; nullopt for text that names none.
-std::optional<std::int64_t> diskKeyOf(const QString& cdid);
-
-// Column order of every Files read: ID, CDID, Name, Date, FullPath, Type, Size.
-inline constexpr const char* kEntryColumns = "f.ID, f.CDID, f.Name, f.Date, f.FullPath, f.Type, f.Size";
+// An entry read from columns ID, CDID, Name, Date, FullPath, Type, Size.
 EntryRecord readEntry(const Statement& row);
 
-// Columns from first on: CDID, CDSerial, CDLabel, CustomLable, Complete.
-inline constexpr const char* kDiskColumns = "c.CDID, c.CDSerial, c.CDLabel, c.CustomLable, c.Complete";
+// A disk read from the columns CDID, CDSerial, CDLabel, CustomLable,
+// Complete, from first on.
 DiskRecord readDisk(const Statement& row, int first);
 
 // Keeps one read transaction open over many statements: each statement on

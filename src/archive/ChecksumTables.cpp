@@ -310,9 +310,9 @@ bool hasChecksumTables(Catalogue& catalogue)
     return hasChecksumTables(CatalogueConnection::of(catalogue));
 }
 
-bool checksumsOfDisk(Catalogue& catalogue, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out)
+bool checksumsOfDisk(Catalogue& catalogue, DiskId cdid, QHash<std::int64_t, QByteArray>& out)
 {
-    return checksumsOfDisk(CatalogueConnection::of(catalogue), cdid, out);
+    return checksumsOfDisk(CatalogueConnection::of(catalogue), cdid.value(), out);
 }
 
 bool checksumsOf(Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out)
@@ -325,14 +325,14 @@ bool filesSharingChecksums(Catalogue& catalogue, std::int64_t minSize, std::vect
     return filesSharingChecksums(CatalogueConnection::of(catalogue), minSize, ids);
 }
 
-std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, std::int64_t cdid)
+std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, DiskId cdid)
 {
-    return diskChecksumInfo(CatalogueConnection::of(catalogue), cdid);
+    return diskChecksumInfo(CatalogueConnection::of(catalogue), cdid.value());
 }
 
-bool damagedFiles(Catalogue& catalogue, std::int64_t cdid, std::vector<DamagedFile>& out)
+bool damagedFiles(Catalogue& catalogue, DiskId cdid, std::vector<DamagedFile>& out)
 {
-    return damagedFiles(CatalogueConnection::of(catalogue), cdid, out);
+    return damagedFiles(CatalogueConnection::of(catalogue), cdid.value(), out);
 }
 
 namespace {
@@ -352,7 +352,7 @@ bool writeInTransaction(Catalogue& catalogue, const std::function<bool(Database&
 
 } // namespace
 
-bool markDiskSummingStarted(Catalogue& catalogue, std::int64_t cdid, QString* error, StoreFailure* failure)
+bool markDiskSummingStarted(Catalogue& catalogue, DiskId cdid, QString* error, StoreFailure* failure)
 {
     return writeInTransaction(
         catalogue,
@@ -360,8 +360,8 @@ bool markDiskSummingStarted(Catalogue& catalogue, std::int64_t cdid, QString* er
             Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
             if (!last.isValid())
                 return false;
-            last.bind(1, cdid);
-            return last.step() == SQLITE_ROW && markDiskSummed(db, cdid, false, last.int64(0));
+            last.bind(1, cdid.value());
+            return last.step() == SQLITE_ROW && markDiskSummed(db, cdid.value(), false, last.int64(0));
         },
         error, failure);
 }
@@ -382,18 +382,18 @@ bool storeChecksumsAndLinks(Catalogue& catalogue, const std::vector<std::pair<st
         error, failure);
 }
 
-bool markDiskSummed(Catalogue& catalogue, std::int64_t cdid, bool allSummed, std::int64_t upToId, QString* error,
+bool markDiskSummed(Catalogue& catalogue, DiskId cdid, bool allSummed, std::int64_t upToId, QString* error,
                     StoreFailure* failure)
 {
     return writeInTransaction(
-        catalogue, [&](Database& db) { return markDiskSummed(db, cdid, allSummed, upToId); }, error, failure);
+        catalogue, [&](Database& db) { return markDiskSummed(db, cdid.value(), allSummed, upToId); }, error, failure);
 }
 
-bool storeVerification(Catalogue& catalogue, std::int64_t cdid, const QString& date, const VerificationCounts& counts,
+bool storeVerification(Catalogue& catalogue, DiskId cdid, const QString& date, const VerificationCounts& counts,
                        const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure)
 {
     return writeInTransaction(
-        catalogue, [&](Database& db) { return storeVerification(db, cdid, date, counts, damaged); }, error, failure);
+        catalogue, [&](Database& db) { return storeVerification(db, cdid.value(), date, counts, damaged); }, error, failure);
 }
 
 } // namespace orvandel

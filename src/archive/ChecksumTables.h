@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Records.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLocale>
@@ -80,7 +82,7 @@ bool markDiskSummed(Database& db, std::int64_t cdid, bool allSummed, std::int64_
 
 // Every checksum of disk cdid by entry ID; empty when there are none.
 bool checksumsOfDisk(Database& db, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out);
-bool checksumsOfDisk(Catalogue& catalogue, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out);
+bool checksumsOfDisk(Catalogue& catalogue, DiskId cdid, QHash<std::int64_t, QByteArray>& out);
 // The checksums of these entries (those that have one).
 bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out);
 bool checksumsOf(Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out);
@@ -98,9 +100,9 @@ bool storeVerification(Database& db, std::int64_t cdid, const QString& date, con
 
 // nullopt when the catalogue cannot be read.
 std::optional<DiskChecksumInfo> diskChecksumInfo(Database& db, std::int64_t cdid);
-std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, std::int64_t cdid);
+std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, DiskId cdid);
 bool damagedFiles(Database& db, std::int64_t cdid, std::vector<DamagedFile>& out);
-bool damagedFiles(Catalogue& catalogue, std::int64_t cdid, std::vector<DamagedFile>& out);
+bool damagedFiles(Catalogue& catalogue, DiskId cdid, std::vector<DamagedFile>& out);
 
 // The writes of a content pass, each in a write transaction of its own on
 // catalogue's connection, the tables made first when they are missing. On
@@ -109,15 +111,15 @@ bool damagedFiles(Catalogue& catalogue, std::int64_t cdid, std::vector<DamagedFi
 // Marks disk cdid as not fully summed up to its highest entry ID now: said
 // before a pass reads anything, so that a pass cut short (even by a kill)
 // leaves the disk marked for a later pass to finish.
-bool markDiskSummingStarted(Catalogue& catalogue, std::int64_t cdid, QString* error, StoreFailure* failure);
+bool markDiskSummingStarted(Catalogue& catalogue, DiskId cdid, QString* error, StoreFailure* failure);
 // Stores checksums (as storeChecksums) after recording the rows of
 // symbolicLinks as symbolic links, which takes any checksum of theirs away.
 bool storeChecksumsAndLinks(Catalogue& catalogue, const std::vector<std::pair<std::int64_t, QByteArray>>& sums,
                             const std::vector<std::int64_t>& symbolicLinks, QString* error, StoreFailure* failure);
 // markDiskSummed and storeVerification, each in its transaction.
-bool markDiskSummed(Catalogue& catalogue, std::int64_t cdid, bool allSummed, std::int64_t upToId, QString* error,
+bool markDiskSummed(Catalogue& catalogue, DiskId cdid, bool allSummed, std::int64_t upToId, QString* error,
                     StoreFailure* failure);
-bool storeVerification(Catalogue& catalogue, std::int64_t cdid, const QString& date, const VerificationCounts& counts,
+bool storeVerification(Catalogue& catalogue, DiskId cdid, const QString& date, const VerificationCounts& counts,
                        const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure);
 
 // The disk's line of its last verification, with the locale's short date

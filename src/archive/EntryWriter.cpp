@@ -20,12 +20,9 @@ QByteArray multiRowInsert(std::size_t rows)
 
 } // namespace
 
-std::optional<EntryWriter> EntryWriter::forDisk(Catalogue& catalogue, const QString& cdid)
+std::optional<EntryWriter> EntryWriter::forDisk(Catalogue& catalogue, DiskId cdid)
 {
-    const auto key = diskKeyOf(cdid);
-    if (!key)
-        return std::nullopt;
-    EntryWriter writer(CatalogueConnection::of(catalogue), *key);
+    EntryWriter writer(CatalogueConnection::of(catalogue), cdid.value());
     if (!writer.isValid())
         return std::nullopt;
     return writer;

@@ -28,9 +28,8 @@ class LinkWriter;
 class EntryWriter {
 public:
     // A writer of the entries of disk cdid into catalogue, valid while the
-    // catalogue stays open; nullopt when cdid names no disk key or the
-    // catalogue cannot be written.
-    static std::optional<EntryWriter> forDisk(Catalogue& catalogue, const QString& cdid);
+    // catalogue stays open; nullopt when the catalogue cannot be written.
+    static std::optional<EntryWriter> forDisk(Catalogue& catalogue, DiskId cdid);
 
     EntryWriter(EntryWriter&&) noexcept;
     ~EntryWriter();

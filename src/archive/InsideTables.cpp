@@ -221,9 +221,9 @@ std::optional<QString> archiveHolding(const Catalogue& catalogue, std::int64_t i
     return archiveHolding(CatalogueConnection::of(catalogue), id);
 }
 
-bool archiveMembersOfDisk(const Catalogue& catalogue, std::int64_t cdid, QSet<std::int64_t>* ids)
+bool archiveMembersOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids)
 {
-    return archiveMembersOfDisk(CatalogueConnection::of(catalogue), cdid, ids);
+    return archiveMembersOfDisk(CatalogueConnection::of(catalogue), cdid.value(), ids);
 }
 
 std::optional<MediaDetails> storedDetails(const Catalogue& catalogue, std::int64_t id)

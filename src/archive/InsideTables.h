@@ -63,7 +63,7 @@ std::optional<QString> archiveHolding(const Catalogue& catalogue, std::int64_t i
 // Adds the IDs of the disk's rows that are members of an archive to *ids;
 // false when the catalogue cannot be read.
 bool archiveMembersOfDisk(const Database& db, std::int64_t cdid, QSet<std::int64_t>* ids);
-bool archiveMembersOfDisk(const Catalogue& catalogue, std::int64_t cdid, QSet<std::int64_t>* ids);
+bool archiveMembersOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids);
 
 // The media details stored for the entry; nullopt when there are none.
 std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id);

@@ -165,14 +165,14 @@ bool linksOf(const Database& db, const std::vector<std::int64_t>& ids, QHash<std
     return true;
 }
 
-bool diskLinksRecorded(const Catalogue& catalogue, std::int64_t cdid, bool* recorded)
+bool diskLinksRecorded(const Catalogue& catalogue, DiskId cdid, bool* recorded)
 {
-    return diskLinksRecorded(CatalogueConnection::of(catalogue), cdid, recorded);
+    return diskLinksRecorded(CatalogueConnection::of(catalogue), cdid.value(), recorded);
 }
 
-bool symbolicLinksOfDisk(const Catalogue& catalogue, std::int64_t cdid, QSet<std::int64_t>* ids)
+bool symbolicLinksOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids)
 {
-    return symbolicLinksOfDisk(CatalogueConnection::of(catalogue), cdid, ids);
+    return symbolicLinksOfDisk(CatalogueConnection::of(catalogue), cdid.value(), ids);
 }
 
 bool linksOf(const Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& out)

@@ -181,12 +181,12 @@ bool runSearch(Database& db, const QString& match, const ComposedFilter& compose
     const auto* brief = std::get_if<BriefHits>(&sink);
     HitBytes hit;
     HitBrief briefHit;
-    std::int64_t briefDisk = -1; // briefHit.cdid's number; a disk's hits mostly come together
+    std::optional<DiskId> briefDisk; // briefHit.cdid's key; a disk's hits mostly come together
     while ((rc = query.step()) == SQLITE_ROW) {
         if (name && !name->holds(query.utf8(2)))
             continue;
         hit.id = query.int64(0);
-        hit.cdid = query.int64(1);
+        hit.cdid = DiskId(query.int64(1));
         hit.fullPath = query.utf8(3);
         hit.size = query.int64(4);
         if (bytes) {
@@ -196,7 +196,7 @@ bool runSearch(Database& db, const QString& match, const ComposedFilter& compose
         briefHit.id = hit.id;
         if (hit.cdid != briefDisk) {
             briefDisk = hit.cdid;
-            briefHit.cdid = QString::number(briefDisk);
+            briefHit.cdid = hit.cdid.text();
         }
         briefHit.fullPath = QString::fromUtf8(hit.fullPath);
         briefHit.size = hit.size;
@@ -243,13 +243,13 @@ ComposedFilter composeFilter(const HitFilter& filter)
             conditions << bounds;
     }
     if (filter.disks) {
-        std::vector<std::int64_t> chosen = *filter.disks;
+        std::vector<DiskId> chosen = *filter.disks;
         if (chosen.empty())
-            chosen.push_back(0); // no disk has it; the statement stays well formed all the same
+            chosen.push_back(DiskId(0)); // no disk has it; the statement stays well formed all the same
         QByteArray list = "f.CDID IN (";
         for (std::size_t d = 0; d < chosen.size(); ++d) {
             list += d == 0 ? "?" : ", ?";
-            composed.values.emplace_back(chosen[d]);
+            composed.values.emplace_back(chosen[d].value());
         }
         conditions << list + ')';
     }
@@ -358,7 +358,7 @@ bool entriesWithIds(Catalogue& catalogue, std::vector<std::int64_t> ids,
         return false;
     std::unordered_map<std::int64_t, const DiskRecord*> diskOf;
     for (const DiskRecord& disk : allDisks)
-        diskOf.emplace(disk.cdid.toLongLong(), &disk);
+        diskOf.emplace(disk.cdid.value(), &disk);
     // The disk in hit: a disk's entries mostly come together.
     const DiskRecord* lastDisk = nullptr;
     const std::int64_t range = ids.back() - ids.front() + 1;

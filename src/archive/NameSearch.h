@@ -27,7 +27,7 @@ struct SearchHit {
 // of earlier hits. The rest of a row is read when it is shown.
 struct HitBrief {
     std::int64_t id = 0;
-    QString cdid;
+    QString cdid; // the disk's key as text (DiskId::text()), made once for a run of one disk's hits
     QString fullPath;
     std::int64_t size = 0;
 };
@@ -37,7 +37,7 @@ struct HitBrief {
 // path's bytes are valid during the call only.
 struct HitBytes {
     std::int64_t id = 0;
-    std::int64_t cdid = 0;
+    DiskId cdid;
     QByteArrayView fullPath; // UTF-8, as stored
     std::int64_t size = 0;
 };
@@ -77,7 +77,7 @@ struct HitFilter {
     std::vector<Range> sizes;
     // The entry lies on one of these disks; nullopt for any disk. An empty
     // list selects no row.
-    std::optional<std::vector<std::int64_t>> disks;
+    std::optional<std::vector<DiskId>> disks;
     std::vector<DetailText> detailTexts;
     std::vector<DetailRange> detailRanges;
     // The day a photo was taken lies in each range; days as

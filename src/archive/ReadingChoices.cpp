@@ -144,20 +144,20 @@ bool readingShownByRows(Database& db, std::int64_t cdid,
     return true;
 }
 
-bool storeReadingChoices(Catalogue& catalogue, std::int64_t cdid, const ReadingChoices& choices)
+bool storeReadingChoices(Catalogue& catalogue, DiskId cdid, const ReadingChoices& choices)
 {
-    return storeReadingChoices(CatalogueConnection::of(catalogue), cdid, choices);
+    return storeReadingChoices(CatalogueConnection::of(catalogue), cdid.value(), choices);
 }
 
-bool storedReadingChoices(Catalogue& catalogue, std::int64_t cdid, std::optional<ReadingChoices>& found)
+bool storedReadingChoices(Catalogue& catalogue, DiskId cdid, std::optional<ReadingChoices>& found)
 {
-    return storedReadingChoices(CatalogueConnection::of(catalogue), cdid, found);
+    return storedReadingChoices(CatalogueConnection::of(catalogue), cdid.value(), found);
 }
 
-bool readingShownByRows(Catalogue& catalogue, std::int64_t cdid,
+bool readingShownByRows(Catalogue& catalogue, DiskId cdid,
                         const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out)
 {
-    return readingShownByRows(CatalogueConnection::of(catalogue), cdid, readOnlyByAll, out);
+    return readingShownByRows(CatalogueConnection::of(catalogue), cdid.value(), readOnlyByAll, out);
 }
 
 } // namespace orvandel

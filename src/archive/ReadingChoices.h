@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Records.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -33,12 +35,12 @@ struct ReadingChoices {
 // Replaces the disk's choices. Runs inside the caller's transaction when
 // there is one.
 bool storeReadingChoices(Database& db, std::int64_t cdid, const ReadingChoices& choices);
-bool storeReadingChoices(Catalogue& catalogue, std::int64_t cdid, const ReadingChoices& choices);
+bool storeReadingChoices(Catalogue& catalogue, DiskId cdid, const ReadingChoices& choices);
 
 // The choices stored for the disk into found, reset when none are; false
 // when the catalogue cannot be read.
 bool storedReadingChoices(Database& db, std::int64_t cdid, std::optional<ReadingChoices>& found);
-bool storedReadingChoices(Catalogue& catalogue, std::int64_t cdid, std::optional<ReadingChoices>& found);
+bool storedReadingChoices(Catalogue& catalogue, DiskId cdid, std::optional<ReadingChoices>& found);
 
 // What a disk's rows show was read: archives when members are stored (All
 // when readOnlyByAll says so of the name of an archive holding members,
@@ -47,7 +49,7 @@ bool storedReadingChoices(Catalogue& catalogue, std::int64_t cdid, std::optional
 // as checksummed. False when the catalogue cannot be read.
 bool readingShownByRows(Database& db, std::int64_t cdid,
                         const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out);
-bool readingShownByRows(Catalogue& catalogue, std::int64_t cdid,
+bool readingShownByRows(Catalogue& catalogue, DiskId cdid,
                         const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out);
 
 } // namespace orvandel

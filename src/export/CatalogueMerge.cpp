@@ -164,15 +164,17 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
                 result.message = readFailure(otherPath, other);
                 return result;
             }
-            merged.disk.cdid = QString::number(diskRowId);
+            merged.shownCdid = QString::number(diskRowId);
             refuse(merged, QStringLiteral("it holds a value longer than %1 bytes.").arg(kLongestForeignValue));
             continue;
         }
-        merged.disk.cdid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(diskRow, 0)),
+        merged.shownCdid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(diskRow, 0)),
                                              std::min(sqlite3_column_bytes(diskRow, 0), 40));
         merged.disk.label = shownText(diskRow, labelColumn);
         merged.disk.customLabel = shownText(diskRow, customColumn);
         const std::int64_t key = readDisks.int64(0);
+        if (sqlite3_column_type(diskRow, 0) == SQLITE_INTEGER)
+            merged.disk.cdid = DiskId(key);
         if (sqlite3_column_type(diskRow, 1) == SQLITE_INTEGER && readDisks.int64(1) >= INT32_MIN &&
             readDisks.int64(1) <= INT32_MAX)
             merged.disk.serial = static_cast<std::int32_t>(readDisks.int64(1));
@@ -279,7 +281,7 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     QStringList lines;
     for (const MergedDisk& disk : result.refused)
         lines << QStringLiteral("The disk %1 (CDID %2 in %3) was not imported: %4")
-                     .arg(disk.disk.label, disk.disk.cdid, info.fileName(), disk.reason);
+                     .arg(disk.disk.label, disk.shownCdid, info.fileName(), disk.reason);
     result.message = lines.join(QLatin1Char('\n'));
     return result;
 }

@@ -44,7 +44,7 @@ struct StoredFiles {
 
 bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out, QString* error)
 {
-    std::optional<EntryCursor> cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    std::optional<EntryCursor> cursor = catalogue.diskEntries(DiskId::fromText(cdid), Catalogue::EntryOrder::AsStored);
     if (!cursor) {
         *error = catalogue.lastError();
         return false;
@@ -53,9 +53,9 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
     // checksum stands for them.
     QSet<std::int64_t> members;
     QSet<std::int64_t> symbolicLinks;
-    if (!archiveMembersOfDisk(catalogue, cdid.toLongLong(), &members) ||
-        !diskLinksRecorded(catalogue, cdid.toLongLong(), &out.linksKnown) ||
-        !symbolicLinksOfDisk(catalogue, cdid.toLongLong(), &symbolicLinks)) {
+    if (!archiveMembersOfDisk(catalogue, DiskId::fromText(cdid), &members) ||
+        !diskLinksRecorded(catalogue, DiskId::fromText(cdid), &out.linksKnown) ||
+        !symbolicLinksOfDisk(catalogue, DiskId::fromText(cdid), &symbolicLinks)) {
         *error = catalogue.lastError();
         return false;
     }
@@ -347,7 +347,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                                      const ContentPassSettings& settings)
 {
     ChecksumResult result;
-    const std::int64_t key = cdid.toLongLong();
+    const DiskId key = DiskId::fromText(cdid);
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &result.error);
     if (!connection)
         return result;
@@ -499,7 +499,7 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
     const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
     if (!connection)
         return result;
-    const std::int64_t key = cdid.toLongLong();
+    const DiskId key = DiskId::fromText(cdid);
     QHash<std::int64_t, QByteArray> sums;
     if (!checksumsOfDisk(*connection, key, sums)) {
         result.error = connection->lastError();

@@ -43,7 +43,7 @@ ReadingChoices readingChoicesFor(const InsideOptions& options, bool checksums)
     return choices;
 }
 
-std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, std::int64_t cdid)
+std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, DiskId cdid)
 {
     std::optional<ReadingChoices> stored;
     if (!storedReadingChoices(catalogue, cdid, stored))

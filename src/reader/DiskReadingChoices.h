@@ -18,7 +18,7 @@ ReadingChoices readingChoicesFor(const InsideOptions& options, bool checksums);
 // they were kept, what its rows show (see readingShownByRows; an archive
 // of a kind only "all" reads makes it "all"). nullopt when the catalogue
 // cannot be read.
-std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, std::int64_t cdid);
+std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, DiskId cdid);
 
 // What a rescan changes of the disk's choices; unset keeps them.
 struct ReadingChanges {

@@ -1,4 +1,5 @@
 #include "reader/DiskScan.h"
+
 #include "archive/EntryWriter.h"
 
 #include "archive/EnglishCount.h"
@@ -85,8 +86,11 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
     const QString label = volumeLabel.trimmed();
     // Not complete until the walk's last commit says so: a disk whose walk
     // is killed, stopped or fails stays marked as such.
-    return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel,
-                             false);
+    const std::optional<DiskId> stored =
+        catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel, false);
+    if (!stored)
+        return std::nullopt;
+    return stored->text();
 }
 
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
@@ -99,7 +103,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     QString openError;
     StoreFailure openFailure = StoreFailure::None;
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
-    std::optional<EntryWriter> writer = connection ? EntryWriter::forDisk(*connection, cdid) : std::nullopt;
+    std::optional<EntryWriter> writer = connection ? EntryWriter::forDisk(*connection, DiskId::fromText(cdid)) : std::nullopt;
     if (!writer) {
         result.writeError = connection ? connection->lastError() : openError;
         result.writeFailure = connection ? connection->lastFailure() : openFailure;

@@ -73,11 +73,11 @@ void BackgroundSearch::work()
             ResultKeyCheck keys([&connection, &ids](std::size_t position) {
                 QString key;
                 entriesWithIds(connection, {ids[position]},
-                                          [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+                                          [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
                 return key;
             });
             const SearchRun run = pending.job(connection, [&](const SearchHit& hit) {
-                if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
+                if (!keys.take(hit.disk.cdid.text() + hit.entry.fullPath))
                     result->provisional.push_back(ids.size());
                 ids.push_back(hit.entry.id);
             });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/ResultListModel.h"
 #include "archive/NameSearch.h"
+#include "search/ResultListModel.h"
 #include "search/SearchRun.h"
 
 #include <QObject>

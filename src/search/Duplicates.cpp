@@ -1,4 +1,5 @@
 #include "search/Duplicates.h"
+
 #include "archive/NameSearch.h"
 
 #include "archive/ChecksumTables.h"
@@ -126,7 +127,7 @@ void joinNamesOfOneFile(std::vector<DuplicateGroup>& groups, const QHash<std::in
     if (links.isEmpty())
         return;
     for (DuplicateGroup& group : groups) {
-        std::map<std::tuple<QString, std::uint64_t, std::uint64_t>, std::size_t> fileAt;
+        std::map<std::tuple<DiskId, std::uint64_t, std::uint64_t>, std::size_t> fileAt;
         std::vector<SearchHit> copies;
         std::vector<std::vector<SearchHit>> otherNames;
         for (SearchHit& copy : group.copies) {

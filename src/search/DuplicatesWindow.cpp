@@ -1,4 +1,5 @@
 #include "search/DuplicatesWindow.h"
+
 #include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
@@ -111,7 +112,7 @@ void DuplicatesWindow::choose(QTreeWidgetItem* item)
     if (n > names.size())
         return;
     const SearchHit& copy = n == 0 ? m_groups[g].copies[c] : names[n - 1];
-    emit copyChosen(copy.disk.cdid + copy.entry.fullPath, searchInformationText(copy));
+    emit copyChosen(copy.disk.cdid.text() + copy.entry.fullPath, searchInformationText(copy));
 }
 
 } // namespace orvandel

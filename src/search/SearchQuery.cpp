@@ -1,4 +1,5 @@
 #include "search/SearchQuery.h"
+
 #include "archive/NameSearch.h"
 
 #include "archive/NameIndexPieces.h"
@@ -542,14 +543,14 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
     for (const SearchQuery::SizeRange& range : m_query.sizes)
         m_filter.sizes.push_back({range.low, range.high});
     if (!m_query.disks.isEmpty()) {
-        std::vector<std::int64_t> chosen;
+        std::vector<DiskId> chosen;
         for (const DiskRecord& disk : disks) {
             bool named = true;
             for (const QString& wanted : m_query.disks)
                 named = named && (disk.label.contains(wanted, Qt::CaseInsensitive) ||
                                   disk.customLabel.contains(wanted, Qt::CaseInsensitive));
             if (named)
-                chosen.push_back(disk.cdid.toLongLong());
+                chosen.push_back(disk.cdid);
         }
         m_canMatch = !chosen.empty();
         m_filter.disks = std::move(chosen);

@@ -1,4 +1,5 @@
 #include "search/SearchRun.h"
+
 #include "archive/NameSearch.h"
 
 #include "app/EntryTexts.h"
@@ -36,13 +37,13 @@ public:
             (*whole)(hit);
         } else if (const auto* brief = std::get_if<std::function<void(const HitBrief&)>>(&m_sink)) {
             m_brief.id = hit.entry.id;
-            m_brief.cdid = hit.disk.cdid;
+            m_brief.cdid = hit.disk.cdid.text();
             m_brief.fullPath = hit.entry.fullPath;
             m_brief.size = hit.entry.size;
             (*brief)(m_brief);
         } else {
             m_bytes.id = hit.entry.id;
-            m_bytes.cdid = hit.disk.cdid.toLongLong();
+            m_bytes.cdid = hit.disk.cdid;
             m_path.clear();
             appendUtf8(m_path, hit.entry.fullPath);
             m_bytes.fullPath = QByteArrayView(m_path.data(), static_cast<qsizetype>(m_path.size()));
@@ -128,7 +129,7 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
     QSet<QString> used;
     used.reserve(static_cast<qsizetype>(hits.size()));
     for (const SearchHit& hit : hits) {
-        QString key = hit.disk.cdid + hit.entry.fullPath;
+        QString key = hit.disk.cdid.text() + hit.entry.fullPath;
         if (used.contains(key))
             key = QLatin1Char('#') + QString::number(hit.entry.id);
         used.insert(key);
@@ -164,11 +165,11 @@ bool ResultKeyCheck::take(const QString& key)
     return takeBytes([&key] { return key; });
 }
 
-bool ResultKeyCheck::take(std::int64_t cdid, QByteArrayView fullPath)
+bool ResultKeyCheck::take(DiskId cdid, QByteArrayView fullPath)
 {
     m_bytes.clear();
     char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), cdid);
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), cdid.value());
     m_bytes.append(digits, written.ptr);
     // A key is text: bytes that are not UTF-8 are hashed as the text they
     // make, so that they meet the same key however it came.

@@ -1,6 +1,6 @@
 #include "app/DiskTree.h"
-#include "archive/NameSearch.h"
 #include "app/frmMain.h"
+#include "archive/NameSearch.h"
 #include "search/ResultListModel.h"
 #include "archive/Maintenance.h"
 #include "labels/InputText.h"
@@ -73,7 +73,7 @@ TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
     });
     window->editCustomLabel();
     EXPECT_EQ(offered, QStringLiteral("Old 'label'"));
-    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("It's \"new\""));
+    EXPECT_EQ(window->conn()->labels(DiskId::fromText(diskA))->first, QStringLiteral("It's \"new\""));
     EXPECT_EQ(window->diskTree()->node(diskA)->text(0), QStringLiteral("It's \"new\" [1]"));
 }
 
@@ -82,7 +82,7 @@ TEST_F(DiskCommands, CancelAndNoChangeNothing)
     chooseDisk(diskA);
     answerLabelDialog(QString());
     window->editCustomLabel();
-    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("Old 'label'"));
+    EXPECT_EQ(window->conn()->labels(DiskId::fromText(diskA))->first, QStringLiteral("Old 'label'"));
 
     prompter.answers = {false};
     window->removeDisk();
@@ -126,7 +126,7 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
               diskB + QStringLiteral("\\song.mp3"));
     EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
     EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
-    EXPECT_EQ(window->conn()->diskEntries(diskA)->count(), 0);
+    EXPECT_EQ(window->conn()->diskEntries(DiskId::fromText(diskA))->count(), 0);
 }
 
 TEST_F(DiskCommands, ClearWithAndWithoutASearchTerm)
@@ -191,7 +191,7 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
-        ASSERT_TRUE(other->removeDisk(diskA));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(diskA)));
     }
     ASSERT_NE(window->diskTree()->node(diskA), nullptr) << "the window still lists it";
 
@@ -224,7 +224,7 @@ TEST_F(DiskCommands, ADiskRemovedWhileItsLabelIsEditedIsNamedGone)
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
-        ASSERT_TRUE(other->removeDisk(diskA));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(diskA)));
         other.reset();
         QTest::keyClicks(dialog.labelBox(), QStringLiteral("late"));
         QTest::keyClick(dialog.labelBox(), Qt::Key_Return);

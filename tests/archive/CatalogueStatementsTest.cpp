@@ -1,7 +1,7 @@
-#include "support/TempCatalogue.h"
-#include "archive/CatalogueConnection.h"
 #include "archive/CatalogueBackup.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/NameSearch.h"
+#include "support/TempCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 std::vector<QString> pathsOf(Catalogue& catalogue, const QString& cdid)
 {
     std::vector<QString> paths;
-    auto cursor = catalogue.diskEntries(cdid);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid));
     EXPECT_TRUE(cursor.has_value());
     EntryRecord row;
     while (cursor && cursor->next(row))
@@ -63,14 +63,14 @@ TEST(CatalogueDisks, LabelsWithQuotesRoundTrip)
     TempCatalogue temp;
     const QString nasty = QStringLiteral("O'Brien's \"best\" '); DROP TABLE CDs; --");
     const QString cdid = temp.addDisk(9, nasty, nasty);
-    auto labels = temp.catalogue().labels(cdid);
+    auto labels = temp.catalogue().labels(DiskId::fromText(cdid));
     ASSERT_TRUE(labels.has_value());
     EXPECT_EQ(labels->first, nasty);
     EXPECT_EQ(labels->second, nasty);
 
     const QString edited = QStringLiteral("It's \"mine\"");
-    EXPECT_TRUE(temp.catalogue().setCustomLabel(cdid, edited));
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, edited);
+    EXPECT_TRUE(temp.catalogue().setCustomLabel(DiskId::fromText(cdid), edited));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, edited);
     EXPECT_EQ(serialsOf(temp.catalogue()).size(), 1u);
 }
 
@@ -80,18 +80,18 @@ TEST(CatalogueDisks, KeysAreNeverReusedAfterRemoval)
     const QString first = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
     const QString second = temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\b"), 1)});
     auto lastId = [&](const QString& cdid) {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         cursor->next(row);
         return row.id;
     };
     const auto secondEntryId = lastId(second);
-    ASSERT_TRUE(temp.catalogue().removeDisk(second));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(second)));
     const QString third = temp.addDisk(3, QStringLiteral("C"), {}, {file(QStringLiteral("\\c"), 1)});
     EXPECT_NE(third, second);
     EXPECT_NE(third, first);
     EXPECT_GT(lastId(third), secondEntryId);
-    EXPECT_FALSE(temp.catalogue().labels(second).has_value());
+    EXPECT_FALSE(temp.catalogue().labels(DiskId::fromText(second)).has_value());
 }
 
 TEST(CatalogueEntries, ComeOrderedByPathWithEachDirectoryBeforeItsContents)
@@ -116,7 +116,7 @@ TEST(CatalogueEntries, KeepSixtyFourBitSizesAndTheirColumns)
     const QString cdid = temp.addDisk(1, QStringLiteral("A"), {},
                                       {directory(QStringLiteral("\\Video"), QStringLiteral("3/4/2005 10:11:12")),
                                        file(QStringLiteral("\\Video\\film.m2ts"), big)});
-    auto cursor = temp.catalogue().diskEntries(cdid);
+    auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
     ASSERT_TRUE(cursor.has_value());
     EXPECT_EQ(cursor->count(), 2);
     EntryRecord row;
@@ -125,7 +125,7 @@ TEST(CatalogueEntries, KeepSixtyFourBitSizesAndTheirColumns)
     EXPECT_EQ(row.type, EntryType::Directory);
     EXPECT_EQ(row.size, 0);
     EXPECT_EQ(row.date, QStringLiteral("3/4/2005 10:11:12"));
-    EXPECT_EQ(row.cdid, cdid);
+    EXPECT_EQ(row.cdid.text(), cdid);
     ASSERT_TRUE(cursor->next(row));
     EXPECT_EQ(row.type, EntryType::File);
     EXPECT_EQ(row.size, big);
@@ -139,7 +139,7 @@ TEST(CatalogueEntries, RemovingADiskRemovesOnlyItsEntries)
     const QString keep = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
     const QString gone = temp.addDisk(2, QStringLiteral("B"), {}, {directory(QStringLiteral("\\d")),
                                                                     file(QStringLiteral("\\d\\b"), 1)});
-    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(gone)));
     EXPECT_TRUE(pathsOf(temp.catalogue(), gone).empty());
     EXPECT_EQ(pathsOf(temp.catalogue(), keep).size(), 1u);
     EXPECT_EQ(serialsOf(temp.catalogue()), std::vector<std::int32_t>{1});
@@ -229,7 +229,7 @@ TEST(CatalogueSearch, IndexFollowsRemovalAndClear)
         return hits;
     };
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 2);
-    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(gone)));
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 1);
     ASSERT_TRUE(temp.catalogue().clear());
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 0);

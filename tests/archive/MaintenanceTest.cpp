@@ -1,5 +1,5 @@
-#include "archive/Maintenance.h"
 #include "archive/EntryWriter.h"
+#include "archive/Maintenance.h"
 #include "archive/Schema.h"
 #include "support/TempCatalogue.h"
 
@@ -107,10 +107,10 @@ TEST(Compress, WritesOfAnotherProgramHoldingTheCatalogueAreKept)
 
     const MaintenanceResult result = compressCatalogue(temp.catalogue());
     ASSERT_TRUE(result.ok) << result.message.toStdString();
-    EXPECT_TRUE(other->setCustomLabel(cdid, QStringLiteral("CHANGED"))) << "the other program keeps working";
+    EXPECT_TRUE(other->setCustomLabel(DiskId::fromText(cdid), QStringLiteral("CHANGED"))) << "the other program keeps working";
     EXPECT_TRUE(other->addDisk(9, QStringLiteral("C"), {}).has_value());
     other.reset();
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, QStringLiteral("CHANGED"));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, QStringLiteral("CHANGED"));
     temp.close();
     EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 8, 9}));
     EXPECT_EQ(serialsIn(compactBackupPath(temp.path())), (std::vector<std::int32_t>{7, 8}))

@@ -4,8 +4,8 @@
 
 #include "CliOutput.h"
 
-#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/Maintenance.h"
 #include "support/TempCatalogue.h"
 
@@ -105,13 +105,13 @@ TEST(StoreFailureKinds, AFullCatalogueSaysSoAfterItsRollback)
     pages = Statement();
     ASSERT_TRUE(db.exec(limit.constData()));
 
-    EXPECT_FALSE(temp.catalogue().setCustomLabel(cdid, QString(200000, QLatin1Char('x'))));
+    EXPECT_FALSE(temp.catalogue().setCustomLabel(DiskId::fromText(cdid), QString(200000, QLatin1Char('x'))));
     EXPECT_EQ(temp.catalogue().lastFailure(), StoreFailure::Full);
     EXPECT_FALSE(temp.catalogue().lastError().contains(QLatin1String("rollback"))) << temp.catalogue().lastError().toStdString();
     EXPECT_EQ(storeFailureText(temp.catalogue().lastFailure(), temp.catalogue().lastError()),
               QStringLiteral("the disk holding the catalogue is full"));
     // Nothing was half-written: the old label stands.
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, QStringLiteral("v"));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, QStringLiteral("v"));
 }
 
 TEST(CliFaults, ABusyCatalogueEndsEveryChangingCommandWithThree)

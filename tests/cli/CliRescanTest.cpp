@@ -3,8 +3,8 @@
 // left incomplete, takes a folder it cannot tell to be the disk only with
 // --force, and refuses options a command does not take.
 
-#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
+#include "archive/CatalogueConnection.h"
 
 #include <QDir>
 #include <QFile>

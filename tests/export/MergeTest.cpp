@@ -1,8 +1,8 @@
 // Disks of another catalogue file copied in by serial, one transaction per
 // disk, with the other file only read; files that are not catalogues refused.
 
-#include "archive/CatalogueConnection.h"
 #include "archive/Catalogue.h"
+#include "archive/CatalogueConnection.h"
 #include "archive/EntryWriter.h"
 #include "archive/NameSearch.h"
 #include "archive/Schema.h"
@@ -38,7 +38,7 @@ QByteArray digest(const QString& path)
 std::vector<EntryRecord> rowsOf(Catalogue& catalogue, const QString& cdid)
 {
     std::vector<EntryRecord> rows;
-    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid), Catalogue::EntryOrder::AsStored);
     EntryRecord row;
     while (cursor && cursor->next(row))
         rows.push_back(row);
@@ -66,7 +66,7 @@ QString cdidOfSerial(Catalogue& catalogue, std::int32_t serial)
 {
     std::optional<DiskRecord> found;
     EXPECT_TRUE(catalogue.diskWithSerial(serial, found));
-    return found ? found->cdid : QString();
+    return found ? found->cdid.text() : QString();
 }
 
 } // namespace
@@ -104,11 +104,11 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
     const auto kept = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 20; });
     EXPECT_EQ(kept->label, QStringLiteral("HERE"));
     EXPECT_EQ(kept->customLabel, QStringLiteral("kept"));
-    EXPECT_EQ(rowsOf(here.catalogue(), kept->cdid).size(), 4u);
+    EXPECT_EQ(rowsOf(here.catalogue(), kept->cdid.text()).size(), 4u);
 
     const QString merged = cdidOfSerial(here.catalogue(), 10);
     EXPECT_EQ(merged, result.added[1].newCdid);
-    EXPECT_EQ(here.catalogue().labels(merged), std::make_pair(QStringLiteral("lap,top"), QStringLiteral("NEW")));
+    EXPECT_EQ(here.catalogue().labels(DiskId::fromText(merged)), std::make_pair(QStringLiteral("lap,top"), QStringLiteral("NEW")));
     EXPECT_EQ(described(rowsOf(here.catalogue(), merged)), described(newRows));
     const auto partial = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 40; });
     EXPECT_FALSE(partial->complete);
@@ -116,7 +116,7 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
     // The copied names are searchable at once.
     int found = 0;
     EXPECT_TRUE(searchNames(here.catalogue(), QStringLiteral("f\"49"), [&](const SearchHit& hit) {
-        EXPECT_EQ(hit.disk.cdid, merged);
+        EXPECT_EQ(hit.disk.cdid.text(), merged);
         ++found;
     }));
     EXPECT_EQ(found, 1);
@@ -252,7 +252,7 @@ TEST(Merge, ReadsAnOlderLayoutAndLeavesColumnsOnlyTheOtherHas)
         EXPECT_EQ(digest(path), before);
     }
     const QString cdid = cdidOfSerial(here.catalogue(), 123);
-    EXPECT_EQ(here.catalogue().labels(cdid), std::make_pair(QStringLiteral("from before"), QStringLiteral("OLD")));
+    EXPECT_EQ(here.catalogue().labels(DiskId::fromText(cdid)), std::make_pair(QStringLiteral("from before"), QStringLiteral("OLD")));
     const std::vector<EntryRecord> rows = rowsOf(here.catalogue(), cdid);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].size, 4700000000LL);
@@ -341,7 +341,7 @@ TEST(Merge, CopiedEntriesAreLinkedToTheirFoldersHere)
     ASSERT_EQ(older.added.size(), 2u);
     EXPECT_EQ(wrongFolderLinks(CatalogueConnection::of(here.catalogue())), QStringList());
     std::vector<FolderEntry> top;
-    ASSERT_TRUE(here.catalogue().folderEntries(cdidOfSerial(here.catalogue(), 10), 0, top));
+    ASSERT_TRUE(here.catalogue().folderEntries(DiskId::fromText(cdidOfSerial(here.catalogue(), 10)), 0, top));
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].entry.name, QStringLiteral("A"));
     EXPECT_TRUE(top[0].hasChildren);

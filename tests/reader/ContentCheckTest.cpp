@@ -255,12 +255,12 @@ TEST(VerifyDisk, FolderFindsChangedMissingNewAndUnreadableFiles)
     EXPECT_EQ(damaged.at(QStringLiteral("\\damaged.bin")), std::make_pair(FileState::Unreadable, std::int64_t{4096}));
 
     // The catalogue keeps it as the disk's last verification.
-    const auto info = diskChecksumInfo(temp.catalogue(), added.cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(added.cdid));
     ASSERT_TRUE(info && info->verifiedOn);
     EXPECT_EQ(*info->verifiedOn, result.date);
     EXPECT_EQ(info->counts.unreadable, 1);
     std::vector<DamagedFile> stored;
-    ASSERT_TRUE(damagedFiles(temp.catalogue(), added.cdid.toLongLong(), stored));
+    ASSERT_TRUE(damagedFiles(temp.catalogue(), DiskId::fromText(added.cdid), stored));
     EXPECT_EQ(byPath(stored), damaged);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(verificationLine(*info, english),
@@ -288,7 +288,7 @@ TEST(VerifyDisk, UnreadableVolumeKeepsTheLastVerification)
     EXPECT_EQ(verifyStatusText(gone),
               QStringLiteral("Verification failed: the volume could not be read; the disk's last verification was "
                              "left as it was."));
-    const auto info = diskChecksumInfo(temp.catalogue(), added.cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(added.cdid));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->counts.intact, 6);
     EXPECT_EQ(info->counts.missing, 0);
@@ -408,9 +408,9 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
     EXPECT_GT(result.filesSummed, 0);
     EXPECT_LT(result.filesSummed, 6);
     QHash<std::int64_t, QByteArray> sums;
-    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), cdid.toLongLong(), sums));
+    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), DiskId::fromText(cdid), sums));
     EXPECT_EQ(sums.size(), result.filesSummed);
-    const auto info = diskChecksumInfo(temp.catalogue(), cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->summed);
     EXPECT_FALSE(info->allSummed);
@@ -447,7 +447,7 @@ TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinis
             if (progress.bytesDone == 0)
                 return true;
             // Reading has begun: what a kill now would leave behind.
-            seenMeanwhile = diskChecksumInfo(*otherProgram, cdid.toLongLong());
+            seenMeanwhile = diskChecksumInfo(*otherProgram, DiskId::fromText(cdid));
             return false;
         },
         settings);
@@ -463,7 +463,7 @@ TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinis
     EXPECT_TRUE(finished.allSummed) << checksumStatusText(finished).toStdString();
     EXPECT_EQ(finished.filesKept, cut.filesSummed);
     EXPECT_EQ(finished.filesKept + finished.filesSummed, 6);
-    const auto info = diskChecksumInfo(temp.catalogue(), cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->allSummed);
 }
@@ -493,7 +493,7 @@ TEST(ChecksumTables, ChecksumsFollowTheirEntries)
     EXPECT_EQ(sums.size(), 5); // gone.txt lost its checksum
     EXPECT_FALSE(diskChecksumInfo(db, added.cdid.toLongLong())->allSummed);
 
-    ASSERT_TRUE(temp.catalogue().removeDisk(added.cdid));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(added.cdid)));
     Statement count = db.prepare("SELECT (SELECT COUNT(*) FROM FileChecksums) + (SELECT COUNT(*) FROM DiskChecksums)");
     ASSERT_EQ(count.step(), SQLITE_ROW);
     EXPECT_EQ(count.int64(0), 0);
@@ -534,7 +534,7 @@ TEST(Duplicates, ContentDecidesWhereChecksumsExist)
     const QString c = temp.addDisk(3, QStringLiteral("C"), QString(), {file(QStringLiteral("\\half.bin"), 7)});
     std::map<QString, std::int64_t> ids;
     for (const QString& cdid : {a, b, c}) {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor->next(row))
             ids[cdid + row.fullPath] = row.id;

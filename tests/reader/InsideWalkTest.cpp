@@ -1,6 +1,6 @@
-#include "reader/InsideWalk.h"
 #include "archive/CatalogueConnection.h"
 #include "archive/NameSearch.h"
+#include "reader/InsideWalk.h"
 #include "archive/InsideTables.h"
 #include "reader/ArchiveListing.h"
 #include "reader/DiskRescan.h"
@@ -597,7 +597,7 @@ TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows)
     };
     EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 1);
-    ASSERT_TRUE(temp.catalogue().removeDisk(QStringLiteral("1")));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId(1)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 0);
 }

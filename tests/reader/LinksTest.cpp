@@ -4,8 +4,8 @@
 
 #include "archive/CatalogueConnection.h"
 #include "archive/ChecksumTables.h"
-#include "archive/NameSearch.h"
 #include "archive/LinkTables.h"
+#include "archive/NameSearch.h"
 #include "reader/ContentCheck.h"
 #include "reader/DiskRescan.h"
 #include "reader/DiskScan.h"
@@ -100,7 +100,7 @@ protected:
     // The ID of the disk's row at fullPath; 0 when there is none.
     std::int64_t idOf(const QString& cdid, const QString& fullPath)
     {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor && cursor->next(row)) {
             if (row.fullPath == fullPath)
@@ -213,7 +213,7 @@ TEST_F(LinkedFolder, NeitherKindOfLinkIsACopy)
             write(QStringLiteral("copy/big.bin"), QByteArray(100000, 'b'));
         const QString cdid = add(serial++, c.checksums);
         EXPECT_EQ(groups(), c.expected);
-        ASSERT_TRUE(temp.catalogue().removeDisk(cdid));
+        ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(cdid)));
     }
 }
 
@@ -225,11 +225,11 @@ TEST_F(LinkedFolder, ChecksumsLeaveLinksOut)
     EXPECT_EQ(sums.filesSummed, 4); // same-bytes.txt and the three names of big.bin
     EXPECT_TRUE(sums.allSummed);
     QHash<std::int64_t, QByteArray> stored;
-    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), cdid.toLongLong(), stored));
+    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), DiskId::fromText(cdid), stored));
     EXPECT_EQ(stored.size(), 4);
     for (const char* link : {"\\link-a", "\\names\\same-bytes.txt"})
         EXPECT_FALSE(stored.contains(idOf(cdid, QString::fromUtf8(link)))) << link;
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(temp.catalogue(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->allSummed);
 }
@@ -303,7 +303,7 @@ TEST_F(LinkedFolder, DiskReadBeforeLinksWereRecordedLearnsThemOnRescan)
     const QString cdid = add(1, false, withoutLinks(source()));
     const std::int64_t link = idOf(cdid, QStringLiteral("\\link-a"));
     bool recorded = true;
-    ASSERT_TRUE(diskLinksRecorded(temp.catalogue(), cdid.toLongLong(), &recorded));
+    ASSERT_TRUE(diskLinksRecorded(temp.catalogue(), DiskId::fromText(cdid), &recorded));
     EXPECT_FALSE(recorded);
     // As an earlier version summed it: the same checksum as same-bytes.txt.
     const ChecksumResult summed =
@@ -364,7 +364,7 @@ TEST_F(LinkedFolder, RemovingTheDiskTakesItsLinkRows)
     };
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryLinks"), 5); // two symbolic links, three names of big.bin
     EXPECT_EQ(count("SELECT COUNT(*) FROM DiskLinks"), 1);
-    ASSERT_TRUE(temp.catalogue().removeDisk(cdid));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(cdid)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryLinks"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DiskLinks"), 0);
 }

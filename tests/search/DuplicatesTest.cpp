@@ -1,5 +1,5 @@
-#include "search/Duplicates.h"
 #include "archive/NameSearch.h"
+#include "search/Duplicates.h"
 
 #include "support/TempCatalogue.h"
 

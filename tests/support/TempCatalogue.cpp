@@ -35,7 +35,7 @@ QString TempCatalogue::addDisk(std::int32_t serial, const QString& label, const 
     for (const NewEntry& entry : entries)
         EXPECT_TRUE(writer->add(entry)) << writer->lastError().toStdString();
     EXPECT_TRUE(writer->commit());
-    return *cdid;
+    return cdid->text();
 }
 
 bool damageAPageOfFiles(const QString& path)
