@@ -120,6 +120,21 @@ bool columnShapes(Catalogue& catalogue, const char* table, std::vector<ColumnSha
     return columnShapes(CatalogueConnection::of(catalogue), table, out);
 }
 
+bool readOnlyAndDistrusted(Database& other, int longestValue)
+{
+    return other.distrustStoredSql(longestValue) && other.exec("PRAGMA query_only = ON");
+}
+
+bool beginReading(Database& other)
+{
+    return other.exec("BEGIN");
+}
+
+void endReading(Database& other)
+{
+    other.exec("COMMIT");
+}
+
 bool schemaIsReadable(Database& other)
 {
     Statement probe = other.prepare("SELECT COUNT(*) FROM sqlite_master");

@@ -39,6 +39,14 @@ bool columnShapes(Catalogue& catalogue, const char* table, std::vector<ColumnSha
 QString tableShapeFault(Database& other, const char* table, const QStringList& required,
                         const std::vector<ColumnShape>& ours, QStringList& theirColumns);
 
+// Has the connection to the other file treat its stored SQL as written by
+// someone else (Database::distrustStoredSql with longestValue) and refuse
+// any write; false when the engine refuses either.
+bool readOnlyAndDistrusted(Database& other, int longestValue);
+// Begins and ends the one read transaction the other file is read in.
+bool beginReading(Database& other);
+void endReading(Database& other);
+
 // True when the other file's schema can be read at all.
 bool schemaIsReadable(Database& other);
 

@@ -276,7 +276,7 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
             progress(merged.disk, merged.entries);
         result.added.push_back(merged);
     }
-    other.exec("COMMIT");
+    endReading(other);
     result.ok = result.refused.empty();
     QStringList lines;
     for (const MergedDisk& disk : result.refused)

@@ -35,7 +35,7 @@ bool openConnection(const QString& path, Database& other, QString* why)
             return false;
         }
     }
-    if (!other.distrustStoredSql(kLongestForeignValue) || !other.exec("PRAGMA query_only = ON")) {
+    if (!readOnlyAndDistrusted(other, kLongestForeignValue)) {
         *why = other.errorMessage();
         return false;
     }
@@ -50,7 +50,7 @@ bool openOtherCatalogue(const QString& path, Database& other, QString* why)
     if (!openConnection(path, other, why))
         return false;
     // The transaction holds from the first read, the schema's, to the merge's end.
-    if (!other.exec("BEGIN")) {
+    if (!beginReading(other)) {
         *why = other.errorMessage();
         return false;
     }
