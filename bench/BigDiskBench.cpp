@@ -5,6 +5,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/EntryWriter.h"
 #include "core/catalogue/Schema.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/DiskTree.h"
@@ -84,7 +85,7 @@ bool buildBigDisk(const QString& path)
         const auto cdid = catalogue->addDisk(20260001, QStringLiteral("GROSS"), QStringLiteral("Sicherung"));
         if (!cdid)
             return false;
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         if (!writer)
             return false;
         Sequence random;

@@ -4,6 +4,7 @@
 #include "SyntheticCatalogue.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/EntryWriter.h"
 #include "core/export/CatalogueMerge.h"
 #include "core/export/Exporter.h"
 #include "ui/dialogs/OverviewWidgets.h"
@@ -111,7 +112,7 @@ void mergeBench(const QString& directory)
     const double add = medianSeconds(3, [&] {
         auto target = fresh(QStringLiteral("/add-target.mdb"));
         const auto cdid = target->addDisk(disk.serial, disk.label, disk.customLabel, false);
-        auto writer = target->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*target, *cdid);
         for (const EntryRecord& row : rows)
             writer->add({row.name, row.date, row.fullPath, row.type, row.size});
         writer->commit(true);
@@ -142,7 +143,7 @@ void overviewBench(const QString& directory)
     const double total = medianSeconds(5, [&] {
         const auto start = Clock::now();
         DiskOverview overview;
-        readDiskOverview(*catalogue, disks.front().cdid, overview);
+        readDiskOverview(*catalogue, disks.front().cdid.text(), overview);
         readTime = secondsSince(start);
         const auto shown = Clock::now();
         auto* window = new OverviewWindow(std::move(overview));

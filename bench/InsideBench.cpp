@@ -4,6 +4,7 @@
 #include "SyntheticVolume.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/insides/InsideWalk.h"
 #include "core/tasks/DiskScan.h"
@@ -126,7 +127,7 @@ WalkFigures timeWalk(const QString& workDirectory, const QString& root, const In
         figures.peakAboveIdleMiB = static_cast<double>(residentKiB("VmHWM:") - idle) / 1024.0;
         figures.rows = result.rowsStored;
         Statement pages =
-            catalogue->database().prepare("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+            CatalogueConnection::of(*catalogue).prepare("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
         figures.catalogueBytes = pages.step() == SQLITE_ROW ? pages.int64(0) : 0;
         runs.push_back(figures);
     }

@@ -3,7 +3,9 @@
 #include "BenchSupport.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/CatalogueLocation.h"
+#include "core/catalogue/EntryWriter.h"
 #include "core/search/Duplicates.h"
 #include "core/search/SearchRun.h"
 
@@ -50,7 +52,7 @@ bool buildQueryCatalogue(const QString& path)
         const auto cdid = catalogue->addDisk(1000 + d, QStringLiteral("DISK %1").arg(d), {});
         if (!cdid)
             return false;
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         QString folder;
         for (int e = 0; e < kEntriesPerDisk; ++e, ++global) {
             NewEntry entry;
@@ -168,7 +170,7 @@ void runQueryBench(const QString& workDirectory)
                  "f.Type = 1 AND f.Size > ?", bindHundredMb, QStringLiteral("< 150 ms"));
     {
         // What the index costs: its own pages against the rest of the file.
-        Statement pages = catalogue->database().prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = 'FilesBySize'");
+        Statement pages = CatalogueConnection::of(*catalogue).prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = 'FilesBySize'");
         const double fileBytes = static_cast<double>(QFileInfo(path).size());
         if (pages.isValid() && pages.step() == SQLITE_ROW) {
             const double indexBytes = static_cast<double>(pages.int64(0));

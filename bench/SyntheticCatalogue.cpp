@@ -1,6 +1,7 @@
 #include "SyntheticCatalogue.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/EntryWriter.h"
 
 #include <QFile>
 
@@ -33,7 +34,7 @@ bool buildSyntheticCatalogue(const QString& path, const std::vector<int>& entrie
         const auto cdid = catalogue->addDisk(serial, QStringLiteral("DISK_%1").arg(d), {});
         if (!cdid)
             return false;
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         QString directory;
         for (int e = 0; e < entriesPerDisk[d]; ++e, ++global) {
             const QString& word = kWords[global % 10];

@@ -91,7 +91,7 @@ WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, c
     walk.longestTurn = std::max(longest, secondsSince(lastTurn));
     turns.stop();
     walk.peakAboveIdleKiB = residentKiB("VmHWM:") - idle;
-    walk.rows = window.conn()->diskEntries(*cdid)->count();
+    walk.rows = window.conn()->diskEntries(DiskId::fromText(*cdid))->count();
     return walk;
 }
 

@@ -165,14 +165,14 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
                                       "another volume or folder. To add %2 under the fresh serial %5, run the "
                                       "command again with --serial %5.")
                            .arg(disk->serial)
-                           .arg(shownPath, check.existing->cdid, check.existing->label)
+                           .arg(shownPath, check.existing->cdid.text(), check.existing->label)
                            .arg(check.freshSerial));
         return CliExit::Refused;
     case AddCheck::Verdict::ReplaceIncomplete:
         // A disk whose walk never finished holds only part of the disk:
         // adding it again is the way to complete it.
         output.message(QStringLiteral("Replacing disk %1 (serial %2), which is incomplete: its reading did not finish.")
-                           .arg(check.existing->cdid)
+                           .arg(check.existing->cdid.text())
                            .arg(check.existing->serial));
         if (!catalogue.removeDisk(check.existing->cdid)) {
             output.message(QStringLiteral("The incomplete disk could not be removed: %1")
@@ -194,7 +194,7 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     // A path reached through its descriptor is no place to find the disk again.
     if (descriptor)
         disk->origin.path = shownPath;
-    if (!catalogue.setDiskOrigin(*cdid, disk->origin))
+    if (!catalogue.setDiskOrigin(DiskId::fromText(*cdid), disk->origin))
         output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(catalogue.lastError()));
     InsideOptions inside;
     if (arguments.archives && !*arguments.archives)
@@ -202,7 +202,7 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
     inside.details = arguments.details.value_or(true);
     // Kept before the walk, so that a rescan reads the disk as this add does
     // even when the add never finishes.
-    if (!storeReadingChoices(catalogue.database(), cdid->toLongLong(), readingChoicesFor(inside, arguments.checksums)))
+    if (!storeReadingChoices(catalogue, DiskId::fromText(*cdid), readingChoicesFor(inside, arguments.checksums)))
         output.message(QStringLiteral("How the disk is read could not be stored: %1").arg(catalogue.lastError()));
     output.progress(QStringLiteral("Reading Disk..."));
     // An image's files are read through the image library.
@@ -238,7 +238,7 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         return exitFor(result.writeFailure);
     }
     const QString status = scanStatusText(result);
-    const QString storedLabel = catalogue.labels(*cdid).value_or(std::pair<QString, QString>()).second;
+    const QString storedLabel = catalogue.labels(DiskId::fromText(*cdid)).value_or(std::pair<QString, QString>()).second;
     output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4.")
                     .arg(*cdid)
                     .arg(disk->serial)

@@ -5,6 +5,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/catalogue/Maintenance.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/export/IsoDate.h"
 #include "core/export/JsonWriter.h"
 #include "core/search/Duplicates.h"
@@ -65,11 +66,11 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
         if (!entries)
             return unreadable(catalogue, output);
         // An incomplete disk says so in a last column; complete disks keep five.
-        QStringList fields{disk.cdid, QString::number(disk.serial), disk.label, disk.customLabel,
+        QStringList fields{disk.cdid.text(), QString::number(disk.serial), disk.label, disk.customLabel,
                            QString::number(entries->count())};
         if (!disk.complete)
             fields << QStringLiteral("incomplete");
-        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue.database(), disk.cdid.toLongLong());
+        const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(catalogue, disk.cdid);
         if (!sums)
             return unreadable(catalogue, output);
         // Checksums and the last verification follow only where there are any.
@@ -79,7 +80,7 @@ CliExit runList(Catalogue& catalogue, CliOutput& output)
             fields << verificationLine(*sums);
         output.record(fields);
         QJsonObject object{
-            {QStringLiteral("cdid"), disk.cdid},
+            {QStringLiteral("cdid"), disk.cdid.text()},
             {QStringLiteral("serial"), disk.serial},
             {QStringLiteral("label"), disk.label},
             {QStringLiteral("customLabel"), disk.customLabel},
@@ -115,11 +116,11 @@ CliExit runSearch(Catalogue& catalogue, const QString& typedTerm, CliOutput& out
     const SearchRun run = searchText(&catalogue, cleanSearchTerm(typedTerm), {}, [&](const SearchHit& hit) {
         ++found;
         if (!output.json()) {
-            output.record({hit.disk.cdid, hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
+            output.record({hit.disk.cdid.text(), hit.entry.fullPath, sizeText(hit.entry), hit.entry.date});
             return;
         }
         QJsonObject object = entryObject(hit.entry);
-        object.insert(QStringLiteral("cdid"), hit.disk.cdid);
+        object.insert(QStringLiteral("cdid"), hit.disk.cdid.text());
         object.insert(QStringLiteral("serial"), hit.disk.serial);
         object.insert(QStringLiteral("label"), hit.disk.label);
         array.append(object);
@@ -152,9 +153,9 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
             const QString shownLabel = copy.disk.customLabel.isEmpty() ? copy.disk.label : copy.disk.customLabel;
             const qsizetype slash = copy.entry.fullPath.lastIndexOf(QLatin1Char('\\'));
             const QString folder = slash <= 0 ? QStringLiteral("\\") : copy.entry.fullPath.left(slash);
-            output.record({QString(), copy.disk.cdid, shownLabel, copy.entry.fullPath});
+            output.record({QString(), copy.disk.cdid.text(), shownLabel, copy.entry.fullPath});
             QJsonObject object{
-                {QStringLiteral("cdid"), copy.disk.cdid},
+                {QStringLiteral("cdid"), copy.disk.cdid.text()},
                 {QStringLiteral("label"), copy.disk.label},
                 {QStringLiteral("customLabel"), copy.disk.customLabel},
                 {QStringLiteral("folder"), folder},
@@ -165,7 +166,7 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
             // so that no script takes them for copies.
             QJsonArray otherNames;
             for (const SearchHit& name : group.otherNamesOf(c)) {
-                output.record({QString(), name.disk.cdid, shownLabel, name.entry.fullPath,
+                output.record({QString(), name.disk.cdid.text(), shownLabel, name.entry.fullPath,
                                QStringLiteral("same file as %1").arg(copy.entry.fullPath)});
                 otherNames.append(name.entry.fullPath);
             }
@@ -187,9 +188,9 @@ CliExit runDuplicates(Catalogue& catalogue, std::int64_t minSize, CliOutput& out
 
 CliExit runTree(Catalogue& catalogue, const QString& cdid, CliOutput& output)
 {
-    if (!catalogue.labels(cdid))
+    if (!catalogue.labels(DiskId::fromText(cdid)))
         return noSuchDisk(cdid, output);
-    auto cursor = catalogue.diskEntries(cdid);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid));
     if (!cursor)
         return unreadable(catalogue, output);
     std::vector<EntryRecord> rows;
@@ -213,9 +214,9 @@ CliExit runTree(Catalogue& catalogue, const QString& cdid, CliOutput& output)
 
 CliExit runLabel(Catalogue& catalogue, const QString& cdid, const QString& label, CliOutput& output)
 {
-    if (!catalogue.labels(cdid))
+    if (!catalogue.labels(DiskId::fromText(cdid)))
         return noSuchDisk(cdid, output);
-    if (!catalogue.setCustomLabel(cdid, label.trimmed()))
+    if (!catalogue.setCustomLabel(DiskId::fromText(cdid), label.trimmed()))
         return notWritten(QStringLiteral("The label could not be stored"), catalogue, output);
     output.document(QJsonObject{{QStringLiteral("cdid"), cdid}, {QStringLiteral("customLabel"), label.trimmed()}});
     return CliExit::Done;
@@ -223,9 +224,9 @@ CliExit runLabel(Catalogue& catalogue, const QString& cdid, const QString& label
 
 CliExit runRemove(Catalogue& catalogue, const QString& cdid, CliOutput& output)
 {
-    if (!catalogue.labels(cdid))
+    if (!catalogue.labels(DiskId::fromText(cdid)))
         return noSuchDisk(cdid, output);
-    if (!catalogue.removeDisk(cdid))
+    if (!catalogue.removeDisk(DiskId::fromText(cdid)))
         return notWritten(QStringLiteral("The disk could not be removed"), catalogue, output);
     output.document(QJsonObject{{QStringLiteral("removed"), cdid}});
     return CliExit::Done;

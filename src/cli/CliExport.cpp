@@ -135,7 +135,7 @@ CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutp
         }
     } else {
         const QString cdid = arguments.operands[0];
-        if (!catalogue.labels(cdid)) {
+        if (!catalogue.labels(DiskId::fromText(cdid))) {
             output.message(QStringLiteral("No disk has the CDID %1.").arg(cdid));
             return CliExit::Refused;
         }
@@ -164,8 +164,8 @@ CliExit runOverview(Catalogue& catalogue, const CliArguments& arguments, CliOutp
     }
     QJsonArray largest;
     for (const OverviewTotals::Largest& file : totals.largest) {
-        output.record({QStringLiteral("largest"), file.entry.cdid, file.entry.fullPath, QString::number(file.entry.size)});
-        largest.append(QJsonObject{{QStringLiteral("cdid"), file.entry.cdid},
+        output.record({QStringLiteral("largest"), file.entry.cdid.text(), file.entry.fullPath, QString::number(file.entry.size)});
+        largest.append(QJsonObject{{QStringLiteral("cdid"), file.entry.cdid.text()},
                                    {QStringLiteral("path"), file.entry.fullPath},
                                    {QStringLiteral("size"), static_cast<qint64>(file.entry.size)}});
     }

@@ -55,7 +55,7 @@ std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& driv
     const QString cdid = arguments.operands.value(0);
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
-    if (!catalogue.diskWithKey(cdid, disk) || (disk && !catalogue.diskOrigin(cdid, origin))) {
+    if (!catalogue.diskWithKey(DiskId::fromText(cdid), disk) || (disk && !catalogue.diskOrigin(DiskId::fromText(cdid), origin))) {
         output.message(QStringLiteral("The catalogue cannot be read: %1")
                            .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
         return exitFor(catalogue.lastFailure());
@@ -134,7 +134,7 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         return *refused;
 
     // The disk is read as it was read before, unless the options say otherwise.
-    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue.database(), cdid.toLongLong());
+    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue, DiskId::fromText(cdid));
     if (!before) {
         output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
         return CliExit::BadInput;

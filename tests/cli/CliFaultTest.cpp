@@ -5,6 +5,7 @@
 #include "CliOutput.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/Maintenance.h"
 #include "support/TempCatalogue.h"
 
@@ -97,20 +98,20 @@ TEST(StoreFailureKinds, AFullCatalogueSaysSoAfterItsRollback)
 {
     TempCatalogue temp;
     const QString cdid = temp.addDisk(7, QStringLiteral("VOL"), QStringLiteral("v"), {file(QStringLiteral("\\a"), 1)});
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     Statement pages = db.prepare("PRAGMA page_count");
     ASSERT_EQ(pages.step(), SQLITE_ROW);
     const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(pages.int64(0));
     pages = Statement();
     ASSERT_TRUE(db.exec(limit.constData()));
 
-    EXPECT_FALSE(temp.catalogue().setCustomLabel(cdid, QString(200000, QLatin1Char('x'))));
+    EXPECT_FALSE(temp.catalogue().setCustomLabel(DiskId::fromText(cdid), QString(200000, QLatin1Char('x'))));
     EXPECT_EQ(temp.catalogue().lastFailure(), StoreFailure::Full);
     EXPECT_FALSE(temp.catalogue().lastError().contains(QLatin1String("rollback"))) << temp.catalogue().lastError().toStdString();
     EXPECT_EQ(storeFailureText(temp.catalogue().lastFailure(), temp.catalogue().lastError()),
               QStringLiteral("the disk holding the catalogue is full"));
     // Nothing was half-written: the old label stands.
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, QStringLiteral("v"));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, QStringLiteral("v"));
 }
 
 TEST(CliFaults, ABusyCatalogueEndsEveryChangingCommandWithThree)

@@ -4,6 +4,7 @@
 // --force, and refuses options a command does not take.
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ protected:
         QString error;
         const std::unique_ptr<Catalogue> catalogue = Catalogue::open(m_archive, &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
-        ASSERT_TRUE(catalogue->database().exec(statements)) << catalogue->lastError().toStdString();
+        ASSERT_TRUE(CatalogueConnection::of(*catalogue).exec(statements)) << catalogue->lastError().toStdString();
     }
 
     void freshCatalogue() { m_archive = m_dir.filePath(QStringLiteral("archive%1.mdb").arg(++m_catalogues)); }

@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/EntryWriter.h"
 #include "core/drives/DeviceSectors.h"
 #include "core/drives/VolumeIdentity.h"
 #include "support/TempCatalogue.h"
@@ -473,7 +474,7 @@ TEST_F(Cli, TreeListsEntriesInTheDiskTreesOrder)
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(12, QStringLiteral("T"), QString());
         ASSERT_TRUE(cdid);
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         ASSERT_TRUE(writer);
         for (const NewEntry& entry :
              {orvandel::testing::directory(QStringLiteral("\\A")), orvandel::testing::file(QStringLiteral("\\A\\x"), 1),
@@ -563,7 +564,7 @@ TEST_F(Cli, HostileNamesAndLabelsStayOneVisibleRecordALine)
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(12, QStringLiteral("VOL\nUME\x1b[31m"), QStringLiteral("mine\r\x9b"));
         ASSERT_TRUE(cdid);
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->add(orvandel::testing::directory(paths[0])));
         for (qsizetype i = 1; i < paths.size(); ++i)
@@ -750,7 +751,7 @@ TEST_F(Cli, CompactAndAddSideBySideLoseNothingThatWasReportedDone)
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(1, QStringLiteral("BULK"), QString());
         ASSERT_TRUE(cdid);
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         for (int i = 0; i < 40000; ++i)
             ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\f%1.txt").arg(i), i)));
         ASSERT_TRUE(writer->commit());
@@ -804,7 +805,7 @@ TEST_F(Cli, IncompleteDiskIsListedAsSuchAndReplacedByTheNextAdd)
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(5, QStringLiteral("[No Label]"), QString(), false);
         ASSERT_TRUE(cdid);
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\readme.txt"), 25)));
         ASSERT_TRUE(writer->commit());
     }
@@ -835,7 +836,7 @@ TEST_F(Cli, SaysWhenTheCatalogueIsRepairedOrDamaged)
         auto catalogue = Catalogue::openOrCreate(m_archive, QString(), &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(12, QStringLiteral("T"), QString());
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         for (int i = 0; i < 3000; ++i)
             ASSERT_TRUE(writer->add(orvandel::testing::file(QStringLiteral("\\beach %1.jpg").arg(i), i)));
         ASSERT_TRUE(writer->commit());

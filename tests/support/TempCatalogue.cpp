@@ -1,4 +1,5 @@
 #include "support/TempCatalogue.h"
+#include "core/catalogue/EntryWriter.h"
 
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/catalogue/InsideRecords.h"
@@ -30,11 +31,11 @@ QString TempCatalogue::addDisk(std::int32_t serial, const QString& label, const 
         ADD_FAILURE() << "disk not stored: " << m_catalogue->lastError().toStdString();
         return {};
     }
-    auto writer = m_catalogue->entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(*m_catalogue, *cdid);
     for (const NewEntry& entry : entries)
         EXPECT_TRUE(writer->add(entry)) << writer->lastError().toStdString();
     EXPECT_TRUE(writer->commit());
-    return *cdid;
+    return cdid->text();
 }
 
 bool damageAPageOfFiles(const QString& path)

@@ -1,5 +1,6 @@
 #include "core/catalogue/ChecksumTables.h"
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/TableExists.h"
 
 #include "core/catalogue/LinkTables.h"
@@ -7,6 +8,8 @@
 
 #include <QDate>
 #include <QStringList>
+
+#include <functional>
 
 namespace orvandel {
 
@@ -163,6 +166,24 @@ bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::
     return true;
 }
 
+bool filesSharingChecksums(Database& db, std::int64_t minSize, std::vector<std::int64_t>& ids)
+{
+    ids.clear();
+    if (!hasChecksumTables(db))
+        return true;
+    Statement query = db.prepare(
+        "SELECT f.ID FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
+        "JOIN (SELECT s2.Sum AS Sum, f2.Size AS Size FROM FileChecksums s2 JOIN Files f2 ON f2.ID = s2.FileID "
+        "WHERE f2.Size >= ? GROUP BY s2.Sum, f2.Size HAVING COUNT(*) > 1) d ON d.Sum = s.Sum AND d.Size = f.Size");
+    if (!query.isValid())
+        return false;
+    query.bind(1, minSize);
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW)
+        ids.push_back(query.int64(0));
+    return step == SQLITE_DONE;
+}
+
 bool storeVerification(Database& db, std::int64_t cdid, const QString& date, const VerificationCounts& counts,
                        const std::vector<DamagedFile>& damaged)
 {
@@ -282,6 +303,97 @@ QString verificationLine(const DiskChecksumInfo& info, const QLocale& locale)
     if (parts.isEmpty())
         parts << QStringLiteral("no files");
     return QStringLiteral("Verified %1: %2").arg(shownDate, parts.join(QStringLiteral(", ")));
+}
+
+bool hasChecksumTables(Catalogue& catalogue)
+{
+    return hasChecksumTables(CatalogueConnection::of(catalogue));
+}
+
+bool checksumsOfDisk(Catalogue& catalogue, DiskId cdid, QHash<std::int64_t, QByteArray>& out)
+{
+    return checksumsOfDisk(CatalogueConnection::of(catalogue), cdid.value(), out);
+}
+
+bool checksumsOf(Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out)
+{
+    return checksumsOf(CatalogueConnection::of(catalogue), ids, out);
+}
+
+bool filesSharingChecksums(Catalogue& catalogue, std::int64_t minSize, std::vector<std::int64_t>& ids)
+{
+    return filesSharingChecksums(CatalogueConnection::of(catalogue), minSize, ids);
+}
+
+std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, DiskId cdid)
+{
+    return diskChecksumInfo(CatalogueConnection::of(catalogue), cdid.value());
+}
+
+bool damagedFiles(Catalogue& catalogue, DiskId cdid, std::vector<DamagedFile>& out)
+{
+    return damagedFiles(CatalogueConnection::of(catalogue), cdid.value(), out);
+}
+
+namespace {
+
+// Writes through the connection in one short transaction.
+bool writeInTransaction(Catalogue& catalogue, const std::function<bool(Database&)>& write, QString* error,
+                        StoreFailure* failure)
+{
+    Database& db = CatalogueConnection::of(catalogue);
+    if (db.exec("BEGIN IMMEDIATE") && ensureChecksumTables(db) && write(db) && db.exec("COMMIT"))
+        return true;
+    *error = catalogue.lastError();
+    *failure = catalogue.lastFailure();
+    db.exec("ROLLBACK");
+    return false;
+}
+
+} // namespace
+
+bool markDiskSummingStarted(Catalogue& catalogue, DiskId cdid, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue,
+        [&](Database& db) {
+            Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
+            if (!last.isValid())
+                return false;
+            last.bind(1, cdid.value());
+            return last.step() == SQLITE_ROW && markDiskSummed(db, cdid.value(), false, last.int64(0));
+        },
+        error, failure);
+}
+
+bool storeChecksumsAndLinks(Catalogue& catalogue, const std::vector<std::pair<std::int64_t, QByteArray>>& sums,
+                            const std::vector<std::int64_t>& symbolicLinks, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue,
+        [&](Database& db) {
+            LinkWriter links(db);
+            for (const std::int64_t id : symbolicLinks) {
+                if (!links.store(id, LinkIdentity{true, 0, 0}))
+                    return false;
+            }
+            return storeChecksums(db, sums);
+        },
+        error, failure);
+}
+
+bool markDiskSummed(Catalogue& catalogue, DiskId cdid, bool allSummed, std::int64_t upToId, QString* error,
+                    StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue, [&](Database& db) { return markDiskSummed(db, cdid.value(), allSummed, upToId); }, error, failure);
+}
+
+bool storeVerification(Catalogue& catalogue, DiskId cdid, const QString& date, const VerificationCounts& counts,
+                       const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure)
+{
+    return writeInTransaction(
+        catalogue, [&](Database& db) { return storeVerification(db, cdid.value(), date, counts, damaged); }, error, failure);
 }
 
 } // namespace orvandel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue/Records.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLocale>
@@ -11,7 +13,9 @@
 
 namespace orvandel {
 
+class Catalogue;
 class Database;
+enum class StoreFailure;
 
 // Content checksums live beside the entries in tables of their own, made by
 // the first write that needs them: a catalogue without them is one whose
@@ -65,6 +69,7 @@ struct DiskChecksumInfo {
 bool ensureChecksumTables(Database& db);
 
 bool hasChecksumTables(Database& db);
+bool hasChecksumTables(Catalogue& catalogue);
 
 // Stores the 16-byte checksum of each entry (replacing an older one). Runs
 // inside the caller's write transaction; the tables must exist.
@@ -77,8 +82,16 @@ bool markDiskSummed(Database& db, std::int64_t cdid, bool allSummed, std::int64_
 
 // Every checksum of disk cdid by entry ID; empty when there are none.
 bool checksumsOfDisk(Database& db, std::int64_t cdid, QHash<std::int64_t, QByteArray>& out);
+bool checksumsOfDisk(Catalogue& catalogue, DiskId cdid, QHash<std::int64_t, QByteArray>& out);
 // The checksums of these entries (those that have one).
 bool checksumsOf(Database& db, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out);
+bool checksumsOf(Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, QByteArray>& out);
+
+// The IDs of the files of at least minSize bytes that share their size and
+// checksum with another file, in no particular order; none when the
+// catalogue holds no checksums.
+bool filesSharingChecksums(Database& db, std::int64_t minSize, std::vector<std::int64_t>& ids);
+bool filesSharingChecksums(Catalogue& catalogue, std::int64_t minSize, std::vector<std::int64_t>& ids);
 
 // Replaces the disk's last verification: its date, counts and damaged files.
 // Runs inside the caller's write transaction; the tables must exist.
@@ -87,7 +100,27 @@ bool storeVerification(Database& db, std::int64_t cdid, const QString& date, con
 
 // nullopt when the catalogue cannot be read.
 std::optional<DiskChecksumInfo> diskChecksumInfo(Database& db, std::int64_t cdid);
+std::optional<DiskChecksumInfo> diskChecksumInfo(Catalogue& catalogue, DiskId cdid);
 bool damagedFiles(Database& db, std::int64_t cdid, std::vector<DamagedFile>& out);
+bool damagedFiles(Catalogue& catalogue, DiskId cdid, std::vector<DamagedFile>& out);
+
+// The writes of a content pass, each in a write transaction of its own on
+// catalogue's connection, the tables made first when they are missing. On
+// failure nothing is written, and *error and *failure say why.
+
+// Marks disk cdid as not fully summed up to its highest entry ID now: said
+// before a pass reads anything, so that a pass cut short (even by a kill)
+// leaves the disk marked for a later pass to finish.
+bool markDiskSummingStarted(Catalogue& catalogue, DiskId cdid, QString* error, StoreFailure* failure);
+// Stores checksums (as storeChecksums) after recording the rows of
+// symbolicLinks as symbolic links, which takes any checksum of theirs away.
+bool storeChecksumsAndLinks(Catalogue& catalogue, const std::vector<std::pair<std::int64_t, QByteArray>>& sums,
+                            const std::vector<std::int64_t>& symbolicLinks, QString* error, StoreFailure* failure);
+// markDiskSummed and storeVerification, each in its transaction.
+bool markDiskSummed(Catalogue& catalogue, DiskId cdid, bool allSummed, std::int64_t upToId, QString* error,
+                    StoreFailure* failure);
+bool storeVerification(Catalogue& catalogue, DiskId cdid, const QString& date, const VerificationCounts& counts,
+                       const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure);
 
 // The disk's line of its last verification, with the locale's short date
 // and number format: "Verified 2026-12-13: 4,210 intact, 2 unreadable"

@@ -1,5 +1,6 @@
 #include "core/catalogue/InsideTables.h"
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/TableExists.h"
 
 namespace orvandel {
@@ -213,6 +214,21 @@ std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id)
     d.videoCodec = query.text(14);
     d.audioCodec = query.text(15);
     return d;
+}
+
+std::optional<QString> archiveHolding(const Catalogue& catalogue, std::int64_t id)
+{
+    return archiveHolding(CatalogueConnection::of(catalogue), id);
+}
+
+bool archiveMembersOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids)
+{
+    return archiveMembersOfDisk(CatalogueConnection::of(catalogue), cdid.value(), ids);
+}
+
+std::optional<MediaDetails> storedDetails(const Catalogue& catalogue, std::int64_t id)
+{
+    return storedDetails(CatalogueConnection::of(catalogue), id);
 }
 
 } // namespace orvandel

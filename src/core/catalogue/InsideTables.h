@@ -13,6 +13,8 @@
 
 namespace orvandel {
 
+class Catalogue;
+
 // Two side tables keyed by Files.ID hold what was read inside files:
 // ArchiveMembers marks the rows that are members of an archive (with the
 // archive's own row), EntryDetails the tags and stream properties of media
@@ -56,12 +58,15 @@ private:
 // The FullPath of the archive holding the entry; nullopt when it is not a
 // member (or the catalogue keeps no members).
 std::optional<QString> archiveHolding(const Database& db, std::int64_t id);
+std::optional<QString> archiveHolding(const Catalogue& catalogue, std::int64_t id);
 
 // Adds the IDs of the disk's rows that are members of an archive to *ids;
 // false when the catalogue cannot be read.
 bool archiveMembersOfDisk(const Database& db, std::int64_t cdid, QSet<std::int64_t>* ids);
+bool archiveMembersOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids);
 
 // The media details stored for the entry; nullopt when there are none.
 std::optional<MediaDetails> storedDetails(const Database& db, std::int64_t id);
+std::optional<MediaDetails> storedDetails(const Catalogue& catalogue, std::int64_t id);
 
 } // namespace orvandel

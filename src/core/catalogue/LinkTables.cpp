@@ -1,5 +1,6 @@
 #include "core/catalogue/LinkTables.h"
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/TableExists.h"
 
 namespace orvandel {
@@ -162,6 +163,21 @@ bool linksOf(const Database& db, const std::vector<std::int64_t>& ids, QHash<std
         query.reset();
     }
     return true;
+}
+
+bool diskLinksRecorded(const Catalogue& catalogue, DiskId cdid, bool* recorded)
+{
+    return diskLinksRecorded(CatalogueConnection::of(catalogue), cdid.value(), recorded);
+}
+
+bool symbolicLinksOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids)
+{
+    return symbolicLinksOfDisk(CatalogueConnection::of(catalogue), cdid.value(), ids);
+}
+
+bool linksOf(const Catalogue& catalogue, const std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& out)
+{
+    return linksOf(CatalogueConnection::of(catalogue), ids, out);
 }
 
 } // namespace orvandel

@@ -12,6 +12,8 @@
 
 namespace orvandel {
 
+class Catalogue;
+
 // Links live beside the entries in two side tables, made by the first write
 // that needs them. EntryLinks holds a row only for an entry that is a
 // symbolic link or one name of a file with several (hard links), so the
@@ -58,12 +60,16 @@ bool forgetLinksOfDisk(Database& db, std::int64_t cdid);
 // Whether disk cdid's links were recorded; false when the catalogue cannot
 // be read.
 bool diskLinksRecorded(const Database& db, std::int64_t cdid, bool* recorded);
+bool diskLinksRecorded(const Catalogue& catalogue, DiskId cdid, bool* recorded);
 
 // Adds the IDs of the disk's symbolic links to *ids; false when the
 // catalogue cannot be read.
 bool symbolicLinksOfDisk(const Database& db, std::int64_t cdid, QSet<std::int64_t>* ids);
+bool symbolicLinksOfDisk(const Catalogue& catalogue, DiskId cdid, QSet<std::int64_t>* ids);
 
 // The links among these entries (the rows that have a link row).
 bool linksOf(const Database& db, const std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& out);
+bool linksOf(const Catalogue& catalogue, const std::vector<std::int64_t>& ids,
+             QHash<std::int64_t, LinkIdentity>& out);
 
 } // namespace orvandel

@@ -1,5 +1,6 @@
 #include "core/catalogue/Maintenance.h"
 
+#include "core/catalogue/CatalogueBackup.h"
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/catalogue/OutputPath.h"
 #include "core/catalogue/Schema.h"
@@ -52,7 +53,7 @@ bool writeBackup(Catalogue& catalogue, const QString& backup, QString* why)
         return false;
     }
     const QString scratch = plan.target + QStringLiteral(".saving");
-    if (!catalogue.snapshotInto(scratch, why))
+    if (!snapshotInto(catalogue, scratch, why))
         return false;
     if (!stillPlanned(plan, backup)) {
         *why = QStringLiteral("%1 cannot be written: it was changed by another program meanwhile").arg(native(backup));
@@ -153,7 +154,7 @@ MaintenanceResult compressCatalogue(Catalogue& catalogue)
     if (!writeBackup(catalogue, backup, &why))
         return failure(catalogue, QStringLiteral("Compress DB failed: the backup could not be written (%1). %2")
                                       .arg(why, unchanged));
-    if (!catalogue.compactInPlace(&why))
+    if (!compactInPlace(catalogue, &why))
         return failure(catalogue, QStringLiteral("Compress DB failed: %1. %2 Its state before is kept as %3.")
                                       .arg(why, unchanged, native(backup)));
     return {true, {}};
@@ -173,11 +174,11 @@ MaintenanceResult resetCatalogue(Catalogue& catalogue, const QString& templatePa
     // The empty catalogue is copied into the open file in one transaction,
     // so other programs see either the old catalogue or the empty one.
     const QString fresh = path + QStringLiteral(".empty");
-    const int pageSize = catalogue.pageSize();
-    if (pageSize == 0 || !writeEmptyCatalogue(fresh, templatePath, pageSize, &why))
+    const int pageBytes = pageSize(catalogue);
+    if (pageBytes == 0 || !writeEmptyCatalogue(fresh, templatePath, pageBytes, &why))
         return failure(catalogue, QStringLiteral("Reset Archive failed: no empty catalogue could be made (%1). %2")
                                       .arg(why, unchanged));
-    const bool replaced = catalogue.replaceContentsWith(fresh, &why);
+    const bool replaced = replaceContentsWith(catalogue, fresh, &why);
     QFile::remove(fresh);
     if (!replaced)
         return failure(catalogue, QStringLiteral("Reset Archive failed: %1. %2").arg(why, unchanged));

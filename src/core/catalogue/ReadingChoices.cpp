@@ -1,5 +1,6 @@
 #include "core/catalogue/ReadingChoices.h"
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/catalogue/InsideTables.h"
 #include "core/catalogue/Sqlite.h"
@@ -141,6 +142,22 @@ bool readingShownByRows(Database& db, std::int64_t cdid,
         out.checksums = *sums;
     }
     return true;
+}
+
+bool storeReadingChoices(Catalogue& catalogue, DiskId cdid, const ReadingChoices& choices)
+{
+    return storeReadingChoices(CatalogueConnection::of(catalogue), cdid.value(), choices);
+}
+
+bool storedReadingChoices(Catalogue& catalogue, DiskId cdid, std::optional<ReadingChoices>& found)
+{
+    return storedReadingChoices(CatalogueConnection::of(catalogue), cdid.value(), found);
+}
+
+bool readingShownByRows(Catalogue& catalogue, DiskId cdid,
+                        const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out)
+{
+    return readingShownByRows(CatalogueConnection::of(catalogue), cdid.value(), readOnlyByAll, out);
 }
 
 } // namespace orvandel

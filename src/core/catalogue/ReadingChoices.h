@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue/Records.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 namespace orvandel {
 
+class Catalogue;
 class Database;
 
 // How a disk was read besides its names, sizes and dates, kept with the
@@ -32,10 +35,12 @@ struct ReadingChoices {
 // Replaces the disk's choices. Runs inside the caller's transaction when
 // there is one.
 bool storeReadingChoices(Database& db, std::int64_t cdid, const ReadingChoices& choices);
+bool storeReadingChoices(Catalogue& catalogue, DiskId cdid, const ReadingChoices& choices);
 
 // The choices stored for the disk into found, reset when none are; false
 // when the catalogue cannot be read.
 bool storedReadingChoices(Database& db, std::int64_t cdid, std::optional<ReadingChoices>& found);
+bool storedReadingChoices(Catalogue& catalogue, DiskId cdid, std::optional<ReadingChoices>& found);
 
 // What a disk's rows show was read: archives when members are stored (All
 // when readOnlyByAll says so of the name of an archive holding members,
@@ -43,6 +48,8 @@ bool storedReadingChoices(Database& db, std::int64_t cdid, std::optional<Reading
 // entry has details, checksums when any file has one or the disk is marked
 // as checksummed. False when the catalogue cannot be read.
 bool readingShownByRows(Database& db, std::int64_t cdid,
+                        const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out);
+bool readingShownByRows(Catalogue& catalogue, DiskId cdid,
                         const std::function<bool(const QString& archiveName)>& readOnlyByAll, ReadingChoices& out);
 
 } // namespace orvandel

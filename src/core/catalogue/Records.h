@@ -1,16 +1,47 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
+#include <compare>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvandel {
 
-// One row of CDs. cdid is the engine's key as text: it never holds a backslash,
-// which is how the tree tells a disk node from an entry node.
+// A disk's key in the catalogue (CDs.CDID), which the engine hands out
+// when the disk is stored. 0 names no disk.
+class DiskId {
+public:
+    constexpr DiskId() = default;
+    constexpr explicit DiskId(std::int64_t value) : m_value(value) {}
+    constexpr std::int64_t value() const { return m_value; }
+
+    // The key as text, decimal digits with a "-" for a negative key: how the
+    // tree names a disk's node. It never holds a backslash, which is how the
+    // tree tells a disk node from an entry node.
+    QString text() const { return QString::number(m_value); }
+    // The disk that text (as text() writes it) names; DiskId(), which names
+    // no disk, for text that is no whole number.
+    static DiskId fromText(const QString& text) { return DiskId(text.toLongLong()); }
+
+    friend constexpr bool operator==(DiskId, DiskId) = default;
+    friend constexpr std::strong_ordering operator<=>(DiskId, DiskId) = default;
+
+private:
+    std::int64_t m_value = 0;
+};
+
+inline std::size_t qHash(DiskId id, std::size_t seed = 0) noexcept
+{
+    return ::qHash(id.value(), seed);
+}
+
+// One row of CDs.
 struct DiskRecord {
-    QString cdid;
+    DiskId cdid;
     std::int32_t serial = 0;
     QString label;
     QString customLabel;
@@ -60,7 +91,7 @@ struct NewEntry {
 // One stored row of Files.
 struct EntryRecord {
     std::int64_t id = 0;
-    QString cdid;
+    DiskId cdid;
     QString name;
     QString date;
     QString fullPath;
@@ -75,3 +106,8 @@ struct FolderEntry {
 };
 
 } // namespace orvandel
+
+template <>
+struct std::hash<orvandel::DiskId> {
+    std::size_t operator()(orvandel::DiskId id) const noexcept { return std::hash<std::int64_t>()(id.value()); }
+};

@@ -9,16 +9,14 @@
 
 namespace orvandel {
 
-std::unique_ptr<RescanTransaction> RescanTransaction::begin(Catalogue& catalogue, const QString& cdid, QString* error)
+std::unique_ptr<RescanTransaction> RescanTransaction::begin(Catalogue& catalogue, DiskId cdid, QString* error)
 {
-    bool ok = false;
-    const qlonglong key = cdid.toLongLong(&ok);
     std::optional<DiskRecord> disk;
-    if (!ok || !catalogue.diskWithKey(cdid, disk) || !disk) {
-        *error = QStringLiteral("there is no disk %1 in the catalogue").arg(cdid);
+    if (!catalogue.diskWithKey(cdid, disk) || !disk) {
+        *error = QStringLiteral("there is no disk %1 in the catalogue").arg(cdid.text());
         return nullptr;
     }
-    std::unique_ptr<RescanTransaction> rescan(new RescanTransaction(catalogue, key));
+    std::unique_ptr<RescanTransaction> rescan(new RescanTransaction(catalogue, cdid.value()));
     Database& db = catalogue.m_db;
     // IMMEDIATE takes the write lock now, not at the first write: a second
     // rescan (or any other change) from another program is told at once,
@@ -266,7 +264,7 @@ bool RescanTransaction::commit(const QString& volumeLabel, const DiskOrigin& ori
     disk.bind(3, m_cdid);
     if (!disk.run())
         return fail();
-    if (!m_catalogue.setDiskOrigin(QString::number(m_cdid), origin))
+    if (!m_catalogue.setDiskOrigin(DiskId(m_cdid), origin))
         return fail();
     if (m_choices && !storeReadingChoices(db, m_cdid, *m_choices))
         return fail();

@@ -49,7 +49,7 @@ public:
     // program's write to end. nullopt, with *error saying why, when the disk
     // is not there or the catalogue cannot be written now (another program
     // holds it: the reason says so).
-    static std::unique_ptr<RescanTransaction> begin(Catalogue& catalogue, const QString& cdid, QString* error);
+    static std::unique_ptr<RescanTransaction> begin(Catalogue& catalogue, DiskId cdid, QString* error);
 
     // Reads the disk's stored entries for compare(); until it returns,
     // compare() must not be called. False, with lastError(), when they

@@ -1,7 +1,7 @@
 #include "core/export/CatalogueMerge.h"
 
 #include "core/catalogue/Catalogue.h"
-#include "core/catalogue/ParentLinks.h"
+#include "core/catalogue/DiskCopy.h"
 #include "core/catalogue/Schema.h"
 #include "core/export/ForeignRowChecks.h"
 #include "core/export/OtherCatalogueFile.h"
@@ -29,74 +29,11 @@ QStringList sharedColumns(const QStringList& ours, const QStringList& theirs, co
     return shared;
 }
 
-QString quoted(const QStringList& columns, const QString& prefix = {})
-{
-    QStringList names;
-    for (const QString& column : columns)
-        names << prefix + QLatin1Char('"') + column + QLatin1Char('"');
-    return names.join(QLatin1String(", "));
-}
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1String(", "));
-}
-
-Statement prepare(Database& db, const QString& sql)
-{
-    return db.prepare(sql.toUtf8().constData());
-}
-
 MergeResult refused(const QString& path, const QString& why)
 {
     MergeResult result;
     result.message = QStringLiteral("%1 cannot be imported: %2").arg(QFileInfo(path).fileName(), why);
     return result;
-}
-
-// Moves one checked column value from a row of the other file to a
-// parameter here, as it is stored there.
-void carry(sqlite3_stmt* from, int column, sqlite3_stmt* to, int parameter)
-{
-    sqlite3_bind_value(to, parameter, sqlite3_column_value(from, column));
-}
-
-class Transaction {
-public:
-    explicit Transaction(Database& db) : m_db(db), m_open(db.exec("BEGIN IMMEDIATE")) {}
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.exec("ROLLBACK");
-    }
-    bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        m_open = false;
-        if (m_db.exec("COMMIT"))
-            return true;
-        m_db.exec("ROLLBACK");
-        return false;
-    }
-
-private:
-    Database& m_db;
-    bool m_open;
-};
-
-// The values of a column that more than one row of the other file carries.
-bool repeatedValues(Database& other, const char* sql, QSet<std::int64_t>& out)
-{
-    Statement query = other.prepare(sql);
-    if (!query.isValid())
-        return false;
-    int rc;
-    while ((rc = query.step()) == SQLITE_ROW)
-        out.insert(query.int64(0));
-    return rc == SQLITE_DONE;
 }
 
 QString readFailure(const QString& path, Database& other)
@@ -138,23 +75,22 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
         return refused(otherPath, QStringLiteral("it is not an Orvandel catalogue."));
     if (version > kSchemaVersion)
         return refused(otherPath, QStringLiteral("it was written by a newer version of the program."));
-    {
-        Statement check = other.prepare("PRAGMA quick_check");
-        const int rc = check.isValid() ? check.step() : SQLITE_ERROR;
-        if (rc != SQLITE_ROW && (other.errorCode() & 0xff) == SQLITE_TOOBIG) {
-            MergeResult failed;
-            failed.message = readFailure(otherPath, other);
-            return failed;
-        }
-        if (rc != SQLITE_ROW || check.text(0) != QLatin1String("ok"))
-            return refused(otherPath, QStringLiteral("it is damaged."));
+    switch (checkOtherFile(other)) {
+    case OtherFileCheck::Unreadable: {
+        MergeResult failed;
+        failed.message = readFailure(otherPath, other);
+        return failed;
+    }
+    case OtherFileCheck::Damaged:
+        return refused(otherPath, QStringLiteral("it is damaged."));
+    case OtherFileCheck::Sound:
+        break;
     }
 
-    Database& here = catalogue.database();
     std::vector<ColumnShape> ourDiskShapes;
     std::vector<ColumnShape> ourFileShapes;
-    if (!columnShapes(here, "CDs", ourDiskShapes) || !columnShapes(here, "Files", ourFileShapes))
-        return refused(otherPath, QStringLiteral("this catalogue cannot be read: %1").arg(here.errorMessage()));
+    if (!columnShapes(catalogue, "CDs", ourDiskShapes) || !columnShapes(catalogue, "Files", ourFileShapes))
+        return refused(otherPath, QStringLiteral("this catalogue cannot be read: %1").arg(catalogue.lastError()));
     QStringList theirDiskColumns;
     QStringList theirFileColumns;
     for (const QString& fault :
@@ -181,8 +117,7 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     // Two disks of one key or one serial cannot both be the disk their entries name.
     QSet<std::int64_t> repeatedKeys;
     QSet<std::int64_t> repeatedSerials;
-    if (!repeatedValues(other, "SELECT CDID FROM main.CDs GROUP BY CDID HAVING COUNT(*) > 1", repeatedKeys) ||
-        !repeatedValues(other, "SELECT CDSerial FROM main.CDs GROUP BY CDSerial HAVING COUNT(*) > 1", repeatedSerials)) {
+    if (!repeatedDiskValues(other, repeatedKeys, repeatedSerials)) {
         MergeResult failed;
         failed.message = readFailure(otherPath, other);
         return failed;
@@ -192,33 +127,19 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     // The disks' rows are listed first and each read on its own, so that a
     // value too long to read refuses its disk alone.
     std::vector<std::int64_t> diskRows;
-    {
-        Statement list = other.prepare("SELECT rowid FROM main.CDs ORDER BY CDSerial, rowid");
-        int listed = list.isValid() ? SQLITE_ROW : SQLITE_ERROR;
-        while (listed == SQLITE_ROW && (listed = list.step()) == SQLITE_ROW)
-            diskRows.push_back(list.int64(0));
-        if (listed != SQLITE_DONE) {
-            MergeResult failed;
-            failed.message = readFailure(otherPath, other);
-            return failed;
-        }
+    if (!diskRowsOf(other, diskRows)) {
+        MergeResult failed;
+        failed.message = readFailure(otherPath, other);
+        return failed;
     }
-    Statement readDisks = prepare(other, QStringLiteral("SELECT CDID, CDSerial, %1 FROM main.CDs WHERE rowid = ?")
-                                             .arg(quoted(diskColumns)));
-    Statement readFiles = prepare(other, QStringLiteral("SELECT ID, %1 FROM main.Files WHERE CDID = ? ORDER BY ID")
-                                             .arg(quoted(fileColumns)));
-    Statement countFiles = other.prepare("SELECT COUNT(*) FROM main.Files WHERE CDID = ?");
-    Statement insertDisk = prepare(here, QStringLiteral("INSERT INTO CDs (%1) VALUES (%2)")
-                                             .arg(quoted(diskColumns), placeholders(diskColumns.size())));
-    Statement insertFile = prepare(here, QStringLiteral("INSERT INTO Files (CDID, %1) VALUES (?, %2)")
-                                             .arg(quoted(fileColumns), placeholders(fileColumns.size())));
-    Statement index = here.prepare("INSERT INTO FileNames (rowid, Name) SELECT ID, Name FROM Files WHERE CDID = ?");
-    Statement serialHere = here.prepare("SELECT COUNT(*) FROM CDs WHERE CDSerial = ?");
-    if (!readDisks.isValid() || !readFiles.isValid() || !countFiles.isValid())
+    DiskCopy copy(catalogue, other, diskColumns, fileColumns);
+    if (!copy.canRead())
         return refused(otherPath, other.errorMessage());
-    if (!insertDisk.isValid() || !insertFile.isValid() || !index.isValid() || !serialHere.isValid())
-        return refused(otherPath, QStringLiteral("this catalogue cannot be written: %1").arg(here.errorMessage()));
+    if (!copy.canWrite())
+        return refused(otherPath, QStringLiteral("this catalogue cannot be written: %1").arg(catalogue.lastError()));
 
+    const Statement& readDisks = copy.disk();
+    const Statement& readFiles = copy.entry();
     sqlite3_stmt* const diskRow = readDisks.raw();
     sqlite3_stmt* const fileRow = readFiles.raw();
     const ForeignRowCheck diskCheck(diskColumns, ourDiskShapes, 2);
@@ -238,22 +159,22 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
     };
     for (const std::int64_t diskRowId : diskRows) {
         MergedDisk merged;
-        readDisks.reset();
-        readDisks.bind(1, diskRowId);
-        if (const int rc = readDisks.step(); rc != SQLITE_ROW) {
+        if (const int rc = copy.readDisk(diskRowId); rc != SQLITE_ROW) {
             if ((other.errorCode() & 0xff) != SQLITE_TOOBIG) {
                 result.message = readFailure(otherPath, other);
                 return result;
             }
-            merged.disk.cdid = QString::number(diskRowId);
+            merged.shownCdid = QString::number(diskRowId);
             refuse(merged, QStringLiteral("it holds a value longer than %1 bytes.").arg(kLongestForeignValue));
             continue;
         }
-        merged.disk.cdid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(diskRow, 0)),
+        merged.shownCdid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(diskRow, 0)),
                                              std::min(sqlite3_column_bytes(diskRow, 0), 40));
         merged.disk.label = shownText(diskRow, labelColumn);
         merged.disk.customLabel = shownText(diskRow, customColumn);
         const std::int64_t key = readDisks.int64(0);
+        if (sqlite3_column_type(diskRow, 0) == SQLITE_INTEGER)
+            merged.disk.cdid = DiskId(key);
         if (sqlite3_column_type(diskRow, 1) == SQLITE_INTEGER && readDisks.int64(1) >= INT32_MIN &&
             readDisks.int64(1) <= INT32_MAX)
             merged.disk.serial = static_cast<std::int32_t>(readDisks.int64(1));
@@ -285,39 +206,31 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
         // The serial is looked for inside the transaction that stores the
         // disk: one stored meanwhile by another program is seen, never
         // refused by the engine with its own words.
-        Transaction transaction(here);
+        DiskTransaction transaction(catalogue);
         if (!transaction.isOpen())
-            return stop(here.errorMessage());
-        serialHere.reset();
-        serialHere.bind(1, static_cast<std::int64_t>(merged.disk.serial));
-        if (serialHere.step() != SQLITE_ROW)
-            return stop(here.errorMessage());
-        if (serialHere.int64(0) > 0) {
+            return stop(catalogue.lastError());
+        const std::optional<std::int64_t> serialHere = copy.disksHereWithSerial(merged.disk.serial);
+        if (!serialHere)
+            return stop(catalogue.lastError());
+        if (*serialHere > 0) {
             result.skipped.push_back(merged);
             continue;
         }
-        countFiles.reset();
-        countFiles.bind(1, key);
-        if (countFiles.step() != SQLITE_ROW) {
+        const std::optional<std::int64_t> entriesThere = copy.entriesThere(key);
+        if (!entriesThere) {
             result.message = readFailure(otherPath, other);
             return result;
         }
-        const std::int64_t entriesThere = countFiles.int64(0);
-        countFiles.reset();
 
-        insertDisk.reset();
-        for (int i = 0; i < diskColumns.size(); ++i)
-            carry(diskRow, i + 2, insertDisk.raw(), i + 1);
-        if (!insertDisk.run())
-            return stop(here.errorMessage());
-        const std::int64_t newKey = sqlite3_last_insert_rowid(here.handle());
+        const std::optional<std::int64_t> newKey = copy.storeDisk();
+        if (!newKey)
+            return stop(catalogue.lastError());
 
-        readFiles.reset();
-        readFiles.bind(1, key);
+        copy.startEntries(key);
         int fileRc;
         std::optional<std::int64_t> lastId;
         QString entryFault;
-        while ((fileRc = readFiles.step()) == SQLITE_ROW) {
+        while ((fileRc = copy.nextEntry()) == SQLITE_ROW) {
             if (sqlite3_column_type(fileRow, 0) != SQLITE_INTEGER)
                 entryFault = QStringLiteral("an entry's ID is not a whole number.");
             else if (lastId && readFiles.int64(0) <= *lastId)
@@ -327,23 +240,19 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
             if (!entryFault.isEmpty())
                 break;
             lastId = readFiles.int64(0);
-            insertFile.reset();
-            insertFile.bind(1, newKey);
-            for (int i = 0; i < fileColumns.size(); ++i)
-                carry(fileRow, i + 1, insertFile.raw(), i + 2);
-            if (!insertFile.run())
-                return stop(here.errorMessage());
+            if (!copy.storeEntry(*newKey))
+                return stop(catalogue.lastError());
             if (++merged.entries % 4096 == 0 && progress)
                 progress(merged.disk, merged.entries);
         }
         if (!entryFault.isEmpty()) {
-            readFiles.reset();
+            copy.stopEntries();
             merged.entries = 0;
             refuse(merged, entryFault);
             continue;
         }
         if (fileRc != SQLITE_DONE) {
-            readFiles.reset();
+            copy.stopEntries();
             if ((other.errorCode() & 0xff) != SQLITE_TOOBIG) {
                 result.message = readFailure(otherPath, other);
                 return result;
@@ -352,33 +261,27 @@ MergeResult mergeCatalogue(Catalogue& catalogue, const QString& otherPath, const
             refuse(merged, QStringLiteral("an entry holds a value longer than %1 bytes.").arg(kLongestForeignValue));
             continue;
         }
-        if (merged.entries != entriesThere) {
-            refuse(merged, QStringLiteral("%1 of its %2 entries were read.").arg(merged.entries).arg(entriesThere));
+        if (merged.entries != *entriesThere) {
+            refuse(merged, QStringLiteral("%1 of its %2 entries were read.").arg(merged.entries).arg(*entriesThere));
             merged.entries = 0;
             continue;
         }
-        index.reset();
-        index.bind(1, newKey);
-        if (!index.run())
-            return stop(here.errorMessage());
-        // Their links name their keys; the rows are linked anew to the keys they got here.
-        ParentLinks links(here, newKey);
         QString linkError;
-        if (!links.linkPending(&linkError))
+        if (!copy.finishDisk(*newKey, &linkError))
             return stop(linkError);
         if (!transaction.commit())
-            return stop(here.errorMessage());
-        merged.newCdid = QString::number(newKey);
+            return stop(catalogue.lastError());
+        merged.newCdid = QString::number(*newKey);
         if (progress)
             progress(merged.disk, merged.entries);
         result.added.push_back(merged);
     }
-    other.exec("COMMIT");
+    endReading(other);
     result.ok = result.refused.empty();
     QStringList lines;
     for (const MergedDisk& disk : result.refused)
         lines << QStringLiteral("The disk %1 (CDID %2 in %3) was not imported: %4")
-                     .arg(disk.disk.label, disk.disk.cdid, info.fileName(), disk.reason);
+                     .arg(disk.disk.label, disk.shownCdid, info.fileName(), disk.reason);
     result.message = lines.join(QLatin1Char('\n'));
     return result;
 }

@@ -12,7 +12,8 @@ namespace orvandel {
 class Catalogue;
 
 struct MergedDisk {
-    DiskRecord disk;       // as it stands in the other file
+    DiskRecord disk;       // as it stands in the other file; its key when that is a whole number
+    QString shownCdid;     // its CDID there as text, whatever the file holds, for messages
     QString newCdid;       // the CDID it got here; empty when it was skipped
     std::int64_t entries = 0;
     QString reason;        // why it was refused; empty otherwise

@@ -136,10 +136,10 @@ namespace {
 
 // The IDs of the disk's rows that are members of an archive; nullopt when
 // the catalogue cannot be read.
-std::optional<QSet<std::int64_t>> membersOf(Catalogue& catalogue, const QString& cdid)
+std::optional<QSet<std::int64_t>> membersOf(Catalogue& catalogue, DiskId cdid)
 {
     QSet<std::int64_t> members;
-    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members))
+    if (!archiveMembersOfDisk(catalogue, cdid, &members))
         return std::nullopt;
     return members;
 }
@@ -151,7 +151,7 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
     std::vector<DiskRecord> disks;
     if (!catalogue.disks(disks))
         return false;
-    const auto disk = std::find_if(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid == cdid; });
+    const auto disk = std::find_if(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid.text() == cdid; });
     if (disk == disks.end())
         return false;
     out = DiskOverview{};
@@ -159,8 +159,8 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
     out.totals.disks = 1;
     // Stored order has every folder before its contents (the walk stores a
     // folder before it lists it, a merge keeps that order) and needs no sort.
-    const std::optional<QSet<std::int64_t>> members = membersOf(catalogue, cdid);
-    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    const std::optional<QSet<std::int64_t>> members = membersOf(catalogue, disk->cdid);
+    auto cursor = catalogue.diskEntries(disk->cdid, Catalogue::EntryOrder::AsStored);
     if (!members || !cursor)
         return false;
     out.rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(cursor->count() - members->size(), 0)));

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/InsideTables.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchRun.h"
 #include "core/search/SearchTerm.h"
 
@@ -27,7 +28,7 @@ bool feedMembers(Catalogue& catalogue, const DiskRecord& disk, ExportSink& sink)
     if (!sink.wantsArchiveMembers())
         return true;
     QSet<std::int64_t> members;
-    if (!archiveMembersOfDisk(catalogue.database(), disk.cdid.toLongLong(), &members))
+    if (!archiveMembersOfDisk(catalogue, disk.cdid, &members))
         return false;
     sink.archiveMembers(std::move(members));
     return true;
@@ -61,7 +62,7 @@ ExportReadResult readExportRows(Catalogue& catalogue, const ExportScope& scope, 
             return ExportReadResult::Refused;
         }
         std::vector<std::pair<DiskRecord, std::vector<EntryRecord>>> groups;
-        QHash<QString, std::size_t> groupOf;
+        QHash<DiskId, std::size_t> groupOf;
         for (const SearchHit& hit : run.hits) {
             auto found = groupOf.constFind(hit.disk.cdid);
             if (found == groupOf.constEnd()) {
@@ -89,7 +90,7 @@ ExportReadResult readExportRows(Catalogue& catalogue, const ExportScope& scope, 
         return unreadable(catalogue, error);
     bool found = false;
     for (const DiskRecord& disk : disks) {
-        if (scope.kind == ExportScope::Kind::Disk && disk.cdid != scope.cdid)
+        if (scope.kind == ExportScope::Kind::Disk && disk.cdid.text() != scope.cdid)
             continue;
         found = true;
         if (!feedDisk(catalogue, disk, sink))

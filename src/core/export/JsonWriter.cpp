@@ -14,7 +14,7 @@ JsonWriter::JsonWriter(QIODevice& device, bool treeOrder) : ExportWriter(device)
 QJsonObject JsonWriter::diskObject(const DiskRecord& disk, std::int64_t entryCount)
 {
     return QJsonObject{
-        {QStringLiteral("cdid"), disk.cdid},
+        {QStringLiteral("cdid"), disk.cdid.text()},
         {QStringLiteral("serial"), disk.serial},
         {QStringLiteral("label"), disk.label},
         {QStringLiteral("customLabel"), disk.customLabel},

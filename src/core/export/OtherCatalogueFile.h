@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/catalogue/DiskCopy.h"
 #include "core/catalogue/Sqlite.h"
 
 #include <QString>
@@ -14,13 +15,6 @@ namespace orvandel {
 // never makes anything longer either.
 inline constexpr int kLongestForeignValue = 1 << 20;
 
-// A column of CDs or Files as this catalogue declares it.
-struct ColumnShape {
-    QString name;
-    QString declaredType; // upper case: "INTEGER" or "TEXT"
-    bool nullable = false;
-};
-
 // Opens the catalogue file at path to be read by a merge, and begins the
 // one read transaction everything is read in, so that what another program
 // commits meanwhile stays unseen and a disk is read as it stood when the
@@ -32,16 +26,5 @@ struct ColumnShape {
 // engine's locks, or as it stands when its file system is read-only.
 // False, with why in *why, when the file cannot be opened or read.
 bool openOtherCatalogue(const QString& path, Database& other, QString* why);
-
-// The columns of one table of this catalogue, in their order.
-bool columnShapes(Database& db, const char* table, std::vector<ColumnShape>& out);
-
-// Why table in the other file cannot be read as ours: it is no ordinary
-// table (a view, a virtual table), it lacks one of the required columns,
-// a column is computed instead of stored, or a column both files have is
-// declared with another type. Empty when it can be read; theirColumns then
-// holds its column names.
-QString tableShapeFault(Database& other, const char* table, const QStringList& required,
-                        const std::vector<ColumnShape>& ours, QStringList& theirColumns);
 
 } // namespace orvandel

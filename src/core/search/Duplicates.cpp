@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ChecksumTables.h"
 #include "core/catalogue/LinkTables.h"
+#include "core/catalogue/NameSearch.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -53,9 +54,9 @@ struct FileKey {
 };
 
 // Reads the links among ids into links and takes the symbolic ones out of ids.
-bool leaveOutSymbolicLinks(const Database& db, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
+bool leaveOutSymbolicLinks(const Catalogue& catalogue, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
 {
-    if (!linksOf(db, ids, links))
+    if (!linksOf(catalogue, ids, links))
         return false;
     std::erase_if(ids, [&](std::int64_t id) {
         const auto link = links.constFind(id);
@@ -69,8 +70,7 @@ bool leaveOutSymbolicLinks(const Database& db, std::vector<std::int64_t>& ids, Q
 bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<DuplicateGroup>& groups,
                     QHash<std::int64_t, LinkIdentity>& links)
 {
-    Database& db = catalogue.database();
-    if (!hasChecksumTables(db))
+    if (!hasChecksumTables(catalogue))
         return true;
     std::vector<std::int64_t> ids;
     for (const DuplicateGroup& group : groups) {
@@ -78,35 +78,25 @@ bool groupByContent(Catalogue& catalogue, std::int64_t minSize, std::vector<Dupl
             ids.push_back(copy.entry.id);
     }
     QHash<std::int64_t, QByteArray> sums;
-    if (!checksumsOf(db, ids, sums))
+    if (!checksumsOf(catalogue, ids, sums))
         return false;
     std::erase_if(groups, [&](const DuplicateGroup& group) {
         return std::all_of(group.copies.begin(), group.copies.end(),
                            [&](const SearchHit& copy) { return sums.contains(copy.entry.id); });
     });
 
-    Statement query = db.prepare(
-        "SELECT f.ID FROM FileChecksums s JOIN Files f ON f.ID = s.FileID "
-        "JOIN (SELECT s2.Sum AS Sum, f2.Size AS Size FROM FileChecksums s2 JOIN Files f2 ON f2.ID = s2.FileID "
-        "WHERE f2.Size >= ? GROUP BY s2.Sum, f2.Size HAVING COUNT(*) > 1) d ON d.Sum = s.Sum AND d.Size = f.Size");
-    if (!query.isValid())
-        return false;
-    query.bind(1, minSize);
     std::vector<std::int64_t> copyIds;
-    int step = SQLITE_ROW;
-    while ((step = query.step()) == SQLITE_ROW)
-        copyIds.push_back(query.int64(0));
-    if (step != SQLITE_DONE)
+    if (!filesSharingChecksums(catalogue, minSize, copyIds))
         return false;
     // A link stored by an earlier version has the checksum of its target's name.
-    if (!leaveOutSymbolicLinks(db, copyIds, links))
+    if (!leaveOutSymbolicLinks(catalogue, copyIds, links))
         return false;
     QHash<std::int64_t, QByteArray> copySums;
-    if (!checksumsOf(db, copyIds, copySums))
+    if (!checksumsOf(catalogue, copyIds, copySums))
         return false;
     std::map<std::pair<std::int64_t, QByteArray>, std::size_t> bySum;
     const std::size_t first = groups.size();
-    const bool fetched = catalogue.entriesWithIds(std::move(copyIds), [&](const SearchHit& hit) {
+    const bool fetched = entriesWithIds(catalogue, std::move(copyIds), [&](const SearchHit& hit) {
         const auto key = std::make_pair(hit.entry.size, copySums.value(hit.entry.id));
         auto found = bySum.find(key);
         if (found == bySum.end()) {
@@ -136,7 +126,7 @@ void joinNamesOfOneFile(std::vector<DuplicateGroup>& groups, const QHash<std::in
     if (links.isEmpty())
         return;
     for (DuplicateGroup& group : groups) {
-        std::map<std::tuple<QString, std::uint64_t, std::uint64_t>, std::size_t> fileAt;
+        std::map<std::tuple<DiskId, std::uint64_t, std::uint64_t>, std::size_t> fileAt;
         std::vector<SearchHit> copies;
         std::vector<std::vector<SearchHit>> otherNames;
         for (SearchHit& copy : group.copies) {
@@ -183,7 +173,7 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     // meet again can be copies, and only those are read in full.
     std::vector<FileKey> keys;
     FoldedNameHasher hashOf;
-    const bool read = catalogue->fileNamesAndSizes(minSize, [&](std::int64_t id, std::int64_t size,
+    const bool read = fileNamesAndSizes(*catalogue, minSize, [&](std::int64_t id, std::int64_t size,
                                                                 QByteArrayView name) {
         keys.push_back({size, hashOf(name), id});
     });
@@ -204,13 +194,13 @@ DuplicateRun findDuplicates(Catalogue* catalogue, std::int64_t minSize)
     }
     keys = {};
     QHash<std::int64_t, LinkIdentity> links;
-    if (!leaveOutSymbolicLinks(catalogue->database(), candidates, links))
+    if (!leaveOutSymbolicLinks(*catalogue, candidates, links))
         return run;
 
     // Second pass: the candidates themselves, grouped by their real folded name.
     std::unordered_map<std::int64_t, QHash<QString, std::size_t>> groupsBySize;
     std::vector<DuplicateGroup> groups;
-    const bool fetched = catalogue->entriesWithIds(std::move(candidates), [&](const SearchHit& hit) {
+    const bool fetched = entriesWithIds(*catalogue, std::move(candidates), [&](const SearchHit& hit) {
         QHash<QString, std::size_t>& byName = groupsBySize[hit.entry.size];
         const QString folded = hit.entry.name.toCaseFolded();
         auto found = byName.constFind(folded);

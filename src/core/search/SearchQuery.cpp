@@ -1,6 +1,7 @@
 #include "core/search/SearchQuery.h"
 
 #include "core/catalogue/NameIndexPieces.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/catalogue/Schema.h"
 #include "core/search/SearchTerm.h"
 
@@ -269,11 +270,14 @@ std::optional<QString> readDetailFilter(const QString& name, const QString& valu
 {
     static const struct {
         const char* name;
-        const char* column;
-    } texts[] = {{"artist", "Artist"}, {"album", "Album"}, {"title", "Title"}, {"camera", "Camera"}};
+        DetailField field;
+    } texts[] = {{"artist", DetailField::Artist},
+                 {"album", DetailField::Album},
+                 {"title", DetailField::Title},
+                 {"camera", DetailField::Camera}};
     for (const auto& text : texts) {
         if (name == QLatin1String(text.name)) {
-            query.detailTexts.push_back({text.column, value});
+            query.detailTexts.push_back({text.field, value});
             return QString();
         }
     }
@@ -287,7 +291,7 @@ std::optional<QString> readDetailFilter(const QString& name, const QString& valu
     if (name == QLatin1String("duration") || name == QLatin1String("width")) {
         const bool duration = name == QLatin1String("duration");
         SearchQuery::DetailRange range;
-        range.column = duration ? "DurationMs" : "Width";
+        range.field = duration ? DetailField::DurationMs : DetailField::Width;
         const QString help = duration
                                  ? QCoreApplication::translate("SearchQuery",
                                                                "write durations as 90s, >60m, <=1h or 3m..5m")
@@ -298,24 +302,6 @@ std::optional<QString> readDetailFilter(const QString& name, const QString& valu
         return QString();
     }
     return std::nullopt;
-}
-
-// A LIKE pattern matching any text that contains text.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-QString dayText(int day)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(day / 10000, 4, 10, QLatin1Char('0'))
-        .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
-        .arg(day % 100, 2, 10, QLatin1Char('0'));
 }
 
 // Reads one filter into query; returns what is wrong with it, if anything.
@@ -552,74 +538,28 @@ CompiledQuery::CompiledQuery(SearchQuery query, const std::vector<DiskRecord>& d
     }
     m_filter.nameIndexMatch = required.join(QLatin1String(" AND "));
 
-    QList<QByteArray> conditions;
-    if (m_query.type) {
-        conditions << "f.Type = ?";
-        m_filter.values.emplace_back(static_cast<std::int64_t>(*m_query.type));
-    }
-    // Without a name to look up, a size range reads its rows through a
-    // list of IDs: an index on Size (where the catalogue has one) then
-    // answers it, and the rows still come in the order of ID. With a name,
-    // the name index leads and the unary plus keeps any index on Size out.
-    const bool byIdList = m_filter.nameIndexMatch.isEmpty();
-    for (const SearchQuery::SizeRange& range : m_query.sizes) {
-        conditions << "f.Type = 1";
-        QList<QByteArray> bounds;
-        if (range.low > 0) {
-            bounds << (byIdList ? "Size >= ?" : "+f.Size >= ?");
-            m_filter.values.emplace_back(range.low);
-        }
-        if (range.high != std::numeric_limits<std::int64_t>::max()) {
-            bounds << (byIdList ? "Size <= ?" : "+f.Size <= ?");
-            m_filter.values.emplace_back(range.high);
-        }
-        if (bounds.isEmpty())
-            continue;
-        // The index on Size holds large files only; SQLite uses it when the
-        // statement carries its bound word for word.
-        if (byIdList && range.low >= kSizeIndexFrom)
-            bounds.prepend("Size >= " + QByteArray::number(kSizeIndexFrom));
-        if (byIdList)
-            conditions << "f.ID IN (SELECT ID FROM Files WHERE " + bounds.join(" AND ") + ')';
-        else
-            conditions << bounds;
-    }
+    m_filter.type = m_query.type;
+    for (const SearchQuery::SizeRange& range : m_query.sizes)
+        m_filter.sizes.push_back({range.low, range.high});
     if (!m_query.disks.isEmpty()) {
-        std::vector<std::int64_t> chosen;
+        std::vector<DiskId> chosen;
         for (const DiskRecord& disk : disks) {
             bool named = true;
             for (const QString& wanted : m_query.disks)
                 named = named && (disk.label.contains(wanted, Qt::CaseInsensitive) ||
                                   disk.customLabel.contains(wanted, Qt::CaseInsensitive));
             if (named)
-                chosen.push_back(disk.cdid.toLongLong());
+                chosen.push_back(disk.cdid);
         }
         m_canMatch = !chosen.empty();
-        if (chosen.empty())
-            chosen.push_back(0); // no disk has it; the statement stays well formed all the same
-        QByteArray list = "f.CDID IN (";
-        for (std::size_t d = 0; d < chosen.size(); ++d) {
-            list += d == 0 ? "?" : ", ?";
-            m_filter.values.emplace_back(chosen[d]);
-        }
-        conditions << list + ')';
+        m_filter.disks = std::move(chosen);
     }
-    // Media details live in a table of their own, read only for these filters.
-    for (const SearchQuery::DetailText& text : m_query.detailTexts) {
-        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE " + QByteArray(text.column) + " LIKE ? ESCAPE '\\')";
-        m_filter.values.emplace_back(containsPattern(text.text));
-    }
-    for (const SearchQuery::DetailRange& range : m_query.detailRanges) {
-        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE " + QByteArray(range.column) + " BETWEEN ? AND ?)";
-        m_filter.values.emplace_back(range.low);
-        m_filter.values.emplace_back(range.high);
-    }
-    for (const SearchQuery::DayRange& range : m_query.taken) {
-        conditions << "f.ID IN (SELECT ID FROM EntryDetails WHERE substr(Taken, 1, 10) BETWEEN ? AND ?)";
-        m_filter.values.emplace_back(dayText(range.low));
-        m_filter.values.emplace_back(dayText(range.high));
-    }
-    m_filter.conditions = conditions.join(" AND ");
+    for (const SearchQuery::DetailText& text : m_query.detailTexts)
+        m_filter.detailTexts.push_back({text.field, text.text});
+    for (const SearchQuery::DetailRange& range : m_query.detailRanges)
+        m_filter.detailRanges.push_back({range.field, {range.low, range.high}});
+    for (const SearchQuery::DayRange& range : m_query.taken)
+        m_filter.taken.push_back({range.low, range.high});
 }
 
 bool CompiledQuery::matches(const SearchHit& hit) const

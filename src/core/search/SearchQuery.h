@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/catalogue/Catalogue.h"
+#include "core/catalogue/NameSearch.h"
+#include "core/catalogue/Records.h"
 #include "core/search/StoredDate.h"
 
 #include <QString>
@@ -43,11 +44,11 @@ struct SearchQuery {
     // Media details read while adding (artist:, album:, title:, camera:,
     // taken:, duration:, width:); an entry without details matches none.
     struct DetailText {
-        const char* column = nullptr; // a fixed column name of the details table
-        QString text;                 // contained, letter case of A to Z aside
+        DetailField field = DetailField::Artist;
+        QString text; // contained, letter case of A to Z aside
     };
     struct DetailRange {
-        const char* column = nullptr;
+        DetailField field = DetailField::DurationMs;
         std::int64_t low = 0; // both ends included; milliseconds for a duration, pixels for a width
         std::int64_t high = std::numeric_limits<std::int64_t>::max();
     };
@@ -77,8 +78,8 @@ struct ParsedQuery {
 ParsedQuery parseSearchText(const QString& cleaned, bool wordsInAnyOrder = false);
 
 // A query turned into rows to read and a check for each row read. The rows
-// come from a statement of fixed texts with the query's values bound; the
-// check does what the statement cannot (letter case in every alphabet,
+// are those of a HitFilter, which the catalogue's name search reads with
+// the query's values bound; the check does what the filter cannot (letter case in every alphabet,
 // whole-name patterns, exclusions, folders and dates).
 class CompiledQuery {
 public:

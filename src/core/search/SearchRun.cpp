@@ -1,5 +1,6 @@
 #include "core/search/SearchRun.h"
 
+#include "core/catalogue/NameSearch.h"
 #include "core/catalogue/Sqlite.h"
 #include "core/search/SearchQuery.h"
 #include "core/text/SizeText.h"
@@ -15,10 +16,83 @@ namespace orvandel {
 SearchRun searchCatalogue(Catalogue* catalogue, const QString& term)
 {
     SearchRun run;
-    run.searched =
-        catalogue && catalogue->search(term, [&run](const SearchHit& hit) { run.hits.push_back(hit); });
+    run.searched = catalogue &&
+                   searchNames(*catalogue, term, HitSink(std::in_place_index<0>, [&run](const SearchHit& hit) {
+                                   run.hits.push_back(hit);
+                               }));
     return run;
 }
+
+namespace {
+
+// Hands a hit that a query's check let through to sink, as far as sink takes it.
+class HitDelivery {
+public:
+    explicit HitDelivery(const HitSink& sink) : m_sink(sink) {}
+
+    void operator()(const SearchHit& hit)
+    {
+        if (const auto* whole = std::get_if<std::function<void(const SearchHit&)>>(&m_sink)) {
+            (*whole)(hit);
+        } else if (const auto* brief = std::get_if<std::function<void(const HitBrief&)>>(&m_sink)) {
+            m_brief.id = hit.entry.id;
+            m_brief.cdid = hit.disk.cdid.text();
+            m_brief.fullPath = hit.entry.fullPath;
+            m_brief.size = hit.entry.size;
+            (*brief)(m_brief);
+        } else {
+            m_bytes.id = hit.entry.id;
+            m_bytes.cdid = hit.disk.cdid;
+            m_path.clear();
+            appendUtf8(m_path, hit.entry.fullPath);
+            m_bytes.fullPath = QByteArrayView(m_path.data(), static_cast<qsizetype>(m_path.size()));
+            m_bytes.size = hit.entry.size;
+            std::get<std::function<void(const HitBytes&)>>(m_sink)(m_bytes);
+        }
+    }
+
+private:
+    const HitSink& m_sink;
+    HitBrief m_brief;
+    HitBytes m_bytes;
+    std::string m_path;
+};
+
+// Every form of searchText: a plain term of one word is Find itself, read
+// only as far as sink takes each hit; anything else is a query whose rows
+// are read whole, checked, and handed over as far as sink takes them.
+SearchRun runSearch(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options, const HitSink& sink)
+{
+    SearchRun run;
+    ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
+    if (!parsed.query) {
+        run.refusal = parsed.error.message;
+        return run;
+    }
+    if (!catalogue)
+        return run;
+    if (!isQueryText(cleaned) && parsed.query->words.size() == 1) {
+        run.searched = searchNames(*catalogue, parsed.query->words.front(), sink);
+        return run;
+    }
+    std::vector<DiskRecord> disks;
+    if (!parsed.query->disks.isEmpty() && !catalogue->disks(disks))
+        return run;
+    const CompiledQuery compiled(std::move(*parsed.query), disks, options.dateLocale);
+    if (!compiled.canMatch()) {
+        run.searched = true;
+        return run;
+    }
+    HitDelivery deliver(sink);
+    run.searched = searchNames(*catalogue, compiled.filter(),
+                               HitSink(std::in_place_index<0>, [&](const SearchHit& hit) {
+                                   if (compiled.matches(hit))
+                                       deliver(hit);
+                               }));
+    return run;
+}
+
+} // namespace
 
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options)
 {
@@ -32,77 +106,19 @@ SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchO
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
                      const std::function<void(const SearchHit&)>& onHit)
 {
-    SearchRun run;
-    ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
-    if (!parsed.query) {
-        run.refusal = parsed.error.message;
-        return run;
-    }
-    if (!catalogue)
-        return run;
-    // One word of a plain term is Find itself.
-    if (!isQueryText(cleaned) && parsed.query->words.size() == 1) {
-        run.searched = catalogue->search(parsed.query->words.front(), onHit);
-        return run;
-    }
-    std::vector<DiskRecord> disks;
-    if (!parsed.query->disks.isEmpty() && !catalogue->disks(disks))
-        return run;
-    const CompiledQuery compiled(std::move(*parsed.query), disks, options.dateLocale);
-    if (!compiled.canMatch()) {
-        run.searched = true;
-        return run;
-    }
-    run.searched = catalogue->search(compiled.filter(), [&](const SearchHit& hit) {
-        if (compiled.matches(hit))
-            onHit(hit);
-    });
-    return run;
+    return runSearch(catalogue, cleaned, options, HitSink(std::in_place_index<0>, onHit));
 }
 
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
                      const std::function<void(const HitBrief&)>& onHit)
 {
-    if (catalogue && !isQueryText(cleaned)) {
-        const ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
-        if (parsed.query && parsed.query->words.size() == 1) {
-            SearchRun run;
-            run.searched = catalogue->searchBriefly(parsed.query->words.front(), onHit);
-            return run;
-        }
-    }
-    HitBrief brief;
-    return searchText(catalogue, cleaned, options, [&](const SearchHit& hit) {
-        brief.id = hit.entry.id;
-        brief.cdid = hit.disk.cdid;
-        brief.fullPath = hit.entry.fullPath;
-        brief.size = hit.entry.size;
-        onHit(brief);
-    });
+    return runSearch(catalogue, cleaned, options, HitSink(std::in_place_index<1>, onHit));
 }
 
 SearchRun searchText(Catalogue* catalogue, const QString& cleaned, const SearchOptions& options,
                      const std::function<void(const HitBytes&)>& onHit)
 {
-    if (catalogue && !isQueryText(cleaned)) {
-        const ParsedQuery parsed = parseSearchText(cleaned, options.wordsInAnyOrder);
-        if (parsed.query && parsed.query->words.size() == 1) {
-            SearchRun run;
-            run.searched = catalogue->searchBytes(parsed.query->words.front(), onHit);
-            return run;
-        }
-    }
-    HitBytes bytes;
-    std::string path;
-    return searchText(catalogue, cleaned, options, [&](const SearchHit& hit) {
-        bytes.id = hit.entry.id;
-        bytes.cdid = hit.disk.cdid.toLongLong();
-        path.clear();
-        appendUtf8(path, hit.entry.fullPath);
-        bytes.fullPath = QByteArrayView(path.data(), static_cast<qsizetype>(path.size()));
-        bytes.size = hit.entry.size;
-        onHit(bytes);
-    });
+    return runSearch(catalogue, cleaned, options, HitSink(std::in_place_index<2>, onHit));
 }
 
 std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
@@ -112,7 +128,7 @@ std::vector<QString> resultKeys(const std::vector<SearchHit>& hits)
     QSet<QString> used;
     used.reserve(static_cast<qsizetype>(hits.size()));
     for (const SearchHit& hit : hits) {
-        QString key = hit.disk.cdid + hit.entry.fullPath;
+        QString key = hit.disk.cdid.text() + hit.entry.fullPath;
         if (used.contains(key))
             key = QLatin1Char('#') + QString::number(hit.entry.id);
         used.insert(key);
@@ -148,11 +164,11 @@ bool ResultKeyCheck::take(const QString& key)
     return takeBytes([&key] { return key; });
 }
 
-bool ResultKeyCheck::take(std::int64_t cdid, QByteArrayView fullPath)
+bool ResultKeyCheck::take(DiskId cdid, QByteArrayView fullPath)
 {
     m_bytes.clear();
     char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), cdid);
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), cdid.value());
     m_bytes.append(digits, written.ptr);
     // A key is text: bytes that are not UTF-8 are hashed as the text they
     // make, so that they meet the same key however it came.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/NameSearch.h"
 
 #include <QLocale>
 #include <QString>
@@ -74,7 +75,7 @@ public:
     bool take(const QString& key);
     // The same for the key of a hit on disk cdid at the stored UTF-8 path,
     // without making a text of it unless two hashes meet.
-    bool take(std::int64_t cdid, QByteArrayView fullPath);
+    bool take(DiskId cdid, QByteArrayView fullPath);
 
 private:
     // Eight bytes a slot: the table of a million hits stays small enough

@@ -44,7 +44,7 @@ struct StoredFiles {
 
 bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out, QString* error)
 {
-    std::optional<EntryCursor> cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    std::optional<EntryCursor> cursor = catalogue.diskEntries(DiskId::fromText(cdid), Catalogue::EntryOrder::AsStored);
     if (!cursor) {
         *error = catalogue.lastError();
         return false;
@@ -53,10 +53,10 @@ bool loadStoredFiles(Catalogue& catalogue, const QString& cdid, StoredFiles& out
     // checksum stands for them.
     QSet<std::int64_t> members;
     QSet<std::int64_t> symbolicLinks;
-    if (!archiveMembersOfDisk(catalogue.database(), cdid.toLongLong(), &members) ||
-        !diskLinksRecorded(catalogue.database(), cdid.toLongLong(), &out.linksKnown) ||
-        !symbolicLinksOfDisk(catalogue.database(), cdid.toLongLong(), &symbolicLinks)) {
-        *error = catalogue.database().errorMessage();
+    if (!archiveMembersOfDisk(catalogue, DiskId::fromText(cdid), &members) ||
+        !diskLinksRecorded(catalogue, DiskId::fromText(cdid), &out.linksKnown) ||
+        !symbolicLinksOfDisk(catalogue, DiskId::fromText(cdid), &symbolicLinks)) {
+        *error = catalogue.lastError();
         return false;
     }
     out.byPath.reserve(static_cast<qsizetype>(cursor->count()));
@@ -308,19 +308,6 @@ void finishLists(const ContentWalk& walk, ListedSums& lists, const ContentPassSe
         lists.problems.push_back({it->listPath, it.key(), QStringLiteral("is missing")});
 }
 
-// Writes through the worker's connection in short transactions.
-bool writeInTransaction(Catalogue& connection, const std::function<bool(Database&)>& write, QString* error,
-                        StoreFailure* failure)
-{
-    Database& db = connection.database();
-    if (db.exec("BEGIN IMMEDIATE") && ensureChecksumTables(db) && write(db) && db.exec("COMMIT"))
-        return true;
-    *error = connection.lastError();
-    *failure = connection.lastFailure();
-    db.exec("ROLLBACK");
-    return false;
-}
-
 QString countClause(const QLocale& locale, std::int64_t count, const QString& what)
 {
     return locale.toString(static_cast<qlonglong>(count)) + QLatin1Char(' ') + what;
@@ -360,28 +347,19 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                                      const ContentPassSettings& settings)
 {
     ChecksumResult result;
-    const std::int64_t key = cdid.toLongLong();
+    const DiskId key = DiskId::fromText(cdid);
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &result.error);
     if (!connection)
         return result;
     // Said before anything else, even before the stored files are loaded
     // (seconds on a large disk): a pass cut short by a kill leaves the disk
     // marked as not fully checksummed, which a later pass finishes.
-    const bool marked = writeInTransaction(
-        *connection,
-        [&](Database& db) {
-            Statement last = db.prepare("SELECT COALESCE(MAX(ID), 0) FROM Files WHERE CDID = ?");
-            if (!last.isValid())
-                return false;
-            last.bind(1, key);
-            return last.step() == SQLITE_ROW && markDiskSummed(db, key, false, last.int64(0));
-        },
-        &result.error, &result.failure);
+    const bool marked = markDiskSummingStarted(*connection, key, &result.error, &result.failure);
     StoredFiles stored;
     if (!marked || !loadStoredFiles(*connection, cdid, stored, &result.error))
         return result;
     QHash<std::int64_t, QByteArray> kept;
-    if (settings.keepStoredSums && !checksumsOfDisk(connection->database(), key, kept)) {
+    if (settings.keepStoredSums && !checksumsOfDisk(*connection, key, kept)) {
         result.error = connection->lastError();
         return result;
     }
@@ -404,15 +382,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
         const auto flush = [&] {
             if ((pending.empty() && linksFound.empty()) || writeFailed)
                 return;
-            const auto write = [&](Database& db) {
-                LinkWriter links(db);
-                for (const std::int64_t id : linksFound) {
-                    if (!links.store(id, LinkIdentity{true, 0, 0}))
-                        return false;
-                }
-                return storeChecksums(db, pending);
-            };
-            if (!writeInTransaction(*connection, write, &result.error, &result.failure))
+            if (!storeChecksumsAndLinks(*connection, pending, linksFound, &result.error, &result.failure))
                 writeFailed = true;
             pending.clear();
             linksFound.clear();
@@ -474,10 +444,7 @@ ChecksumResult checksumIntoCatalogue(Catalogue& catalogue, const QString& cdid, 
                            result.filesSummed + result.filesKept + linksAmongFiles ==
                                static_cast<std::int64_t>(stored.byPath.size());
         if (!writeFailed) {
-            writeInTransaction(
-                *connection,
-                [&](Database& db) { return markDiskSummed(db, key, result.allSummed, stored.highestId); },
-                &result.error, &result.failure);
+            markDiskSummed(*connection, key, result.allSummed, stored.highestId, &result.error, &result.failure);
         }
     });
     return result;
@@ -532,9 +499,9 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
     const std::unique_ptr<Catalogue> connection = openWithStoredFiles(catalogue, cdid, stored, &result.error);
     if (!connection)
         return result;
-    const std::int64_t key = cdid.toLongLong();
+    const DiskId key = DiskId::fromText(cdid);
     QHash<std::int64_t, QByteArray> sums;
-    if (!checksumsOfDisk(connection->database(), key, sums)) {
+    if (!checksumsOfDisk(*connection, key, sums)) {
         result.error = connection->lastError();
         result.failure = connection->lastFailure();
         return result;
@@ -624,10 +591,9 @@ VerifyResult verifyDisk(Catalogue& catalogue, const QString& cdid, const Content
             return;
         }
         result.date = QDate::currentDate().toString(Qt::ISODate);
-        result.stored = writeInTransaction(
-            *connection,
-            [&](Database& db) { return storeVerification(db, key, result.date, result.counts, result.damaged); },
-            &result.error, &result.failure);
+        result.stored =
+            storeVerification(*connection, key, result.date, result.counts, result.damaged, &result.error,
+                              &result.failure);
     });
     return result;
 }

@@ -43,16 +43,16 @@ ReadingChoices readingChoicesFor(const InsideOptions& options, bool checksums)
     return choices;
 }
 
-std::optional<ReadingChoices> diskReadingChoices(Database& db, std::int64_t cdid)
+std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, DiskId cdid)
 {
     std::optional<ReadingChoices> stored;
-    if (!storedReadingChoices(db, cdid, stored))
+    if (!storedReadingChoices(catalogue, cdid, stored))
         return std::nullopt;
     if (stored)
         return stored;
     ReadingChoices shown;
     const auto readOnlyByAll = [](const QString& name) { return archiveKindOfName(name) == ArchiveKind::Streamed; };
-    if (!readingShownByRows(db, cdid, readOnlyByAll, shown))
+    if (!readingShownByRows(catalogue, cdid, readOnlyByAll, shown))
         return std::nullopt;
     return shown;
 }

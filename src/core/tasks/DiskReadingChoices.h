@@ -7,7 +7,7 @@
 
 namespace orvandel {
 
-class Database;
+class Catalogue;
 
 // The walk's options for the choices, and the choices of the walk's
 // options (with whether contents are read for checksums).
@@ -18,7 +18,7 @@ ReadingChoices readingChoicesFor(const InsideOptions& options, bool checksums);
 // they were kept, what its rows show (see readingShownByRows; an archive
 // of a kind only "all" reads makes it "all"). nullopt when the catalogue
 // cannot be read.
-std::optional<ReadingChoices> diskReadingChoices(Database& db, std::int64_t cdid);
+std::optional<ReadingChoices> diskReadingChoices(Catalogue& catalogue, DiskId cdid);
 
 // What a rescan changes of the disk's choices; unset keeps them.
 struct ReadingChanges {

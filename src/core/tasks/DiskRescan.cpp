@@ -40,13 +40,13 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
     std::thread worker([&] {
         QString error;
         StoreFailure failure = StoreFailure::None;
-        std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, cdid, &error);
+        std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, DiskId::fromText(cdid), &error);
         if (!rescan)
             failure = connection->lastFailure();
         if (rescan && choices) {
             // Read inside the transaction: what the disk was read with until now.
             const std::optional<ReadingChoices> before =
-                diskReadingChoices(connection->database(), cdid.toLongLong());
+                diskReadingChoices(*connection, DiskId::fromText(cdid));
             rescan->keepReadingChoices(*choices, before && before->details != choices->details);
         }
         if (rescan) {

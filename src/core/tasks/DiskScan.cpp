@@ -1,5 +1,6 @@
 #include "core/tasks/DiskScan.h"
 
+#include "core/catalogue/EntryWriter.h"
 #include "core/insides/ArchiveListing.h"
 #include "core/text/EnglishCount.h"
 
@@ -84,8 +85,11 @@ std::optional<QString> storeDisk(Catalogue& catalogue, std::int32_t serial, cons
     const QString label = volumeLabel.trimmed();
     // Not complete until the walk's last commit says so: a disk whose walk
     // is killed, stopped or fails stays marked as such.
-    return catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel,
-                             false);
+    const std::optional<DiskId> stored =
+        catalogue.addDisk(serial, label.isEmpty() ? QString::fromLatin1(kNoLabel) : label, customLabel, false);
+    if (!stored)
+        return std::nullopt;
+    return stored->text();
 }
 
 ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const WalkSource& source,
@@ -98,7 +102,7 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     QString openError;
     StoreFailure openFailure = StoreFailure::None;
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
-    std::optional<EntryWriter> writer = connection ? connection->entryWriter(cdid) : std::nullopt;
+    std::optional<EntryWriter> writer = connection ? EntryWriter::forDisk(*connection, DiskId::fromText(cdid)) : std::nullopt;
     if (!writer) {
         result.writeError = connection ? connection->lastError() : openError;
         result.writeFailure = connection ? connection->lastFailure() : openFailure;

@@ -1,6 +1,7 @@
 #include "core/tree/EntryTexts.h"
 
 #include "core/catalogue/InsideTables.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/text/SaturatingSum.h"
 #include "core/tree/NodeTexts.h"
 
@@ -47,7 +48,7 @@ QString entryInformationText(const EntryRecord& entry, const QString& diskKey, c
 
 QString searchInformationText(const SearchHit& hit, const QLocale& locale)
 {
-    return commonLines(hit.entry, hit.disk.cdid, hit.disk.label, locale) +
+    return commonLines(hit.entry, hit.disk.cdid.text(), hit.disk.label, locale) +
            QCoreApplication::translate("EntryTexts", "Custom Label [Serial]: ") +
            serialText(hit.disk.serial) +
            (hit.disk.complete ? QString() : QCoreApplication::translate("NodeTexts", kIncompleteMark)) +
@@ -89,7 +90,7 @@ QString insideInformationLines(const std::optional<QString>& archivePath, const 
 
 QString insideInformationLines(Catalogue& catalogue, std::int64_t id, const QLocale& locale)
 {
-    return insideInformationLines(archiveHolding(catalogue.database(), id), storedDetails(catalogue.database(), id),
+    return insideInformationLines(archiveHolding(catalogue, id), storedDetails(catalogue, id),
                                   locale);
 }
 

@@ -3,6 +3,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/EntryPaths.h"
 #include "core/catalogue/InsideRecords.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/text/SizeText.h"
 
 #include <QLocale>

@@ -1,5 +1,6 @@
 #include "ui/dialogs/DuplicatesWindow.h"
 
+#include "core/catalogue/NameSearch.h"
 #include "core/text/SaturatingSum.h"
 #include "core/tree/EntryTexts.h"
 
@@ -110,7 +111,7 @@ void DuplicatesWindow::choose(QTreeWidgetItem* item)
     if (n > names.size())
         return;
     const SearchHit& copy = n == 0 ? m_groups[g].copies[c] : names[n - 1];
-    emit copyChosen(copy.disk.cdid + copy.entry.fullPath, searchInformationText(copy));
+    emit copyChosen(copy.disk.cdid.text() + copy.entry.fullPath, searchInformationText(copy));
 }
 
 } // namespace orvandel

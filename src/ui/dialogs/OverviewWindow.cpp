@@ -116,7 +116,7 @@ void OverviewWindow::build(const OverviewTotals& totals, bool withTreemap)
     connect(m_treemap, &TreemapView::folderOpened, this, &OverviewWindow::showFolder);
     connect(m_treemap, &TreemapView::hovered, m_hover, &QLabel::setText);
     connect(m_treemap, &TreemapView::fileClicked, this,
-            [this](const QString& path) { Q_EMIT revealRequested(m_overview.disk.cdid, path); });
+            [this](const QString& path) { Q_EMIT revealRequested(m_overview.disk.cdid.text(), path); });
     showFolder(0);
     resize(760, 620);
 }

@@ -30,7 +30,7 @@ public:
     KindBars* kindBars() const { return m_bars; }
     QLabel* hoverLabel() const { return m_hover; }
     QPushButton* upButton() const { return m_up; }
-    const QString& diskCdid() const { return m_overview.disk.cdid; }
+    QString diskCdid() const { return m_overview.disk.cdid.text(); }
 
 Q_SIGNALS:
     // The user clicked a file of the disk in the treemap.

@@ -1,5 +1,6 @@
 #include "ui/dialogs/VerificationWindow.h"
 
+#include "core/catalogue/NameSearch.h"
 #include "core/tree/EntryTexts.h"
 
 #include <QHeaderView>
@@ -70,7 +71,7 @@ void VerificationWindow::choose(QTreeWidgetItem* item)
     if (row >= m_rows.size() || !m_rows[row].entry)
         return;
     const SearchHit& hit = *m_rows[row].entry;
-    emit entryChosen(hit.disk.cdid + hit.entry.fullPath, searchInformationText(hit));
+    emit entryChosen(hit.disk.cdid.text() + hit.entry.fullPath, searchInformationText(hit));
 }
 
 } // namespace orvandel

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/ChecksumTables.h"
+#include "core/catalogue/NameSearch.h"
 
 #include <QDialog>
 

@@ -197,7 +197,7 @@ void CatalogueCommands::showDiskOverview()
         [cdid, overview](Catalogue& catalogue, QString* error) {
             if (readDiskOverview(catalogue, cdid, *overview))
                 return true;
-            *error = catalogue.labels(cdid)
+            *error = catalogue.labels(DiskId::fromText(cdid))
                          ? tr("The catalogue cannot be read: %1").arg(catalogue.lastError())
                          : tr("No disk has the CDID %1.").arg(cdid);
             return false;

@@ -12,7 +12,7 @@ namespace orvandel {
 DiskMenuCommands::Outcome DiskMenuCommands::editCustomLabel(const QString& cdid, const AskLabel& askLabel)
 {
     std::optional<QString> stored;
-    if (const auto labels = m_catalogue.labels(cdid))
+    if (const auto labels = m_catalogue.labels(DiskId::fromText(cdid)))
         stored = labels->first;
     else if (isGone(cdid))
         return Outcome::Gone;
@@ -20,7 +20,7 @@ DiskMenuCommands::Outcome DiskMenuCommands::editCustomLabel(const QString& cdid,
     const std::optional<QString> label = askLabel(stored);
     if (!label)
         return Outcome::Cancelled;
-    if (!m_catalogue.setCustomLabel(cdid, *label)) {
+    if (!m_catalogue.setCustomLabel(DiskId::fromText(cdid), *label)) {
         const QString reason = m_catalogue.lastError();
         if (isGone(cdid))
             return Outcome::Gone;
@@ -41,7 +41,7 @@ DiskMenuCommands::Outcome DiskMenuCommands::removeDisk(const QString& cdid)
                                         "Are you sure, Do you realy want to delete selected disk?"),
             Prompter::Icon::Information))
         return Outcome::Cancelled;
-    if (!m_catalogue.removeDisk(cdid))
+    if (!m_catalogue.removeDisk(DiskId::fromText(cdid)))
         m_prompter.inform(m_parent,
                           QCoreApplication::translate("DiskMenuCommands", "The disk could not be removed: %1")
                               .arg(m_catalogue.lastError()),
@@ -54,7 +54,7 @@ bool DiskMenuCommands::isGone(const QString& cdid)
     std::vector<DiskRecord> disks;
     if (!m_catalogue.disks(disks))
         return false;
-    if (std::any_of(disks.begin(), disks.end(), [&cdid](const DiskRecord& disk) { return disk.cdid == cdid; }))
+    if (std::any_of(disks.begin(), disks.end(), [&cdid](const DiskRecord& disk) { return disk.cdid.text() == cdid; }))
         return false;
     m_prompter.inform(
         m_parent, QCoreApplication::translate("DiskMenuCommands", "This disk is no longer in the catalogue."),

@@ -202,7 +202,7 @@ void frmMain::refreshDisks()
     std::vector<DiskRecord> disks;
     m_conn->disks(disks);
     for (const DiskRecord& disk : disks) {
-        QTreeWidgetItem* node = m_diskTree->addNode(nullptr, disk.cdid, diskNodeText(disk), kImageDisk);
+        QTreeWidgetItem* node = m_diskTree->addNode(nullptr, disk.cdid.text(), diskNodeText(disk), kImageDisk);
         if (node)
             DiskTree::setTag(node, disk.label);
     }

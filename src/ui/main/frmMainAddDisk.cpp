@@ -185,10 +185,10 @@ bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLa
     // Where it was read from only helps a later rescan find it: a disk
     // without it is still whole.
     if (!origin.kind.isEmpty())
-        m_conn->setDiskOrigin(*cdid, origin);
+        m_conn->setDiskOrigin(DiskId::fromText(*cdid), origin);
     // So is how it is read, kept for a rescan to read it the same way;
     // contents are read only from a disk whose origin is known.
-    storeReadingChoices(m_conn->database(), cdid->toLongLong(),
+    storeReadingChoices(*m_conn, DiskId::fromText(*cdid),
                         readingChoicesFor(rememberedInsideOptions(),
                                           m_readContentsAction->isChecked() && !origin.kind.isEmpty()));
     // A mounted volume's or a folder's files are opened through the system,

@@ -43,7 +43,7 @@ void frmMain::refreshDisksKeepingPlace()
         return;
     QSet<QString> present;
     for (const DiskRecord& disk : disks)
-        present.insert(disk.cdid);
+        present.insert(disk.cdid.text());
 
     // The row at the top of the view stays there, whatever comes or goes above it.
     QTreeWidgetItem* anchor = m_diskTree->itemAt(0, 0);
@@ -66,23 +66,23 @@ void frmMain::refreshDisksKeepingPlace()
     for (int i = 0; i < static_cast<int>(disks.size()); ++i) {
         const DiskRecord& disk = disks[static_cast<std::size_t>(i)];
         QTreeWidgetItem* node = m_diskTree->topLevelItem(i);
-        if (node && DiskTree::key(node) == disk.cdid) {
+        if (node && DiskTree::key(node) == disk.cdid.text()) {
             const QString text = diskNodeText(disk);
             if (node->text(0) != text || DiskTree::tag(node) != disk.label) {
                 node->setText(0, text);
                 DiskTree::setTag(node, disk.label);
-                if (m_loaded.isLoaded() && m_loaded.key() == disk.cdid)
+                if (m_loaded.isLoaded() && m_loaded.key() == disk.cdid.text())
                     m_loaded.relabel(disk.label, text);
             }
             continue;
         }
-        if (m_diskTree->contains(disk.cdid)) {
+        if (m_diskTree->contains(disk.cdid.text())) {
             // Not in the order the tree has it: a change no one makes by
             // hand, for which the whole list is read again.
             refreshDisks();
             return;
         }
-        node = m_diskTree->createNode(disk.cdid, diskNodeText(disk), kImageDisk);
+        node = m_diskTree->createNode(disk.cdid.text(), diskNodeText(disk), kImageDisk);
         if (!node)
             continue;
         DiskTree::setTag(node, disk.label);

@@ -57,7 +57,7 @@ frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, 
 {
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
-    if (!m_conn->diskWithKey(cdid, disk) || (disk && !m_conn->diskOrigin(cdid, origin))) {
+    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || (disk && !m_conn->diskOrigin(DiskId::fromText(cdid), origin))) {
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         return Located::NotFound;
@@ -166,7 +166,7 @@ void frmMain::rescanDisk()
 
     // The disk is read as it was read before, whatever the Options menu
     // says for disks added from now on.
-    const std::optional<ReadingChoices> choices = diskReadingChoices(m_conn->database(), cdid.toLongLong());
+    const std::optional<ReadingChoices> choices = diskReadingChoices(*m_conn, DiskId::fromText(cdid));
     if (!choices) {
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);

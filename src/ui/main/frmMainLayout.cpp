@@ -1,5 +1,6 @@
 // The main window's controls and menus, placed as the window's design fixes them.
 
+#include "core/catalogue/NameSearch.h"
 #include "ui/kit/Backdrop.h"
 #include "ui/kit/ColorValue.h"
 #include "ui/kit/GrowingLayout.h"
@@ -144,7 +145,7 @@ void frmMain::buildControls()
     // Rows of a search held by ID are read through whatever connection the
     // window has at the time (maintenance may close and reopen it).
     m_resultModel->setHitReader([this](std::vector<std::int64_t> ids, const std::function<void(const SearchHit&)>& onHit) {
-        return m_conn && m_conn->isOpen() && m_conn->entriesWithIds(std::move(ids), onHit);
+        return m_conn && m_conn->isOpen() && entriesWithIds(*m_conn, std::move(ids), onHit);
     });
     QFont marked = m_results->font();
     marked.setBold(true);

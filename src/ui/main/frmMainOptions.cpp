@@ -1,9 +1,10 @@
 // The Options menu, and search as you type: a search a moment after the last
 // key stroke, on a worker thread, so that typing never waits for it.
 
-#include "ui/main/frmMain.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchTerm.h"
 #include "ui/main/InsideOptionsMenu.h"
+#include "ui/main/frmMain.h"
 #include "ui/models/ResultListModel.h"
 
 #include <QAction>

@@ -26,12 +26,12 @@ void frmMain::printTree(int connectorStyle, const QString& statusText)
     }
     const QString diskKey = m_loaded.key();
     StreamedDiskTree streamed(roots, diskRoot, [this, diskKey](std::int64_t folder, std::vector<FolderEntry>& rows) {
-        return m_conn && m_conn->folderEntries(diskKey, folder, rows);
+        return m_conn && m_conn->folderEntries(DiskId::fromText(diskKey), folder, rows);
     });
     EntryTreeSource tree(streamed, !m_loaded.entries().empty());
     QString label = m_loaded.text();
     if (m_conn)
-        if (const auto labels = m_conn->labels(m_loaded.key()))
+        if (const auto labels = m_conn->labels(DiskId::fromText(m_loaded.key())))
             label = labels->first.isEmpty() ? labels->second : labels->first;
     TreePrintCommand command(*m_prompter, this, m_makePrinter);
     const QString status = command.print(tree, connectorStyle, label);

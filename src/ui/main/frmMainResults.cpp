@@ -1,10 +1,11 @@
 // Result clicks and hover information: the result list and the tree lead
 // each other to the entry under the pointer or the click.
 
-#include "ui/models/CatalogueChangeWatch.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/tree/EntryTexts.h"
 #include "ui/kit/HoverPath.h"
 #include "ui/main/frmMain.h"
+#include "ui/models/CatalogueChangeWatch.h"
 #include "ui/models/DiskTree.h"
 #include "ui/models/ResultListModel.h"
 
@@ -76,7 +77,7 @@ void frmMain::revealEntry(const QString& key, const QString& tag)
     // the tree; the list keeps it until the next search.
     const QString diskKey = key.section(QLatin1Char('\\'), 0, 0);
     std::optional<DiskRecord> stored;
-    if (m_conn && m_conn->diskWithKey(diskKey, stored) && !stored) {
+    if (m_conn && m_conn->diskWithKey(DiskId::fromText(diskKey), stored) && !stored) {
         m_infoPanel->setText(tag);
         m_pathBox->setText(pathTextOf(tag));
         m_statusLine->setText(tr("This result's disk has been removed from the catalogue."));

@@ -1,9 +1,10 @@
 // Find: the search's rows into the result list, with the window busy.
 
-#include "ui/main/frmMain.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchQuery.h"
 #include "core/search/SearchRun.h"
 #include "core/search/SearchTerm.h"
+#include "ui/main/frmMain.h"
 #include "ui/models/ResultListModel.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ void frmMain::find()
         std::int64_t lastBytes = 0;
         ResultKeyCheck keys([this, &ids](std::size_t position) {
             QString key;
-            m_conn->entriesWithIds({ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+            entriesWithIds(*m_conn, {ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
             return key;
         });
         QElapsedTimer sinceYield;

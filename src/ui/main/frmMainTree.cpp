@@ -36,7 +36,7 @@ void frmMain::readChildren(int parent) const
         return;
     std::vector<FolderEntry> rows;
     // A folder that cannot be read shows empty, as a disk that cannot be read does.
-    if (m_conn && !m_conn->folderEntries(m_loaded.key(), folder, rows))
+    if (m_conn && !m_conn->folderEntries(DiskId::fromText(m_loaded.key()), folder, rows))
         rows.clear();
     m_loaded.addChildren(parent, std::move(rows));
 }

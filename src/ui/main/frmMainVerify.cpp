@@ -2,7 +2,7 @@
 // when a disk is added, and the disk pop-up's Verify Disk... with the
 // damaged files of the last verification.
 
-#include "ui/main/ChecksumStatusLine.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/tasks/ContentCheck.h"
 #include "core/tasks/ContentWalkChoice.h"
 #include "core/tasks/DiskSource.h"
@@ -10,6 +10,7 @@
 #include "ui/dialogs/VerificationWindow.h"
 #include "ui/kit/EscapeWatch.h"
 #include "ui/kit/Prompter.h"
+#include "ui/main/ChecksumStatusLine.h"
 #include "ui/main/frmMain.h"
 #include "ui/models/DiskTree.h"
 
@@ -40,7 +41,7 @@ QString frmMain::diskVerificationText(const QString& cdid) const
 {
     if (!m_conn)
         return QString();
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(m_conn->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, DiskId::fromText(cdid));
     if (!info || !info->summed)
         return QString();
     const QString verified = verificationLine(*info);
@@ -56,7 +57,7 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
     m_verificationInfoAction->setText(text);
     m_verificationInfoAction->setVisible(!text.isEmpty());
     const std::optional<DiskChecksumInfo> info =
-        m_conn ? diskChecksumInfo(m_conn->database(), cdid.toLongLong()) : std::nullopt;
+        m_conn ? diskChecksumInfo(*m_conn, DiskId::fromText(cdid)) : std::nullopt;
     m_damagedFilesAction->setEnabled(info && info->verifiedOn);
 }
 
@@ -67,7 +68,7 @@ void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool o
     // A walk stopped by the user or cut short has no business going on
     // into the contents.
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(cdid, disk) || !disk || !disk->complete)
+    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !disk->complete)
         return;
     const BusyScope busy(m_busyState);
     const QString walkStatus = m_statusLine->text();
@@ -137,7 +138,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         return;
     std::vector<DamagedFile> files;
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(cdid, disk) || !disk || !damagedFiles(m_conn->database(), cdid.toLongLong(), files)) {
+    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !damagedFiles(*m_conn, DiskId::fromText(cdid), files)) {
         m_statusLine->setText(tr("The catalogue cannot be read: %1").arg(m_conn->lastError()));
         return;
     }
@@ -147,7 +148,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
             ids.push_back(file.fileId);
     }
     QHash<std::int64_t, SearchHit> hits;
-    m_conn->entriesWithIds(ids, [&](const SearchHit& hit) { hits.insert(hit.entry.id, hit); });
+    entriesWithIds(*m_conn, ids, [&](const SearchHit& hit) { hits.insert(hit.entry.id, hit); });
     std::vector<DamagedRow> rows;
     rows.reserve(files.size());
     for (DamagedFile& file : files) {
@@ -161,7 +162,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         connect(m_verificationWindow, &VerificationWindow::entryChosen, this,
                 [this](const QString& key, const QString& tag) { revealEntry(key, tag); });
     }
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(m_conn->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, DiskId::fromText(cdid));
     m_verificationWindow->setFiles(diskNodeText(*disk), info ? verificationLine(*info) : QString(), std::move(rows));
     m_verificationWindow->show();
     m_verificationWindow->raise();

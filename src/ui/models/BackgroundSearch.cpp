@@ -1,6 +1,7 @@
 #include "ui/models/BackgroundSearch.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/NameSearch.h"
 
 namespace orvandel {
 
@@ -71,12 +72,12 @@ void BackgroundSearch::work()
             std::vector<std::int64_t>& ids = result->ids;
             ResultKeyCheck keys([&connection, &ids](std::size_t position) {
                 QString key;
-                connection.entriesWithIds({ids[position]},
-                                          [&key](const SearchHit& hit) { key = hit.disk.cdid + hit.entry.fullPath; });
+                entriesWithIds(connection, {ids[position]},
+                                          [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
                 return key;
             });
             const SearchRun run = pending.job(connection, [&](const SearchHit& hit) {
-                if (!keys.take(hit.disk.cdid + hit.entry.fullPath))
+                if (!keys.take(hit.disk.cdid.text() + hit.entry.fullPath))
                     result->provisional.push_back(ids.size());
                 ids.push_back(hit.entry.id);
             });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchRun.h"
 #include "ui/models/ResultListModel.h"
 

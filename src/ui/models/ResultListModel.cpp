@@ -1,5 +1,6 @@
 #include "ui/models/ResultListModel.h"
 
+#include "core/catalogue/NameSearch.h"
 #include "core/tree/EntryTexts.h"
 #include "core/walk/EntryDate.h"
 
@@ -287,7 +288,7 @@ QString ResultListModel::key(int row) const
     if (std::binary_search(m_provisional.begin(), m_provisional.end(), position))
         return QLatin1Char('#') + QString::number(m_ids[position]);
     const SearchHit* found = hit(row);
-    return found ? found->disk.cdid + found->entry.fullPath : QString();
+    return found ? found->disk.cdid.text() + found->entry.fullPath : QString();
 }
 
 QString ResultListModel::informationText(int row) const
@@ -299,7 +300,7 @@ QString ResultListModel::informationText(int row) const
 QString ResultListModel::diskOf(int row) const
 {
     const SearchHit* found = hit(row);
-    return found ? found->disk.cdid : QString();
+    return found ? found->disk.cdid.text() : QString();
 }
 
 void ResultListModel::markRow(int row, bool show)

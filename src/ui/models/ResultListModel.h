@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/NameSearch.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -1,3 +1,6 @@
+#include "core/catalogue/CatalogueBackup.h"
+#include "core/catalogue/CatalogueConnection.h"
+#include "core/catalogue/NameSearch.h"
 #include "support/TempCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,7 @@ namespace {
 std::vector<QString> pathsOf(Catalogue& catalogue, const QString& cdid)
 {
     std::vector<QString> paths;
-    auto cursor = catalogue.diskEntries(cdid);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid));
     EXPECT_TRUE(cursor.has_value());
     EntryRecord row;
     while (cursor && cursor->next(row))
@@ -60,14 +63,14 @@ TEST(CatalogueDisks, LabelsWithQuotesRoundTrip)
     TempCatalogue temp;
     const QString nasty = QStringLiteral("O'Brien's \"best\" '); DROP TABLE CDs; --");
     const QString cdid = temp.addDisk(9, nasty, nasty);
-    auto labels = temp.catalogue().labels(cdid);
+    auto labels = temp.catalogue().labels(DiskId::fromText(cdid));
     ASSERT_TRUE(labels.has_value());
     EXPECT_EQ(labels->first, nasty);
     EXPECT_EQ(labels->second, nasty);
 
     const QString edited = QStringLiteral("It's \"mine\"");
-    EXPECT_TRUE(temp.catalogue().setCustomLabel(cdid, edited));
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, edited);
+    EXPECT_TRUE(temp.catalogue().setCustomLabel(DiskId::fromText(cdid), edited));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, edited);
     EXPECT_EQ(serialsOf(temp.catalogue()).size(), 1u);
 }
 
@@ -77,18 +80,18 @@ TEST(CatalogueDisks, KeysAreNeverReusedAfterRemoval)
     const QString first = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
     const QString second = temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\b"), 1)});
     auto lastId = [&](const QString& cdid) {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         cursor->next(row);
         return row.id;
     };
     const auto secondEntryId = lastId(second);
-    ASSERT_TRUE(temp.catalogue().removeDisk(second));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(second)));
     const QString third = temp.addDisk(3, QStringLiteral("C"), {}, {file(QStringLiteral("\\c"), 1)});
     EXPECT_NE(third, second);
     EXPECT_NE(third, first);
     EXPECT_GT(lastId(third), secondEntryId);
-    EXPECT_FALSE(temp.catalogue().labels(second).has_value());
+    EXPECT_FALSE(temp.catalogue().labels(DiskId::fromText(second)).has_value());
 }
 
 TEST(CatalogueEntries, ComeOrderedByPathWithEachDirectoryBeforeItsContents)
@@ -113,7 +116,7 @@ TEST(CatalogueEntries, KeepSixtyFourBitSizesAndTheirColumns)
     const QString cdid = temp.addDisk(1, QStringLiteral("A"), {},
                                       {directory(QStringLiteral("\\Video"), QStringLiteral("3/4/2005 10:11:12")),
                                        file(QStringLiteral("\\Video\\film.m2ts"), big)});
-    auto cursor = temp.catalogue().diskEntries(cdid);
+    auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
     ASSERT_TRUE(cursor.has_value());
     EXPECT_EQ(cursor->count(), 2);
     EntryRecord row;
@@ -122,7 +125,7 @@ TEST(CatalogueEntries, KeepSixtyFourBitSizesAndTheirColumns)
     EXPECT_EQ(row.type, EntryType::Directory);
     EXPECT_EQ(row.size, 0);
     EXPECT_EQ(row.date, QStringLiteral("3/4/2005 10:11:12"));
-    EXPECT_EQ(row.cdid, cdid);
+    EXPECT_EQ(row.cdid.text(), cdid);
     ASSERT_TRUE(cursor->next(row));
     EXPECT_EQ(row.type, EntryType::File);
     EXPECT_EQ(row.size, big);
@@ -136,7 +139,7 @@ TEST(CatalogueEntries, RemovingADiskRemovesOnlyItsEntries)
     const QString keep = temp.addDisk(1, QStringLiteral("A"), {}, {file(QStringLiteral("\\a"), 1)});
     const QString gone = temp.addDisk(2, QStringLiteral("B"), {}, {directory(QStringLiteral("\\d")),
                                                                     file(QStringLiteral("\\d\\b"), 1)});
-    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(gone)));
     EXPECT_TRUE(pathsOf(temp.catalogue(), gone).empty());
     EXPECT_EQ(pathsOf(temp.catalogue(), keep).size(), 1u);
     EXPECT_EQ(serialsOf(temp.catalogue()), std::vector<std::int32_t>{1});
@@ -150,7 +153,7 @@ TEST(CatalogueMaintenance, ClearEmptiesBothTablesAndKeepsDbInfo)
     EXPECT_TRUE(serialsOf(temp.catalogue()).empty());
     EXPECT_TRUE(temp.catalogue().touchInfo());
     bool any = false;
-    temp.catalogue().search(QStringLiteral("a"), [&](const SearchHit&) { any = true; });
+    searchNames(temp.catalogue(), QStringLiteral("a"), [&](const SearchHit&) { any = true; });
     EXPECT_FALSE(any);
 }
 
@@ -159,8 +162,8 @@ TEST(CatalogueMaintenance, CompactCopyHoldsTheSameDisks)
     TempCatalogue temp;
     temp.addDisk(-5, QStringLiteral("A"), QStringLiteral("mine"), {file(QStringLiteral("\\a"), 1)});
     const QString copy = temp.directory() + QStringLiteral("/copy.mdb");
-    ASSERT_TRUE(temp.catalogue().compactInto(copy));
-    EXPECT_FALSE(temp.catalogue().compactInto(copy)) << "an existing destination is never overwritten";
+    ASSERT_TRUE(compactInto(temp.catalogue(), copy));
+    EXPECT_FALSE(compactInto(temp.catalogue(), copy)) << "an existing destination is never overwritten";
     auto compacted = Catalogue::open(copy, nullptr);
     ASSERT_NE(compacted, nullptr);
     EXPECT_EQ(serialsOf(*compacted), std::vector<std::int32_t>{-5});
@@ -174,7 +177,7 @@ TEST(CatalogueSearch, FindsNamesContainingTheTermLiterally)
                   file(QStringLiteral("\\O'Neil \"live\".mp3"), 1)});
     auto namesFor = [&](const QString& term) {
         std::vector<QString> names;
-        temp.catalogue().search(term, [&](const SearchHit& hit) { names.push_back(hit.entry.name); });
+        searchNames(temp.catalogue(), term, [&](const SearchHit& hit) { names.push_back(hit.entry.name); });
         return names;
     };
     EXPECT_EQ(namesFor(QStringLiteral("%_d")), std::vector<QString>{QStringLiteral("100%_done.txt")});
@@ -208,7 +211,7 @@ TEST(CatalogueSearch, EqualsACaseInsensitiveSubstringMatchOverAllNames)
         if (QStringLiteral("ärzte").contains(term, Qt::CaseInsensitive))
             expected << QStringLiteral("ärzte");
         QStringList found;
-        temp.catalogue().search(term, [&](const SearchHit& hit) { found << hit.entry.name; });
+        searchNames(temp.catalogue(), term, [&](const SearchHit& hit) { found << hit.entry.name; });
         expected.sort();
         found.sort();
         EXPECT_EQ(found, expected) << term.toStdString();
@@ -222,11 +225,11 @@ TEST(CatalogueSearch, IndexFollowsRemovalAndClear)
     temp.addDisk(2, QStringLiteral("B"), {}, {file(QStringLiteral("\\Holiday 2.jpg"), 1)});
     auto hitsFor = [&](const QString& term) {
         int hits = 0;
-        EXPECT_TRUE(temp.catalogue().search(term, [&](const SearchHit&) { ++hits; }));
+        EXPECT_TRUE(searchNames(temp.catalogue(), term, [&](const SearchHit&) { ++hits; }));
         return hits;
     };
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 2);
-    ASSERT_TRUE(temp.catalogue().removeDisk(gone));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(gone)));
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 1);
     ASSERT_TRUE(temp.catalogue().clear());
     EXPECT_EQ(hitsFor(QStringLiteral("holiday")), 0);
@@ -270,7 +273,7 @@ TEST(CatalogueEntries, TextsAreStoredAsTheirUtf8InFullAndPartialStatements)
     TempCatalogue temp;
     const QString cdid = temp.addDisk(1, QStringLiteral("A"), {}, rows);
 
-    Statement stored = temp.catalogue().database().prepare(
+    Statement stored = CatalogueConnection::of(temp.catalogue()).prepare(
         "SELECT Name, Date, FullPath FROM Files WHERE CDID = ? ORDER BY ID");
     stored.bind(1, cdid.toLongLong());
     std::size_t row = 0;
@@ -297,7 +300,7 @@ TEST(CatalogueStatements, ManyScatteredIdsComeWholeWithTheirDisks)
         temp.addDisk(10 + disk, QStringLiteral("DISK%1").arg(disk), QStringLiteral("custom %1").arg(disk), entries);
     }
     std::vector<std::int64_t> all;
-    ASSERT_TRUE(temp.catalogue().search(QStringLiteral(".bin"), [&](const SearchHit& hit) { all.push_back(hit.entry.id); }));
+    ASSERT_TRUE(searchNames(temp.catalogue(), QStringLiteral(".bin"), [&](const SearchHit& hit) { all.push_back(hit.entry.id); }));
     ASSERT_EQ(all.size(), 10000u);
     std::vector<std::int64_t> wanted;
     for (std::size_t i = 0; i < all.size(); i += 9)
@@ -307,7 +310,7 @@ TEST(CatalogueStatements, ManyScatteredIdsComeWholeWithTheirDisks)
 
     const auto read = [&](const std::vector<std::int64_t>& ids) {
         std::vector<SearchHit> hits;
-        EXPECT_TRUE(temp.catalogue().entriesWithIds(ids, [&](const SearchHit& hit) { hits.push_back(hit); }));
+        EXPECT_TRUE(entriesWithIds(temp.catalogue(), ids, [&](const SearchHit& hit) { hits.push_back(hit); }));
         return hits;
     };
     const std::vector<SearchHit> together = read(wanted);

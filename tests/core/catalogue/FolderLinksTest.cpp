@@ -3,6 +3,7 @@
 // children are read through.
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/EntryWriter.h"
 #include "core/catalogue/RescanTransaction.h"
 #include "core/catalogue/Schema.h"
 #include "support/FolderLinks.h"
@@ -61,7 +62,7 @@ int userVersionOf(const QString& path)
 QStringList childrenOf(Catalogue& catalogue, const QString& cdid, std::int64_t folder)
 {
     std::vector<FolderEntry> rows;
-    EXPECT_TRUE(catalogue.folderEntries(cdid, folder, rows));
+    EXPECT_TRUE(catalogue.folderEntries(DiskId::fromText(cdid), folder, rows));
     QStringList names;
     for (const FolderEntry& row : rows)
         names << row.entry.name + (row.hasChildren ? QStringLiteral("/") : QString());
@@ -71,7 +72,7 @@ QStringList childrenOf(Catalogue& catalogue, const QString& cdid, std::int64_t f
 
 std::int64_t idOf(Catalogue& catalogue, const QString& cdid, const QString& fullPath)
 {
-    auto cursor = catalogue.diskEntries(cdid);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid));
     EntryRecord row;
     while (cursor && cursor->next(row)) {
         if (row.fullPath == fullPath)
@@ -105,14 +106,14 @@ TEST(FolderLinks, CatalogueOfThePreviousVersionIsLinkedByItsUpgrade)
     std::vector<DiskRecord> disks;
     ASSERT_TRUE(catalogue->disks(disks));
     ASSERT_EQ(disks.size(), 2u);
-    const QString first = disks[1].cdid; // serial 11 after serial -7
+    const QString first = disks[1].cdid.text(); // serial 11 after serial -7
     EXPECT_EQ(childrenOf(*catalogue, first, 0),
               (QStringList{QStringLiteral("Empty"), QStringLiteral("Música/"), QStringLiteral("Photos/"),
                            QStringLiteral("Zulu.txt"), QStringLiteral("a/"), QStringLiteral("readme.txt"),
                            QStringLiteral("zeta/")}));
     const std::int64_t under = idOf(*catalogue, first, QStringLiteral("\\Música\\Rock\\Ünter"));
     EXPECT_EQ(childrenOf(*catalogue, first, under), QStringList{QStringLiteral("song.mp3")});
-    EXPECT_EQ(childrenOf(*catalogue, disks[0].cdid, 0),
+    EXPECT_EQ(childrenOf(*catalogue, disks[0].cdid.text(), 0),
               (QStringList{QStringLiteral("Docs/"), QStringLiteral("top.txt")}));
     catalogue.reset();
 
@@ -235,7 +236,7 @@ TEST(FolderLinks, EntryWriterLinksAcrossCommitsAndLargeFolders)
     TempCatalogue temp;
     const auto cdid = temp.catalogue().addDisk(5, QStringLiteral("BIG"), {});
     ASSERT_TRUE(cdid);
-    auto writer = temp.catalogue().entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(temp.catalogue(), *cdid);
     for (int top = 0; top < 30; ++top) {
         const QString folder = QStringLiteral("\\d%1").arg(top);
         ASSERT_TRUE(writer->add(directory(folder)));
@@ -254,7 +255,7 @@ TEST(FolderLinks, EntryWriterLinksAcrossCommitsAndLargeFolders)
     ASSERT_TRUE(writer->add(file(QStringLiteral("\\d3\\s10\\late"), 1)));
     ASSERT_TRUE(writer->commit(true));
     EXPECT_EQ(wrongLinksIn(temp.path()), QStringList());
-    EXPECT_EQ(childrenOf(temp.catalogue(), *cdid, idOf(temp.catalogue(), *cdid, QStringLiteral("\\d3\\s10"))),
+    EXPECT_EQ(childrenOf(temp.catalogue(), cdid->text(), idOf(temp.catalogue(), cdid->text(), QStringLiteral("\\d3\\s10"))),
               QStringList{QStringLiteral("late")});
 }
 
@@ -269,7 +270,7 @@ TEST(FolderLinks, RescanLinksWhatItAdds)
                      {directory(QStringLiteral("\\Old")), file(QStringLiteral("\\Old\\a"), 1),
                       directory(QStringLiteral("\\Gone")), file(QStringLiteral("\\Gone\\b"), 2)});
     QString error;
-    auto rescan = RescanTransaction::begin(temp.catalogue(), cdid, &error);
+    auto rescan = RescanTransaction::begin(temp.catalogue(), DiskId::fromText(cdid), &error);
     ASSERT_NE(rescan, nullptr) << error.toStdString();
     ASSERT_TRUE(rescan->loadStoredEntries());
     // The new listing, a folder's contents before the folder itself.

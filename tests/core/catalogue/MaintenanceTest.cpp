@@ -1,3 +1,4 @@
+#include "core/catalogue/EntryWriter.h"
 #include "core/catalogue/Maintenance.h"
 #include "core/catalogue/Schema.h"
 #include "support/TempCatalogue.h"
@@ -106,10 +107,10 @@ TEST(Compress, WritesOfAnotherProgramHoldingTheCatalogueAreKept)
 
     const MaintenanceResult result = compressCatalogue(temp.catalogue());
     ASSERT_TRUE(result.ok) << result.message.toStdString();
-    EXPECT_TRUE(other->setCustomLabel(cdid, QStringLiteral("CHANGED"))) << "the other program keeps working";
+    EXPECT_TRUE(other->setCustomLabel(DiskId::fromText(cdid), QStringLiteral("CHANGED"))) << "the other program keeps working";
     EXPECT_TRUE(other->addDisk(9, QStringLiteral("C"), {}).has_value());
     other.reset();
-    EXPECT_EQ(temp.catalogue().labels(cdid)->first, QStringLiteral("CHANGED"));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(cdid))->first, QStringLiteral("CHANGED"));
     temp.close();
     EXPECT_EQ(serialsIn(temp.path()), (std::vector<std::int32_t>{7, 8, 9}));
     EXPECT_EQ(serialsIn(compactBackupPath(temp.path())), (std::vector<std::int32_t>{7, 8}))
@@ -155,7 +156,7 @@ TEST(Reset, AnotherProgramsLaterWritesLandInTheEmptyCatalogue)
     EXPECT_TRUE(seen.empty()) << "the other program sees the empty catalogue at once";
     const auto cdid = other->addDisk(9, QStringLiteral("B"), {});
     ASSERT_TRUE(cdid.has_value());
-    auto writer = other->entryWriter(*cdid);
+    auto writer = EntryWriter::forDisk(*other, *cdid);
     ASSERT_TRUE(writer->add(file(QStringLiteral("\\b"), 2)));
     ASSERT_TRUE(writer->commit());
     writer.reset();

@@ -75,7 +75,7 @@ struct Fixture {
     std::vector<EntryRecord> rows(const QString& cdid)
     {
         std::vector<EntryRecord> out;
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor->next(row))
             out.push_back(row);
@@ -186,7 +186,7 @@ TEST(ExportRoundTrip, CsvReadsBackAsTheCataloguesRows)
         ASSERT_TRUE(fixture.temp.catalogue().disks(disks));
         IsoDate dates;
         for (const DiskRecord& disk : disks) {
-            for (const EntryRecord& row : fixture.rows(disk.cdid)) {
+            for (const EntryRecord& row : fixture.rows(disk.cdid.text())) {
                 expected.append(QJsonArray{disk.label, disk.customLabel, QString::number(disk.serial), row.fullPath,
                                            row.name,
                                            row.type == EntryType::File ? QStringLiteral("file") : QStringLiteral("directory"),
@@ -215,11 +215,11 @@ TEST(ExportRoundTrip, JsonHoldsEveryDiskAndEntryExactly)
     ASSERT_EQ(fromPython.size(), static_cast<qsizetype>(disks.size()));
     for (std::size_t d = 0; d < disks.size(); ++d) {
         const QJsonObject disk = fromPython[static_cast<qsizetype>(d)].toObject();
-        EXPECT_EQ(disk[QStringLiteral("cdid")].toString(), disks[d].cdid);
+        EXPECT_EQ(disk[QStringLiteral("cdid")].toString(), disks[d].cdid.text());
         EXPECT_EQ(disk[QStringLiteral("serial")].toInteger(), disks[d].serial);
         EXPECT_EQ(disk[QStringLiteral("label")].toString(), disks[d].label);
         EXPECT_EQ(disk[QStringLiteral("customLabel")].toString(), disks[d].customLabel);
-        const std::vector<EntryRecord> rows = fixture.rows(disks[d].cdid);
+        const std::vector<EntryRecord> rows = fixture.rows(disks[d].cdid.text());
         const QJsonArray files = disk[QStringLiteral("files")].toArray();
         EXPECT_EQ(disk[QStringLiteral("entries")].toInteger(), static_cast<qint64>(rows.size()));
         ASSERT_EQ(files.size(), static_cast<qsizetype>(rows.size()));

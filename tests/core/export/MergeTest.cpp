@@ -2,6 +2,9 @@
 // disk, with the other file only read; files that are not catalogues refused.
 
 #include "core/catalogue/Catalogue.h"
+#include "core/catalogue/CatalogueConnection.h"
+#include "core/catalogue/EntryWriter.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/catalogue/Schema.h"
 #include "core/export/CatalogueMerge.h"
 #include "support/FolderLinks.h"
@@ -35,7 +38,7 @@ QByteArray digest(const QString& path)
 std::vector<EntryRecord> rowsOf(Catalogue& catalogue, const QString& cdid)
 {
     std::vector<EntryRecord> rows;
-    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid), Catalogue::EntryOrder::AsStored);
     EntryRecord row;
     while (cursor && cursor->next(row))
         rows.push_back(row);
@@ -63,7 +66,7 @@ QString cdidOfSerial(Catalogue& catalogue, std::int32_t serial)
 {
     std::optional<DiskRecord> found;
     EXPECT_TRUE(catalogue.diskWithSerial(serial, found));
-    return found ? found->cdid : QString();
+    return found ? found->cdid.text() : QString();
 }
 
 } // namespace
@@ -101,19 +104,19 @@ TEST(Merge, CopiesNewDisksSkipsKnownSerialsAndNeverWritesTheOtherFile)
     const auto kept = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 20; });
     EXPECT_EQ(kept->label, QStringLiteral("HERE"));
     EXPECT_EQ(kept->customLabel, QStringLiteral("kept"));
-    EXPECT_EQ(rowsOf(here.catalogue(), kept->cdid).size(), 4u);
+    EXPECT_EQ(rowsOf(here.catalogue(), kept->cdid.text()).size(), 4u);
 
     const QString merged = cdidOfSerial(here.catalogue(), 10);
     EXPECT_EQ(merged, result.added[1].newCdid);
-    EXPECT_EQ(here.catalogue().labels(merged), std::make_pair(QStringLiteral("lap,top"), QStringLiteral("NEW")));
+    EXPECT_EQ(here.catalogue().labels(DiskId::fromText(merged)), std::make_pair(QStringLiteral("lap,top"), QStringLiteral("NEW")));
     EXPECT_EQ(described(rowsOf(here.catalogue(), merged)), described(newRows));
     const auto partial = std::find_if(disks.begin(), disks.end(), [](const DiskRecord& d) { return d.serial == 40; });
     EXPECT_FALSE(partial->complete);
 
     // The copied names are searchable at once.
     int found = 0;
-    EXPECT_TRUE(here.catalogue().search(QStringLiteral("f\"49"), [&](const SearchHit& hit) {
-        EXPECT_EQ(hit.disk.cdid, merged);
+    EXPECT_TRUE(searchNames(here.catalogue(), QStringLiteral("f\"49"), [&](const SearchHit& hit) {
+        EXPECT_EQ(hit.disk.cdid.text(), merged);
         ++found;
     }));
     EXPECT_EQ(found, 1);
@@ -166,7 +169,7 @@ TEST(Merge, RefusesFilesThatAreNoCatalogueAndChangesNothing)
         auto catalogue = Catalogue::openOrCreate(path, QString(), &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
         const auto cdid = catalogue->addDisk(99, QStringLiteral("X"), QString());
-        auto writer = catalogue->entryWriter(*cdid);
+        auto writer = EntryWriter::forDisk(*catalogue, *cdid);
         for (const NewEntry& entry : many)
             writer->add(entry);
         writer->commit(true);
@@ -236,7 +239,7 @@ TEST(Merge, ReadsAnOlderLayoutAndLeavesColumnsOnlyTheOtherHas)
         auto catalogue = Catalogue::openOrCreate(wider, QString(), &error);
         ASSERT_TRUE(catalogue) << error.toStdString();
         ASSERT_TRUE(catalogue->addDisk(456, QStringLiteral("WIDE"), QString()));
-        ASSERT_TRUE(catalogue->database().exec(
+        ASSERT_TRUE(CatalogueConnection::of(*catalogue).exec(
             "ALTER TABLE CDs ADD COLUMN Origin TEXT DEFAULT 'elsewhere'; CREATE TABLE Extra (x); "
             "ALTER TABLE Files ADD COLUMN Hash TEXT;"));
     }
@@ -249,7 +252,7 @@ TEST(Merge, ReadsAnOlderLayoutAndLeavesColumnsOnlyTheOtherHas)
         EXPECT_EQ(digest(path), before);
     }
     const QString cdid = cdidOfSerial(here.catalogue(), 123);
-    EXPECT_EQ(here.catalogue().labels(cdid), std::make_pair(QStringLiteral("from before"), QStringLiteral("OLD")));
+    EXPECT_EQ(here.catalogue().labels(DiskId::fromText(cdid)), std::make_pair(QStringLiteral("from before"), QStringLiteral("OLD")));
     const std::vector<EntryRecord> rows = rowsOf(here.catalogue(), cdid);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].size, 4700000000LL);
@@ -270,7 +273,7 @@ TEST(Merge, ADiskThatFailsHalfwayLeavesNoPartOfItself)
     other.addDisk(2, QStringLiteral("SECOND"), QString(), second);
     other.close();
     // The copy of one row is refused here, as a full disk or an I/O error would refuse it.
-    ASSERT_TRUE(here.catalogue().database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(here.catalogue()).exec(
         "CREATE TRIGGER NoBoom BEFORE INSERT ON Files WHEN NEW.Name = 'boom' BEGIN SELECT RAISE(ABORT, 'no room'); END;"));
 
     const MergeResult result = mergeCatalogue(here.catalogue(), other.path());
@@ -283,7 +286,7 @@ TEST(Merge, ADiskThatFailsHalfwayLeavesNoPartOfItself)
     ASSERT_TRUE(here.catalogue().disks(disks));
     ASSERT_EQ(disks.size(), 1u);
     EXPECT_EQ(disks[0].label, QStringLiteral("FIRST"));
-    Statement count = here.catalogue().database().prepare("SELECT COUNT(*) FROM Files");
+    Statement count = CatalogueConnection::of(here.catalogue()).prepare("SELECT COUNT(*) FROM Files");
     ASSERT_EQ(count.step(), SQLITE_ROW);
     EXPECT_EQ(count.int64(0), 11);
 }
@@ -336,9 +339,9 @@ TEST(Merge, CopiedEntriesAreLinkedToTheirFoldersHere)
     const MergeResult older = mergeCatalogue(here.catalogue(), QStringLiteral(ORVANDEL_FIXTURES "/version3.mdb"));
     ASSERT_TRUE(older.ok) << older.message.toStdString();
     ASSERT_EQ(older.added.size(), 2u);
-    EXPECT_EQ(wrongFolderLinks(here.catalogue().database()), QStringList());
+    EXPECT_EQ(wrongFolderLinks(CatalogueConnection::of(here.catalogue())), QStringList());
     std::vector<FolderEntry> top;
-    ASSERT_TRUE(here.catalogue().folderEntries(cdidOfSerial(here.catalogue(), 10), 0, top));
+    ASSERT_TRUE(here.catalogue().folderEntries(DiskId::fromText(cdidOfSerial(here.catalogue(), 10)), 0, top));
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].entry.name, QStringLiteral("A"));
     EXPECT_TRUE(top[0].hasChildren);
@@ -359,7 +362,7 @@ QString catalogueChangedBy(const QString& dir, const QString& name, const char* 
             return path;
         for (const auto& [serial, label] : {std::pair{1, "GOOD"}, std::pair{2, "BAD"}}) {
             const auto cdid = catalogue->addDisk(serial, QString::fromLatin1(label), QString());
-            auto writer = catalogue->entryWriter(*cdid);
+            auto writer = EntryWriter::forDisk(*catalogue, *cdid);
             for (const NewEntry& entry : someEntries(QString::fromLatin1(label), 3))
                 writer->add(entry);
             writer->commit(true);
@@ -374,7 +377,7 @@ QString catalogueChangedBy(const QString& dir, const QString& name, const char* 
 
 std::int64_t rowCount(Catalogue& catalogue, const char* sql)
 {
-    Statement count = catalogue.database().prepare(sql);
+    Statement count = CatalogueConnection::of(catalogue).prepare(sql);
     return count.step() == SQLITE_ROW ? count.int64(0) : -1;
 }
 
@@ -523,7 +526,7 @@ TEST(Merge, LinksAnEntryManyThousandLevelsDeep)
     for (int level = 0; level < 45000; ++level)
         deep += QStringLiteral("\\a");
     {
-        Statement insert = other.catalogue().database().prepare(
+        Statement insert = CatalogueConnection::of(other.catalogue()).prepare(
             "INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size, Parent) VALUES (?, 'a', '', ?, 1, 1, 0)");
         insert.bind(1, static_cast<std::int64_t>(cdid.toLongLong()));
         insert.bind(2, deep);
@@ -536,7 +539,7 @@ TEST(Merge, LinksAnEntryManyThousandLevelsDeep)
     ASSERT_EQ(result.added.size(), 1u);
     EXPECT_EQ(result.added[0].entries, 2);
     // Its folder has no row below \a: it lies at the top, as any such row does.
-    Statement stored = here.catalogue().database().prepare("SELECT Parent, length(FullPath) FROM Files WHERE Type = 1");
+    Statement stored = CatalogueConnection::of(here.catalogue()).prepare("SELECT Parent, length(FullPath) FROM Files WHERE Type = 1");
     ASSERT_EQ(stored.step(), SQLITE_ROW);
     EXPECT_EQ(stored.int64(0), 0);
     EXPECT_EQ(stored.int64(1), 90000);
@@ -582,8 +585,8 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
     TempCatalogue again;
     TempCatalogue open;
     open.addDisk(3, QStringLiteral("THIRD"), QString(), someEntries(QStringLiteral("c"), 5000));
-    ASSERT_TRUE(open.catalogue().database().exec("PRAGMA cache_size = 2; BEGIN IMMEDIATE"));
-    ASSERT_TRUE(open.catalogue().database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(open.catalogue()).exec("PRAGMA cache_size = 2; BEGIN IMMEDIATE"));
+    ASSERT_TRUE(CatalogueConnection::of(open.catalogue()).exec(
         "INSERT INTO Files (CDID, Name, Date, FullPath, Type, Size) SELECT CDID, Name || 'x', Date, FullPath || 'x', Type, Size "
         "FROM Files"));
     const QString openPath = open.path();
@@ -592,7 +595,7 @@ TEST(Merge, ReadsTheOtherFileAsItStoodWhenTheMergeBegan)
         if (closed)
             return;
         closed = true;
-        open.catalogue().database().exec("ROLLBACK");
+        CatalogueConnection::of(open.catalogue()).exec("ROLLBACK");
         open.close();
     });
     ASSERT_TRUE(closed);

@@ -1,7 +1,9 @@
-#include "core/insides/InsideWalk.h"
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/InsideTables.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/images/ImageFile.h"
 #include "core/insides/ArchiveListing.h"
+#include "core/insides/InsideWalk.h"
 #include "core/insides/MediaDetailsReader.h"
 #include "core/tasks/DiskRescan.h"
 #include "core/tasks/DiskScan.h"
@@ -72,9 +74,9 @@ struct StoredRow {
 std::map<QString, StoredRow> storedRows(Catalogue& catalogue)
 {
     std::map<QString, StoredRow> rows;
-    const bool members = hasInsideTable(catalogue.database(), "ArchiveMembers");
+    const bool members = hasInsideTable(CatalogueConnection::of(catalogue), "ArchiveMembers");
     Statement query =
-        catalogue.database().prepare(members ? "SELECT f.FullPath, f.Type, f.Size, a.FullPath FROM Files f "
+        CatalogueConnection::of(catalogue).prepare(members ? "SELECT f.FullPath, f.Type, f.Size, a.FullPath FROM Files f "
                                                "LEFT JOIN ArchiveMembers m ON m.ID = f.ID "
                                                "LEFT JOIN Files a ON a.ID = m.ArchiveID"
                                              : "SELECT FullPath, Type, Size, NULL FROM Files");
@@ -161,7 +163,7 @@ TEST(InsideWalk, ListsArchiveMembersBelowTheArchiveRow)
 
         // Search finds members by name, like any entry.
         int found = 0;
-        temp.catalogue().search(QStringLiteral("report"), [&](const SearchHit&) { ++found; });
+        searchNames(temp.catalogue(), QStringLiteral("report"), [&](const SearchHit&) { ++found; });
         EXPECT_EQ(found, 1);
     }
 }
@@ -186,7 +188,7 @@ TEST(InsideWalk, AZipMemberShowsTheTimeItsZipWrote)
         TempCatalogue temp;
         scan(temp, volume.path(), InsideOptions());
         std::map<QString, QString> dates;
-        Statement query = temp.catalogue().database().prepare("SELECT Name, Date FROM Files");
+        Statement query = CatalogueConnection::of(temp.catalogue()).prepare("SELECT Name, Date FROM Files");
         while (query.step() == SQLITE_ROW)
             dates[query.text(0)] = query.text(1);
         // As a file of the disk changed at that time of the day is shown.
@@ -588,14 +590,14 @@ TEST(InsideWalk, RemovingTheDiskRemovesItsSideRows)
                      QStringLiteral("-metadata"), QStringLiteral("artist=Someone"), root + QStringLiteral("s.mp3")}));
     TempCatalogue temp;
     scan(temp, root, InsideOptions());
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     auto count = [&db](const char* sql) {
         Statement query = db.prepare(sql);
         return query.step() == SQLITE_ROW ? query.int64(0) : -1;
     };
     EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 1);
-    ASSERT_TRUE(temp.catalogue().removeDisk(QStringLiteral("1")));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId(1)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ArchiveMembers"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryDetails"), 0);
 }
@@ -668,7 +670,7 @@ void buildMixedVolume(const QString& root)
 QStringList everyRow(Catalogue& catalogue)
 {
     QStringList rows;
-    Statement query = catalogue.database().prepare(
+    Statement query = CatalogueConnection::of(catalogue).prepare(
         "SELECT f.ID, f.FullPath, f.Type, f.Size, f.Parent, m.ArchiveID, d.Artist, d.Width "
         "FROM Files f LEFT JOIN ArchiveMembers m ON m.ID = f.ID LEFT JOIN EntryDetails d ON d.ID = f.ID ORDER BY f.ID");
     while (query.step() == SQLITE_ROW) {
@@ -768,7 +770,7 @@ TEST(InsideWalk, LooksInsideFilesOfADiskImage)
 
     auto details = [](Catalogue& catalogue) {
         std::map<QString, QString> found;
-        Statement query = catalogue.database().prepare(
+        Statement query = CatalogueConnection::of(catalogue).prepare(
             "SELECT f.FullPath, d.Artist, d.Width FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
         while (query.step() == SQLITE_ROW)
             found[query.text(0)] = query.text(1) + QLatin1Char('|') + query.text(2);
@@ -859,7 +861,7 @@ TEST(InsideWalk, ARescanMarksNewMembersAndRefreshesDetails)
         EXPECT_EQ(rows.at(QString::fromLatin1(member)).archive, QStringLiteral("\\box.zip"));
     }
     std::map<QString, QString> artists;
-    Statement query = temp.catalogue().database().prepare(
+    Statement query = CatalogueConnection::of(temp.catalogue()).prepare(
         "SELECT f.FullPath, d.Artist FROM EntryDetails d JOIN Files f ON f.ID = d.ID");
     while (query.step() == SQLITE_ROW)
         artists[query.text(0)] = query.text(1);

@@ -1,3 +1,4 @@
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/InsideTables.h"
 #include "core/insides/InsideWalk.h"
 #include "core/insides/MediaDetailsReader.h"
@@ -340,7 +341,7 @@ TEST(MediaDetails, TheWalkStoresDetailsOnlyWhenAsked)
         options.details = on;
         scanIntoCatalogue(temp.catalogue(), *cdid, withInsides(directoryWalkSource(root), root, options),
                           [](const QString&) {});
-        Database& db = temp.catalogue().database();
+        Database& db = CatalogueConnection::of(temp.catalogue());
         EXPECT_EQ(hasInsideTable(db, "EntryDetails"), on);
         if (!on)
             continue;

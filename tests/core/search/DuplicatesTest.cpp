@@ -1,3 +1,4 @@
+#include "core/catalogue/NameSearch.h"
 #include "core/search/Duplicates.h"
 
 #include "support/TempCatalogue.h"

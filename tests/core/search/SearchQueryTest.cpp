@@ -1,4 +1,5 @@
 #include "core/catalogue/InsideRecords.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchQuery.h"
 #include "core/search/SearchRun.h"
 #include "core/search/SearchTerm.h"
@@ -307,7 +308,7 @@ TEST_F(SearchQueryTable, BriefHitsAreTheSearchsHits)
         ASSERT_EQ(briefs.size(), whole.hits.size());
         for (std::size_t i = 0; i < briefs.size(); ++i) {
             EXPECT_EQ(briefs[i].id, whole.hits[i].entry.id);
-            EXPECT_EQ(briefs[i].cdid, whole.hits[i].disk.cdid);
+            EXPECT_EQ(briefs[i].cdid, whole.hits[i].disk.cdid.text());
             EXPECT_EQ(briefs[i].fullPath, whole.hits[i].entry.fullPath);
             EXPECT_EQ(briefs[i].size, whole.hits[i].entry.size);
         }
@@ -322,14 +323,14 @@ TEST(CompiledQuery, TheStatementHoldsNoTypedText)
     const ParsedQuery parsed = parseSearchText(typed.arg(QStringLiteral("'); DROP TABLE CDs;--")));
     ASSERT_TRUE(parsed.query) << parsed.error.message.toStdString();
     std::vector<DiskRecord> disks(1);
-    disks[0].cdid = QStringLiteral("4");
+    disks[0].cdid = DiskId(4);
     disks[0].label = QStringLiteral("x'); drop table cds;--!");
     const CompiledQuery compiled(*parsed.query, disks);
     static const QRegularExpression fixedPieces(QStringLiteral("^[fc.A-Za-z =?()<>,1+]*$"));
-    EXPECT_TRUE(fixedPieces.match(QString::fromLatin1(compiled.filter().conditions)).hasMatch())
-        << compiled.filter().conditions.toStdString();
-    EXPECT_FALSE(compiled.filter().conditions.toUpper().contains("DROP"));
-    EXPECT_FALSE(compiled.filter().conditions.toUpper().contains("DELETE"));
+    EXPECT_TRUE(fixedPieces.match(QString::fromLatin1(composeFilter(compiled.filter()).conditions)).hasMatch())
+        << composeFilter(compiled.filter()).conditions.toStdString();
+    EXPECT_FALSE(composeFilter(compiled.filter()).conditions.toUpper().contains("DROP"));
+    EXPECT_FALSE(composeFilter(compiled.filter()).conditions.toUpper().contains("DELETE"));
     // The name index is asked with quoted pieces, in a bound value.
     EXPECT_TRUE(compiled.filter().nameIndexMatch.contains(QStringLiteral("\"dro\"")));
     EXPECT_TRUE(compiled.filter().nameIndexMatch.contains(QStringLiteral("(\".mp\" AND \"mp3\")")));
@@ -428,10 +429,10 @@ TEST(SearchBytes, HitsFromStoredBytesAreFindsHits)
         ASSERT_TRUE(find.searched);
         std::vector<Brief> expected;
         for (const SearchHit& hit : find.hits)
-            expected.push_back({hit.entry.id, hit.disk.cdid.toLongLong(), hit.entry.size, hit.entry.fullPath});
+            expected.push_back({hit.entry.id, hit.disk.cdid.value(), hit.entry.size, hit.entry.fullPath});
         std::vector<Brief> read;
         const SearchRun bytes = searchText(&temp.catalogue(), term, {}, [&read](const HitBytes& hit) {
-            read.push_back({hit.id, hit.cdid, hit.size, QString::fromUtf8(hit.fullPath)});
+            read.push_back({hit.id, hit.cdid.value(), hit.size, QString::fromUtf8(hit.fullPath)});
         });
         EXPECT_TRUE(bytes.searched);
         EXPECT_EQ(read, expected);

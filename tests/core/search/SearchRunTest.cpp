@@ -1,3 +1,4 @@
+#include "core/catalogue/NameSearch.h"
 #include "core/search/SearchRun.h"
 
 #include "support/TempCatalogue.h"
@@ -14,7 +15,7 @@ namespace {
 SearchHit hit(const QString& cdid, std::int64_t id, const QString& fullPath)
 {
     SearchHit h;
-    h.disk.cdid = cdid;
+    h.disk.cdid = DiskId::fromText(cdid);
     h.entry.id = id;
     h.entry.fullPath = fullPath;
     h.entry.name = fullPath.section(QLatin1Char('\\'), -1);
@@ -36,7 +37,7 @@ TEST(SearchRun, FindsTheTermOnEveryDisk)
     EXPECT_TRUE(run.searched);
     std::vector<QString> found;
     for (const SearchHit& h : run.hits)
-        found.push_back(h.disk.cdid + h.entry.fullPath);
+        found.push_back(h.disk.cdid.text() + h.entry.fullPath);
     std::sort(found.begin(), found.end());
     const std::vector<QString> expected = {music + QStringLiteral("\\beach boys.mp3"),
                                            photos + QStringLiteral("\\Trip\\beach.jpg")};
@@ -116,11 +117,11 @@ TEST(SearchRun, KeysCheckedAsHitsComeMatchTheWholeListsKeys)
     ResultKeyCheck check([&](std::size_t position) {
         ++asked;
         const SearchHit& earlier = hits[position];
-        return earlier.disk.cdid + earlier.entry.fullPath;
+        return earlier.disk.cdid.text() + earlier.entry.fullPath;
     });
     std::vector<QString> keys;
     for (const SearchHit& h : hits) {
-        const QString key = h.disk.cdid + h.entry.fullPath;
+        const QString key = h.disk.cdid.text() + h.entry.fullPath;
         keys.push_back(check.take(key) ? key : QLatin1Char('#') + QString::number(h.entry.id));
     }
     EXPECT_EQ(keys, expected);
@@ -142,7 +143,7 @@ TEST(SearchRun, KeysTakenFromBytesAreTheKeysAsText)
     ResultKeyCheck check([&taken](std::size_t position) { return taken[position]; });
     const auto bytes = [&](std::int64_t cdid, QByteArrayView path) {
         taken.push_back(QString::number(cdid) + QString::fromUtf8(path));
-        return check.take(cdid, path);
+        return check.take(DiskId(cdid), path);
     };
     const auto text = [&](const QString& key) {
         taken.push_back(key);

@@ -2,6 +2,7 @@
 // checksums, verifying a folder and an image against them, the disc's own
 // checksum lists, and the checksums following their entries.
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/images/ImageFile.h"
 #include "core/search/Duplicates.h"
@@ -254,12 +255,12 @@ TEST(VerifyDisk, FolderFindsChangedMissingNewAndUnreadableFiles)
     EXPECT_EQ(damaged.at(QStringLiteral("\\damaged.bin")), std::make_pair(FileState::Unreadable, std::int64_t{4096}));
 
     // The catalogue keeps it as the disk's last verification.
-    const auto info = diskChecksumInfo(temp.catalogue().database(), added.cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(added.cdid));
     ASSERT_TRUE(info && info->verifiedOn);
     EXPECT_EQ(*info->verifiedOn, result.date);
     EXPECT_EQ(info->counts.unreadable, 1);
     std::vector<DamagedFile> stored;
-    ASSERT_TRUE(damagedFiles(temp.catalogue().database(), added.cdid.toLongLong(), stored));
+    ASSERT_TRUE(damagedFiles(temp.catalogue(), DiskId::fromText(added.cdid), stored));
     EXPECT_EQ(byPath(stored), damaged);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(verificationLine(*info, english),
@@ -287,7 +288,7 @@ TEST(VerifyDisk, UnreadableVolumeKeepsTheLastVerification)
     EXPECT_EQ(verifyStatusText(gone),
               QStringLiteral("Verification failed: the volume could not be read; the disk's last verification was "
                              "left as it was."));
-    const auto info = diskChecksumInfo(temp.catalogue().database(), added.cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(added.cdid));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->counts.intact, 6);
     EXPECT_EQ(info->counts.missing, 0);
@@ -407,9 +408,9 @@ TEST(ChecksumIntoCatalogue, CancelKeepsWhatWasReadAndMarksTheDiskIncomplete)
     EXPECT_GT(result.filesSummed, 0);
     EXPECT_LT(result.filesSummed, 6);
     QHash<std::int64_t, QByteArray> sums;
-    ASSERT_TRUE(checksumsOfDisk(temp.catalogue().database(), cdid.toLongLong(), sums));
+    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), DiskId::fromText(cdid), sums));
     EXPECT_EQ(sums.size(), result.filesSummed);
-    const auto info = diskChecksumInfo(temp.catalogue().database(), cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->summed);
     EXPECT_FALSE(info->allSummed);
@@ -446,7 +447,7 @@ TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinis
             if (progress.bytesDone == 0)
                 return true;
             // Reading has begun: what a kill now would leave behind.
-            seenMeanwhile = diskChecksumInfo(otherProgram->database(), cdid.toLongLong());
+            seenMeanwhile = diskChecksumInfo(*otherProgram, DiskId::fromText(cdid));
             return false;
         },
         settings);
@@ -462,7 +463,7 @@ TEST(ChecksumIntoCatalogue, AReadingCutShortIsMarkedIncompleteAndALaterPassFinis
     EXPECT_TRUE(finished.allSummed) << checksumStatusText(finished).toStdString();
     EXPECT_EQ(finished.filesKept, cut.filesSummed);
     EXPECT_EQ(finished.filesKept + finished.filesSummed, 6);
-    const auto info = diskChecksumInfo(temp.catalogue().database(), cdid.toLongLong());
+    const auto info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->allSummed);
 }
@@ -476,7 +477,7 @@ TEST(ChecksumTables, ChecksumsFollowTheirEntries)
     const QString root = dir.filePath(QStringLiteral("disk"));
     makeFolder(root);
     TempCatalogue temp;
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     const Added added = addWithChecksums(temp, 15, directoryWalkSource(root + QLatin1Char('/')),
                                          folderContentWalk(root + QLatin1Char('/')));
     ASSERT_TRUE(diskChecksumInfo(db, added.cdid.toLongLong())->allSummed);
@@ -492,7 +493,7 @@ TEST(ChecksumTables, ChecksumsFollowTheirEntries)
     EXPECT_EQ(sums.size(), 5); // gone.txt lost its checksum
     EXPECT_FALSE(diskChecksumInfo(db, added.cdid.toLongLong())->allSummed);
 
-    ASSERT_TRUE(temp.catalogue().removeDisk(added.cdid));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(added.cdid)));
     Statement count = db.prepare("SELECT (SELECT COUNT(*) FROM FileChecksums) + (SELECT COUNT(*) FROM DiskChecksums)");
     ASSERT_EQ(count.step(), SQLITE_ROW);
     EXPECT_EQ(count.int64(0), 0);
@@ -505,7 +506,7 @@ TEST(ChecksumTables, CatalogueWithoutTablesReadsAsNoChecksums)
     TempCatalogue temp;
     const QString a = temp.addDisk(1, QStringLiteral("A"), QString(), {file(QStringLiteral("\\x.bin"), 10)});
     temp.addDisk(2, QStringLiteral("B"), QString(), {file(QStringLiteral("\\x.bin"), 10)});
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     EXPECT_FALSE(hasChecksumTables(db));
     const auto info = diskChecksumInfo(db, a.toLongLong());
     ASSERT_TRUE(info);
@@ -533,13 +534,13 @@ TEST(Duplicates, ContentDecidesWhereChecksumsExist)
     const QString c = temp.addDisk(3, QStringLiteral("C"), QString(), {file(QStringLiteral("\\half.bin"), 7)});
     std::map<QString, std::int64_t> ids;
     for (const QString& cdid : {a, b, c}) {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor->next(row))
             ids[cdid + row.fullPath] = row.id;
     }
     const QByteArray s1(16, '\1'), s2(16, '\2'), s3(16, '\3'), s4(16, '\4'), s5(16, '\5');
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     ASSERT_TRUE(db.exec("BEGIN"));
     ASSERT_TRUE(ensureChecksumTables(db));
     ASSERT_TRUE(storeChecksums(db, {{ids[a + "\\same.bin"], s1}, {ids[b + "\\same.bin"], s1},

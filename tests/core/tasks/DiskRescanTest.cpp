@@ -1,4 +1,5 @@
 
+#include "core/catalogue/NameSearch.h"
 #include "core/tasks/DiskRescan.h"
 #include "core/tasks/DiskScan.h"
 #include "support/TempCatalogue.h"
@@ -51,7 +52,7 @@ WalkSource listing(std::vector<NewEntry> rows, std::function<void()> afterFirstB
 std::vector<QString> rowsOf(Catalogue& catalogue, const QString& cdid, bool withIds = true)
 {
     std::vector<QString> rows;
-    auto cursor = catalogue.diskEntries(cdid, Catalogue::EntryOrder::AsStored);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid), Catalogue::EntryOrder::AsStored);
     EntryRecord row;
     while (cursor && cursor->next(row)) {
         rows.push_back(QStringLiteral("%1|%2|%3|%4").arg(row.fullPath, row.date).arg(row.size).arg(
@@ -64,7 +65,7 @@ std::vector<QString> rowsOf(Catalogue& catalogue, const QString& cdid, bool with
 int hitsFor(Catalogue& catalogue, const QString& term)
 {
     int hits = 0;
-    catalogue.search(term, [&](const SearchHit&) { ++hits; });
+    searchNames(catalogue, term, [&](const SearchHit&) { ++hits; });
     return hits;
 }
 
@@ -143,13 +144,13 @@ TEST_P(RescanDifferences, DiskHoldsTheNewListingAndTheChangesAreCounted)
 
     // The disk keeps its CDID, custom label and serial; the label is the volume's now.
     std::optional<DiskRecord> disk;
-    ASSERT_TRUE(temp.catalogue().diskWithKey(cdid, disk));
+    ASSERT_TRUE(temp.catalogue().diskWithKey(DiskId::fromText(cdid), disk));
     ASSERT_TRUE(disk);
     EXPECT_EQ(disk->serial, -42);
     EXPECT_EQ(disk->customLabel, QStringLiteral("my label"));
     EXPECT_EQ(disk->label, QStringLiteral("NEW LABEL"));
     std::optional<DiskOrigin> origin;
-    ASSERT_TRUE(temp.catalogue().diskOrigin(cdid, origin));
+    ASSERT_TRUE(temp.catalogue().diskOrigin(DiskId::fromText(cdid), origin));
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->path, QStringLiteral("/media/stick"));
 
@@ -162,7 +163,7 @@ TEST_P(RescanDifferences, DiskHoldsTheNewListingAndTheChangesAreCounted)
     }
     EXPECT_EQ(hitsFor(temp.catalogue(), QStringLiteral("old.mp3")), listedOld + 1);
     EXPECT_EQ(hitsFor(temp.catalogue(), QStringLiteral("new.ogg")), listedNew);
-    EXPECT_EQ(temp.catalogue().diskEntries(other)->count(), 1);
+    EXPECT_EQ(temp.catalogue().diskEntries(DiskId::fromText(other))->count(), 1);
 }
 
 using Kind = EntryChange::Kind;
@@ -321,7 +322,7 @@ TEST(Rescan, OldEntriesStayVisibleAndASecondRescanIsRefusedMeanwhile)
     ASSERT_TRUE(first.committed) << first.error.toStdString();
     EXPECT_EQ(hitsFor(*otherProgram, QStringLiteral("old.mp3")), 0);
     EXPECT_EQ(hitsFor(*otherProgram, QStringLiteral("new.ogg")), 1);
-    EXPECT_EQ(otherProgram->diskEntries(cdid)->count(), 2);
+    EXPECT_EQ(otherProgram->diskEntries(DiskId::fromText(cdid))->count(), 2);
 }
 
 // A folder removed while the walk runs: the disk gets the listing the walk
@@ -342,7 +343,7 @@ TEST(Rescan, FolderRemovedMidWalkGivesTheListingTheWalkSaw)
     ASSERT_TRUE(cdid);
     ASSERT_TRUE(scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'), [](const QString&) {})
                     .writeError.isEmpty());
-    ASSERT_EQ(temp.catalogue().diskEntries(*cdid)->count(), 6);
+    ASSERT_EQ(temp.catalogue().diskEntries(DiskId::fromText(*cdid))->count(), 6);
 
     const WalkSource plain = directoryWalkSource(volume.path() + QLatin1Char('/'));
     const WalkSource removing = [&](const std::function<bool(WalkBatch&&)>& onBatch) {
@@ -364,7 +365,7 @@ TEST(Rescan, FolderRemovedMidWalkGivesTheListingTheWalkSaw)
     EXPECT_EQ(rescanStatusText(result), QStringLiteral("0 added, 2 removed, 0 changed; 1 directory could not be read (%1)")
                                             .arg(root.filePath(QStringLiteral("gone"))));
     std::set<QString> paths;
-    auto cursor = temp.catalogue().diskEntries(*cdid);
+    auto cursor = temp.catalogue().diskEntries(DiskId::fromText(*cdid));
     EntryRecord row;
     while (cursor->next(row))
         paths.insert(row.fullPath);

@@ -64,7 +64,7 @@ TEST(DiskScan, StoresEveryEntryUnderItsDiskAndSaysDone)
     EXPECT_EQ(result.rowsStored, 6);
 
     std::vector<QString> paths;
-    auto cursor = temp.catalogue().diskEntries(*cdid);
+    auto cursor = temp.catalogue().diskEntries(DiskId::fromText(*cdid));
     EntryRecord row;
     while (cursor->next(row)) {
         paths.push_back(row.fullPath);
@@ -80,7 +80,7 @@ TEST(DiskScan, StoresEveryEntryUnderItsDiskAndSaysDone)
     }
     EXPECT_EQ(paths, (std::vector<QString>{QStringLiteral("\\A"), QStringLiteral("\\A\\x"), QStringLiteral("\\b"),
                                            QStringLiteral("\\C"), QStringLiteral("\\C\\y"), QStringLiteral("\\many")}));
-    EXPECT_EQ(temp.catalogue().labels(*cdid)->second, QStringLiteral("[No Label]"));
+    EXPECT_EQ(temp.catalogue().labels(DiskId::fromText(*cdid))->second, QStringLiteral("[No Label]"));
 }
 
 TEST(DiskScan, TicksWhileItWorksWithTheLastPathRead)
@@ -106,7 +106,7 @@ TEST(DiskScan, EmptyVolumeStoresTheDiskAndNoEntries)
     const ScanResult result = scanIntoCatalogue(temp.catalogue(), *cdid, volume.path() + QLatin1Char('/'),
                                                 [](const QString&) {});
     EXPECT_EQ(scanStatusText(result), QStringLiteral("Done!"));
-    EXPECT_EQ(temp.catalogue().diskEntries(*cdid)->count(), 0);
+    EXPECT_EQ(temp.catalogue().diskEntries(DiskId::fromText(*cdid))->count(), 0);
 }
 
 TEST(DiskScan, StatusSaysHowManyDirectoriesWereSkipped)
@@ -245,7 +245,7 @@ WalkSource syntheticSource(int rows, bool stopsEarly = false)
 
 std::int64_t rowsOfDisk(Catalogue& catalogue, const QString& cdid)
 {
-    auto cursor = catalogue.diskEntries(cdid);
+    auto cursor = catalogue.diskEntries(DiskId::fromText(cdid));
     return cursor ? cursor->count() : -1;
 }
 
@@ -254,7 +254,7 @@ bool isComplete(Catalogue& catalogue, const QString& cdid)
     std::vector<DiskRecord> disks;
     catalogue.disks(disks);
     for (const DiskRecord& disk : disks)
-        if (disk.cdid == cdid)
+        if (disk.cdid.text() == cdid)
             return disk.complete;
     ADD_FAILURE() << "no disk " << cdid.toStdString();
     return false;

@@ -41,7 +41,7 @@ TEST_P(AddChecks, VerdictFollowsIdentityThenSerial)
     const QString folderA = temp.addDisk(200, QStringLiteral("A"), {});
     const auto folderB = temp.catalogue().addDisk(300, QStringLiteral("B"), {}, false);
     ASSERT_TRUE(folderB);
-    ASSERT_TRUE(temp.catalogue().setDiskOrigin(folderA, {QStringLiteral("folder"), QStringLiteral("/m/A"),
+    ASSERT_TRUE(temp.catalogue().setDiskOrigin(DiskId::fromText(folderA), {QStringLiteral("folder"), QStringLiteral("/m/A"),
                                                          QStringLiteral("ext4 u /A")}));
     ASSERT_TRUE(temp.catalogue().setDiskOrigin(*folderB, {QStringLiteral("folder"), QStringLiteral("/m/B"),
                                                           QStringLiteral("ext4 u /B")}));
@@ -103,7 +103,7 @@ TEST(FindDiskVolume, FindsTheFolderOnItsFileSystemWhereverMountedAndNamesAMissin
     const FolderIdentifier folders(system);
     FakeDrives drives;
     DiskRecord disk;
-    disk.cdid = QStringLiteral("7");
+    disk.cdid = DiskId(7);
     disk.serial = derivedSerial(QStringLiteral("vfat 9A3F-0C21 /Photos"));
     disk.label = QStringLiteral("Photos");
     const DiskOrigin origin{QStringLiteral("folder"), QStringLiteral("/media/OLD PLACE/Photos"),

@@ -2,8 +2,10 @@
 // the walk records them, and that checksums, duplicates, verification and
 // rescans take a link for no content and two names of one file for no copies.
 
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/catalogue/LinkTables.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/search/Duplicates.h"
 #include "core/tasks/ContentCheck.h"
 #include "core/tasks/DiskRescan.h"
@@ -98,7 +100,7 @@ protected:
     // The ID of the disk's row at fullPath; 0 when there is none.
     std::int64_t idOf(const QString& cdid, const QString& fullPath)
     {
-        auto cursor = temp.catalogue().diskEntries(cdid);
+        auto cursor = temp.catalogue().diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor && cursor->next(row)) {
             if (row.fullPath == fullPath)
@@ -211,7 +213,7 @@ TEST_F(LinkedFolder, NeitherKindOfLinkIsACopy)
             write(QStringLiteral("copy/big.bin"), QByteArray(100000, 'b'));
         const QString cdid = add(serial++, c.checksums);
         EXPECT_EQ(groups(), c.expected);
-        ASSERT_TRUE(temp.catalogue().removeDisk(cdid));
+        ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(cdid)));
     }
 }
 
@@ -223,11 +225,11 @@ TEST_F(LinkedFolder, ChecksumsLeaveLinksOut)
     EXPECT_EQ(sums.filesSummed, 4); // same-bytes.txt and the three names of big.bin
     EXPECT_TRUE(sums.allSummed);
     QHash<std::int64_t, QByteArray> stored;
-    ASSERT_TRUE(checksumsOfDisk(temp.catalogue().database(), cdid.toLongLong(), stored));
+    ASSERT_TRUE(checksumsOfDisk(temp.catalogue(), DiskId::fromText(cdid), stored));
     EXPECT_EQ(stored.size(), 4);
     for (const char* link : {"\\link-a", "\\names\\same-bytes.txt"})
         EXPECT_FALSE(stored.contains(idOf(cdid, QString::fromUtf8(link)))) << link;
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(temp.catalogue().database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(temp.catalogue(), DiskId::fromText(cdid));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->allSummed);
 }
@@ -282,10 +284,10 @@ TEST_F(LinkedFolder, RescanKeepsLinksCurrent)
     EXPECT_EQ(changes.at(QStringLiteral("\\copy\\twin.bin")), EntryChange::Kind::Added);
 
     QHash<std::int64_t, QByteArray> stored;
-    ASSERT_TRUE(checksumsOf(temp.catalogue().database(), {sameBytes}, stored));
+    ASSERT_TRUE(checksumsOf(temp.catalogue(), {sameBytes}, stored));
     EXPECT_TRUE(stored.isEmpty()) << "a link has no checksum";
     QHash<std::int64_t, LinkIdentity> links;
-    ASSERT_TRUE(linksOf(temp.catalogue().database(), {sameBytes}, links));
+    ASSERT_TRUE(linksOf(temp.catalogue(), {sameBytes}, links));
     ASSERT_TRUE(links.contains(sameBytes));
     EXPECT_TRUE(links[sameBytes].symbolic);
     // copy/big.bin's two names are one file, as big.bin's are.
@@ -301,7 +303,7 @@ TEST_F(LinkedFolder, DiskReadBeforeLinksWereRecordedLearnsThemOnRescan)
     const QString cdid = add(1, false, withoutLinks(source()));
     const std::int64_t link = idOf(cdid, QStringLiteral("\\link-a"));
     bool recorded = true;
-    ASSERT_TRUE(diskLinksRecorded(temp.catalogue().database(), cdid.toLongLong(), &recorded));
+    ASSERT_TRUE(diskLinksRecorded(temp.catalogue(), DiskId::fromText(cdid), &recorded));
     EXPECT_FALSE(recorded);
     // As an earlier version summed it: the same checksum as same-bytes.txt.
     const ChecksumResult summed =
@@ -309,9 +311,9 @@ TEST_F(LinkedFolder, DiskReadBeforeLinksWereRecordedLearnsThemOnRescan)
     ASSERT_TRUE(summed.error.isEmpty());
     EXPECT_TRUE(summed.allSummed);
     QHash<std::int64_t, QByteArray> sameBytes;
-    ASSERT_TRUE(checksumsOf(temp.catalogue().database(), {idOf(cdid, QStringLiteral("\\same-bytes.txt"))}, sameBytes));
+    ASSERT_TRUE(checksumsOf(temp.catalogue(), {idOf(cdid, QStringLiteral("\\same-bytes.txt"))}, sameBytes));
     ASSERT_EQ(sameBytes.size(), 1);
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     const QByteArray targetSum = sameBytes.begin().value();
     const std::int64_t namedLink = idOf(cdid, QStringLiteral("\\names\\same-bytes.txt"));
     ASSERT_TRUE(db.exec("BEGIN") && db.exec("DELETE FROM EntryLinks") &&
@@ -345,7 +347,7 @@ TEST_F(LinkedFolder, ChecksumPassRecordsTheLinksOfAnEarlierDisk)
     EXPECT_EQ(sums.filesSummed, 4);
     QHash<std::int64_t, LinkIdentity> links;
     const std::int64_t link = idOf(cdid, QStringLiteral("\\link-a"));
-    ASSERT_TRUE(linksOf(temp.catalogue().database(), {link}, links));
+    ASSERT_TRUE(linksOf(temp.catalogue(), {link}, links));
     EXPECT_TRUE(links.value(link).symbolic);
     // Names of one file are still unknown: only a rescan learns them.
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("200000: \\big-again.bin, \\big.bin, \\names\\big.bin")}));
@@ -355,14 +357,14 @@ TEST_F(LinkedFolder, ChecksumPassRecordsTheLinksOfAnEarlierDisk)
 TEST_F(LinkedFolder, RemovingTheDiskTakesItsLinkRows)
 {
     const QString cdid = add(1, false);
-    Database& db = temp.catalogue().database();
+    Database& db = CatalogueConnection::of(temp.catalogue());
     const auto count = [&](const char* sql) {
         Statement query = db.prepare(sql);
         return query.step() == SQLITE_ROW ? query.int64(0) : -1;
     };
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryLinks"), 5); // two symbolic links, three names of big.bin
     EXPECT_EQ(count("SELECT COUNT(*) FROM DiskLinks"), 1);
-    ASSERT_TRUE(temp.catalogue().removeDisk(cdid));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(cdid)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM EntryLinks"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DiskLinks"), 0);
 }

@@ -1,6 +1,7 @@
-#include "core/tree/EntryTexts.h"
 #include "core/catalogue/EntryPaths.h"
+#include "core/catalogue/NameSearch.h"
 #include "core/text/SizeText.h"
+#include "core/tree/EntryTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(ParentPath, GivesTheParentOrThePathItself)
 
 TEST(InformationText, FileHasSizeLineAndEndsEveryLineWithCrLf)
 {
-    const EntryRecord entry{42, QStringLiteral("7"), QStringLiteral("a.mp3"), QStringLiteral("1/2/2003 4:05:06 AM"),
+    const EntryRecord entry{42, DiskId(7), QStringLiteral("a.mp3"), QStringLiteral("1/2/2003 4:05:06 AM"),
                             QStringLiteral("\\Music\\a.mp3"), EntryType::File, 1536};
     const QString text = entryInformationText(entry, QStringLiteral("7"), QStringLiteral("BACKUP01"),
                                               QStringLiteral("Photos [-12]"), QLocale(QLocale::English));
@@ -58,9 +59,9 @@ TEST(InformationText, FileHasSizeLineAndEndsEveryLineWithCrLf)
 TEST(InformationText, DirectoryHasNoSizeLineAndSearchShowsTheSerialAlone)
 {
     SearchHit hit;
-    hit.entry = {9, QStringLiteral("3"), QStringLiteral("Music"), QStringLiteral("1/2/2003"), QStringLiteral("\\Music"),
+    hit.entry = {9, DiskId(3), QStringLiteral("Music"), QStringLiteral("1/2/2003"), QStringLiteral("\\Music"),
                  EntryType::Directory, 0};
-    hit.disk = {QStringLiteral("3"), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos")};
+    hit.disk = {DiskId(3), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos")};
     const QString text = searchInformationText(hit, QLocale(QLocale::English));
     EXPECT_FALSE(text.contains(QLatin1String("File Size: ")));
     EXPECT_TRUE(text.contains(QLatin1String("Type: Directory\r\n")));
@@ -73,9 +74,9 @@ TEST(InformationText, DirectoryHasNoSizeLineAndSearchShowsTheSerialAlone)
 TEST(InformationText, SearchResultOfAnIncompleteDiskSaysSo)
 {
     SearchHit hit;
-    hit.entry = {9, QStringLiteral("3"), QStringLiteral("a"), QStringLiteral("1/2/2003"), QStringLiteral("\\a"),
+    hit.entry = {9, DiskId(3), QStringLiteral("a"), QStringLiteral("1/2/2003"), QStringLiteral("\\a"),
                  EntryType::File, 1};
-    hit.disk = {QStringLiteral("3"), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos"), false};
+    hit.disk = {DiskId(3), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos"), false};
     EXPECT_TRUE(searchInformationText(hit, QLocale(QLocale::English))
                     .endsWith(QLatin1String("Custom Label [Serial]: -1234 (incomplete)\r\n")));
 }

@@ -18,7 +18,7 @@ class DiskNodeText : public ::testing::TestWithParam<DiskTextCase> {};
 TEST_P(DiskNodeText, ShowsCustomLabelElseVolumeLabelThenSerial)
 {
     const DiskTextCase& c = GetParam();
-    const DiskRecord disk{QStringLiteral("1"), c.serial, QString::fromUtf8(c.label), QString::fromUtf8(c.customLabel)};
+    const DiskRecord disk{DiskId(1), c.serial, QString::fromUtf8(c.label), QString::fromUtf8(c.customLabel)};
     EXPECT_EQ(diskNodeText(disk), QString::fromUtf8(c.expected));
 }
 
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A disk whose reading did not finish looked like any other in the tree.
 TEST(DiskNodeText, MarksADiskWhoseReadingDidNotFinish)
 {
-    DiskRecord disk{QStringLiteral("1"), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos")};
+    DiskRecord disk{DiskId(1), -1234, QStringLiteral("BACKUP01"), QStringLiteral("Photos")};
     disk.complete = false;
     EXPECT_EQ(diskNodeText(disk), QStringLiteral("Photos [-1234] (incomplete)"));
 }

@@ -103,7 +103,7 @@ TEST_F(AddDisk, StoresTheDiskWalksItAndShowsItInTheTree)
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Done!"));
     EXPECT_TRUE(window->centralWidget()->isEnabled());
 
-    auto cursor = window->conn()->diskEntries(DiskTree::key(disk));
+    auto cursor = window->conn()->diskEntries(DiskId::fromText(DiskTree::key(disk)));
     ASSERT_TRUE(cursor.has_value());
     EntryRecord row;
     ASSERT_TRUE(cursor->next(row));

@@ -97,7 +97,7 @@ TEST_F(AddImage, ChosenImageIsStoredWalkedAndShownOnce)
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
 
-    auto cursor = m_window->conn()->diskEntries(DiskTree::key(disk));
+    auto cursor = m_window->conn()->diskEntries(DiskId::fromText(DiskTree::key(disk)));
     ASSERT_TRUE(cursor);
     EntryRecord row;
     ASSERT_TRUE(cursor->next(row));
@@ -210,7 +210,7 @@ TEST_F(AddImage, WindowStaysAliveAndBusyWhileALargeImageOpens)
     std::vector<DiskRecord> disks;
     ASSERT_TRUE(m_window->conn()->disks(disks));
     ASSERT_EQ(disks.size(), 1u);
-    auto cursor = m_window->conn()->diskEntries(DiskTree::key(m_window->diskTree()->topLevelItem(0)));
+    auto cursor = m_window->conn()->diskEntries(DiskId::fromText(DiskTree::key(m_window->diskTree()->topLevelItem(0))));
     ASSERT_TRUE(cursor);
     EntryRecord row;
     int rows = 0;

@@ -1,5 +1,6 @@
-#include "ui/models/DiskTree.h"
 #include "core/catalogue/Maintenance.h"
+#include "core/catalogue/NameSearch.h"
+#include "ui/models/DiskTree.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
@@ -45,7 +46,7 @@ protected:
     int hitsFor(const QString& term)
     {
         int hits = 0;
-        window->conn()->search(term, [&](const SearchHit&) { ++hits; });
+        searchNames(*window->conn(), term, [&](const SearchHit&) { ++hits; });
         return hits;
     }
 
@@ -71,7 +72,7 @@ TEST_F(DiskCommands, EditLabelOffersTheCurrentLabelAndStoresItAsTyped)
     });
     window->editCustomLabel();
     EXPECT_EQ(offered, QStringLiteral("Old 'label'"));
-    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("It's \"new\""));
+    EXPECT_EQ(window->conn()->labels(DiskId::fromText(diskA))->first, QStringLiteral("It's \"new\""));
     EXPECT_EQ(window->diskTree()->node(diskA)->text(0), QStringLiteral("It's \"new\" [1]"));
 }
 
@@ -80,7 +81,7 @@ TEST_F(DiskCommands, CancelAndNoChangeNothing)
     chooseDisk(diskA);
     answerLabelDialog(QString());
     window->editCustomLabel();
-    EXPECT_EQ(window->conn()->labels(diskA)->first, QStringLiteral("Old 'label'"));
+    EXPECT_EQ(window->conn()->labels(DiskId::fromText(diskA))->first, QStringLiteral("Old 'label'"));
 
     prompter.answers = {false};
     window->removeDisk();
@@ -124,7 +125,7 @@ TEST_F(DiskCommands, RemovalLeavesNoTraceAndRunsTheSearchAgain)
               diskB + QStringLiteral("\\song.mp3"));
     EXPECT_EQ(hitsFor(QStringLiteral("song")), 1);
     EXPECT_EQ(hitsFor(QStringLiteral("Music")), 0);
-    EXPECT_EQ(window->conn()->diskEntries(diskA)->count(), 0);
+    EXPECT_EQ(window->conn()->diskEntries(DiskId::fromText(diskA))->count(), 0);
 }
 
 TEST_F(DiskCommands, ClearWithAndWithoutASearchTerm)
@@ -189,7 +190,7 @@ TEST_F(DiskCommands, EditLabelOnADiskRemovedElsewhereSaysSoAndDropsIt)
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
-        ASSERT_TRUE(other->removeDisk(diskA));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(diskA)));
     }
     ASSERT_NE(window->diskTree()->node(diskA), nullptr) << "the window still lists it";
 
@@ -222,7 +223,7 @@ TEST_F(DiskCommands, ADiskRemovedWhileItsLabelIsEditedIsNamedGone)
         QString error;
         auto other = Catalogue::open(temp.path(), &error);
         ASSERT_NE(other, nullptr) << error.toStdString();
-        ASSERT_TRUE(other->removeDisk(diskA));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(diskA)));
         other.reset();
         QTest::keyClicks(dialog.labelBox(), QStringLiteral("late"));
         QTest::keyClick(dialog.labelBox(), Qt::Key_Return);

@@ -1,5 +1,6 @@
 // The disk pop-up's commands on a catalogue, without a window.
 
+#include "core/catalogue/NameSearch.h"
 #include "ui/main/DiskMenuCommands.h"
 
 #include "support/RecordingPrompter.h"
@@ -30,7 +31,7 @@ protected:
     {
         std::vector<DiskRecord> disks;
         EXPECT_TRUE(temp.catalogue().disks(disks));
-        return std::any_of(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid == cdid; });
+        return std::any_of(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid.text() == cdid; });
     }
 
     TempCatalogue temp;
@@ -64,7 +65,7 @@ TEST_F(DiskMenuCommandsTest, EditLabel)
          nullptr, true},
         {"a disk removed while the dialog is open is named gone", false,
          [](TempCatalogue& t, const QString& cdid) {
-             EXPECT_TRUE(t.catalogue().removeDisk(cdid));
+             EXPECT_TRUE(t.catalogue().removeDisk(DiskId::fromText(cdid)));
              return std::optional<QString>(QStringLiteral("x"));
          },
          true, Outcome::Gone, nullptr, true},
@@ -76,7 +77,7 @@ TEST_F(DiskMenuCommandsTest, EditLabel)
         RecordingPrompter told;
         DiskMenuCommands fixtureCommands(fresh.catalogue(), told, nullptr);
         if (c.removedBefore) {
-            ASSERT_TRUE(fresh.catalogue().removeDisk(cdid));
+            ASSERT_TRUE(fresh.catalogue().removeDisk(DiskId::fromText(cdid)));
         }
 
         bool asked = false;
@@ -92,7 +93,7 @@ TEST_F(DiskMenuCommandsTest, EditLabel)
         if (c.asked) {
             EXPECT_EQ(offered, std::optional<QString>(QStringLiteral("Old"))) << "the stored label is offered";
         }
-        const auto labels = fresh.catalogue().labels(cdid);
+        const auto labels = fresh.catalogue().labels(DiskId::fromText(cdid));
         if (c.labelAfter) {
             ASSERT_TRUE(labels.has_value());
             EXPECT_EQ(labels->first, QString::fromUtf8(c.labelAfter));
@@ -122,7 +123,7 @@ TEST_F(DiskMenuCommandsTest, RemoveAsksFirstAndTouchesOnlyThatDisk)
     EXPECT_FALSE(listed(diskA));
     EXPECT_TRUE(listed(diskB));
     int hits = 0;
-    ASSERT_TRUE(temp.catalogue().search(QStringLiteral("a.txt"), [&hits](const SearchHit&) { ++hits; }));
+    ASSERT_TRUE(searchNames(temp.catalogue(), QStringLiteral("a.txt"), [&hits](const SearchHit&) { ++hits; }));
     EXPECT_EQ(hits, 0) << "its entries went with it";
     EXPECT_EQ(prompter.shown.size(), 2u) << "a removal that worked says nothing more";
 }
@@ -131,7 +132,7 @@ TEST_F(DiskMenuCommandsTest, OnlyAMissingDiskIsGone)
 {
     EXPECT_FALSE(commands.isGone(diskA));
     EXPECT_TRUE(prompter.shown.empty());
-    ASSERT_TRUE(temp.catalogue().removeDisk(diskA));
+    ASSERT_TRUE(temp.catalogue().removeDisk(DiskId::fromText(diskA)));
     EXPECT_TRUE(commands.isGone(diskA));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, kGone);

@@ -3,10 +3,11 @@
 // described by a fixture system (its mount table and the device manager's
 // record of a FAT stick).
 
-#include "ui/models/DiskTree.h"
+#include "core/catalogue/CatalogueConnection.h"
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/drives/FolderIdentity.h"
+#include "ui/models/DiskTree.h"
 #include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
@@ -127,7 +128,7 @@ protected:
     std::set<QString> pathsOf(const QString& cdid)
     {
         std::set<QString> paths;
-        auto cursor = m_window->conn()->diskEntries(cdid);
+        auto cursor = m_window->conn()->diskEntries(DiskId::fromText(cdid));
         EntryRecord row;
         while (cursor && cursor->next(row))
             paths.insert(row.fullPath);
@@ -161,7 +162,7 @@ TEST_F(Drives, CtrlF2AddsAFolderUnderItsDerivedSerialOnce)
     EXPECT_EQ(disk.label, QStringLiteral("Photos"));
     EXPECT_EQ(disk.customLabel, QStringLiteral("trip"));
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
-    EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\beach.jpg")});
+    EXPECT_EQ(pathsOf(disk.cdid.text()), std::set<QString>{QStringLiteral("\\beach.jpg")});
 
     m_prompter.shown.clear();
     // The label dialog has closed; the window is the active one again.
@@ -235,25 +236,25 @@ TEST_F(Drives, RescanFromThePopUpReportsTheChangesAndEscapeCancels)
     QFile::remove(m_stick + QStringLiteral("/old.txt"));
     write(m_stick + QStringLiteral("/Photos/dune.jpg"), "more sand");
     pinFolderDates();
-    const std::set<QString> old = pathsOf(before.cdid);
+    const std::set<QString> old = pathsOf(before.cdid.text());
 
     // Escape pressed as the rescan starts: queued as the pop-up closes on
     // the click, so that it arrives while the rescan runs.
     const QMetaObject::Connection escapeOnce = QObject::connect(m_window->diskMenu(), &QMenu::aboutToHide, [this] {
         QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
-    rescanFromThePopUp(before.cdid);
+    rescanFromThePopUp(before.cdid.text());
     QObject::disconnect(escapeOnce);
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Rescan cancelled; the disk was left as it was."));
-    EXPECT_EQ(pathsOf(before.cdid), old);
+    EXPECT_EQ(pathsOf(before.cdid.text()), old);
 
-    rescanFromThePopUp(before.cdid);
+    rescanFromThePopUp(before.cdid.text());
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("1 added, 1 removed, 1 changed"));
     const DiskRecord after = disks()[0];
     EXPECT_EQ(after.cdid, before.cdid);
     EXPECT_EQ(after.serial, before.serial);
     EXPECT_EQ(after.customLabel, QStringLiteral("mine"));
-    EXPECT_EQ(pathsOf(after.cdid),
+    EXPECT_EQ(pathsOf(after.cdid.text()),
               (std::set<QString>{QStringLiteral("\\Photos"), QStringLiteral("\\notes.txt"),
                                  QStringLiteral("\\Photos\\beach.jpg"), QStringLiteral("\\Photos\\dune.jpg")}));
     EXPECT_TRUE(m_window->centralWidget()->isEnabled());
@@ -283,7 +284,7 @@ TEST_F(Drives, MissingVolumeIsNamedAndTheUserPicksItsImage)
     m_prompter.shown.clear();
     m_prompter.choices = {1}; // its disk image
     m_prompter.fileAnswer = moved;
-    rescanFromThePopUp(disk.cdid);
+    rescanFromThePopUp(disk.cdid.text());
 
     ASSERT_GE(m_prompter.shown.size(), 2u);
     EXPECT_TRUE(m_prompter.shown[0].text.contains(
@@ -315,14 +316,14 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
     answerLabelDialog(QStringLiteral(""));
     pressCtrlF2();
     ASSERT_EQ(disks().size(), 1u);
-    const QString cdid = disks()[0].cdid;
+    const QString cdid = disks()[0].cdid.text();
     ASSERT_FALSE(pathsOf(cdid).count(QStringLiteral("\\2014.zip\\docs")));
 
     // Other choices for disks added from now on; and what a kill while the
     // checksums were read leaves behind.
     QSettings().setValue(QStringLiteral("Options/LookInsideArchives"), QStringLiteral("indexed"));
     m_window->readContentsAction()->setChecked(false);
-    ASSERT_TRUE(m_window->conn()->database().exec(
+    ASSERT_TRUE(CatalogueConnection::of(*m_window->conn()).exec(
         "DELETE FROM FileChecksums WHERE FileID IN (SELECT ID FROM Files WHERE Name = 'notes.txt');"
         "UPDATE DiskChecksums SET AllSummed = 0;"));
 
@@ -330,7 +331,7 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
     EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("0 added, 0 removed, 0 changed")))
         << m_window->statusLine()->text().toStdString();
     EXPECT_FALSE(pathsOf(cdid).count(QStringLiteral("\\2014.zip\\docs")));
-    const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(m_window->conn()->database(), cdid.toLongLong());
+    const std::optional<DiskChecksumInfo> sums = diskChecksumInfo(*m_window->conn(), DiskId::fromText(cdid));
     ASSERT_TRUE(sums);
     EXPECT_TRUE(sums->allSummed);
     QSettings().remove(QStringLiteral("Options"));
@@ -342,7 +343,7 @@ TEST_F(Drives, RescanFromThePopUpReadsAsTheAddReadAndFinishesTheChecksums)
 TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
 {
     openWindow();
-    const std::optional<QString> cdid = m_window->conn()->addDisk(55, QStringLiteral("A"), QString());
+    const std::optional<DiskId> cdid = m_window->conn()->addDisk(55, QStringLiteral("A"), QString());
     ASSERT_TRUE(cdid);
     ASSERT_TRUE(m_window->conn()->setDiskOrigin(
         *cdid, DiskOrigin{QStringLiteral("folder"), m_dir.filePath(QStringLiteral("gone")), QString()}));
@@ -354,19 +355,19 @@ TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
 
     m_prompter.choices = {0};   // Choose Folder...
     m_prompter.answers = {false}; // not as this disk
-    rescanFromThePopUp(*cdid);
+    rescanFromThePopUp(cdid->text());
     ASSERT_EQ(m_prompter.shown.size(), 3u);
     EXPECT_TRUE(m_prompter.shown[2].question);
     EXPECT_TRUE(m_prompter.shown[2].text.startsWith(QStringLiteral("Nothing tells whether %1 holds the disk").arg(other)))
         << m_prompter.shown[2].text.toStdString();
-    EXPECT_TRUE(pathsOf(*cdid).empty());
+    EXPECT_TRUE(pathsOf(cdid->text()).empty());
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("The disk was left as it was."));
 
     m_prompter.shown.clear();
     m_prompter.choices = {0};
     m_prompter.answers = {true};
-    rescanFromThePopUp(*cdid);
-    EXPECT_EQ(pathsOf(*cdid), std::set<QString>{QStringLiteral("\\stranger.txt")});
+    rescanFromThePopUp(cdid->text());
+    EXPECT_EQ(pathsOf(cdid->text()), std::set<QString>{QStringLiteral("\\stranger.txt")});
 }
 
 // The missing volume's question was Yes (a folder) or No (an image) with no
@@ -394,7 +395,7 @@ TEST_F(Drives, AMissingVolumeOffersAFolderAnImageOrNothing)
     for (const Case& c : cases) {
         m_prompter.shown.clear();
         m_prompter.choices = {c.choice};
-        rescanFromThePopUp(disk.cdid);
+        rescanFromThePopUp(disk.cdid.text());
         ASSERT_GE(m_prompter.shown.size(), 1u) << c.choice;
         EXPECT_TRUE(m_prompter.shown[0].text.contains(QLatin1String("is not in any drive"))) << c.choice;
         EXPECT_EQ(m_prompter.choicesOffered,
@@ -408,7 +409,7 @@ TEST_F(Drives, AMissingVolumeOffersAFolderAnImageOrNothing)
                 << "the chooser asked for was the one answered: " << m_prompter.shown[2].text.toStdString();
         }
         ASSERT_EQ(disks().size(), 1u);
-        EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\beach.jpg")}) << "the disk is as it was";
+        EXPECT_EQ(pathsOf(disk.cdid.text()), std::set<QString>{QStringLiteral("\\beach.jpg")}) << "the disk is as it was";
     }
 }
 
@@ -444,7 +445,7 @@ TEST_F(Drives, AFolderNothingIdentifiesIsAddedUnderTheSerialTheUserTypes)
     EXPECT_EQ(disk.label, QStringLiteral("BACKUP"));
     EXPECT_EQ(disk.customLabel, QStringLiteral("letters"));
     EXPECT_TRUE(disk.complete);
-    EXPECT_EQ(pathsOf(disk.cdid), std::set<QString>{QStringLiteral("\\letter.txt")});
+    EXPECT_EQ(pathsOf(disk.cdid.text()), std::set<QString>{QStringLiteral("\\letter.txt")});
     std::optional<DiskOrigin> origin;
     ASSERT_TRUE(m_window->conn()->diskOrigin(disk.cdid, origin));
     ASSERT_TRUE(origin);

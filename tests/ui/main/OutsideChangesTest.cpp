@@ -97,11 +97,11 @@ TEST_F(OutsideChanges, DisksAddedAndRemovedElsewhereShowUpAndTheUserKeepsTheirPl
     {
         auto other = otherProgram();
         ASSERT_NE(other, nullptr);
-        added = other->addDisk(5, QStringLiteral("NEW"), QStringLiteral("from the command line")).value_or(QString());
+        added = other->addDisk(5, QStringLiteral("NEW"), QStringLiteral("from the command line")).value_or(DiskId()).text();
         ASSERT_FALSE(added.isEmpty());
         ASSERT_TRUE(other->addDisk(6, QStringLiteral("NEWER"), {}).has_value());
-        ASSERT_TRUE(other->removeDisk(m_disks[101]));
-        ASSERT_TRUE(other->removeDisk(m_disks[159]));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(m_disks[101])));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(m_disks[159])));
     }
 
     ASSERT_TRUE(
@@ -138,7 +138,7 @@ TEST_F(OutsideChanges, AResultOfADiskRemovedElsewhereSaysSoWhenClicked)
     {
         auto other = otherProgram();
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->removeDisk(gone));
+        ASSERT_TRUE(other->removeDisk(DiskId::fromText(gone)));
     }
     ASSERT_TRUE(orvandel::testing::eventually([&] { return m_window->diskTree()->node(gone) == nullptr; },
                                               kNoticeTimeoutMs));

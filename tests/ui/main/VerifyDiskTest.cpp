@@ -91,7 +91,7 @@ protected:
     {
         std::vector<DiskRecord> all;
         EXPECT_TRUE(m_window->conn()->disks(all));
-        return all.size() == 1 ? all[0].cdid : QString();
+        return all.size() == 1 ? all[0].cdid.text() : QString();
     }
 
     QTemporaryDir m_dir;

@@ -1,3 +1,4 @@
+#include "core/catalogue/NameSearch.h"
 #include "ui/models/ResultListModel.h"
 
 #include "core/text/SizeText.h"
@@ -25,7 +26,7 @@ SearchHit hit(const QString& cdid, const QString& fullPath, EntryType type = Ent
               std::int64_t size = 0, const QString& date = {}, const QString& customLabel = {})
 {
     SearchHit h;
-    h.disk.cdid = cdid;
+    h.disk.cdid = DiskId::fromText(cdid);
     h.disk.label = QStringLiteral("VOL") + cdid;
     h.disk.customLabel = customLabel;
     h.entry.size = size;
@@ -299,7 +300,7 @@ TEST(ResultsById, SortLikeRowsHeldWhole)
     std::vector<QString> keys;
     for (const SearchHit& h : hits) {
         ids.push_back(catalogue.add(h));
-        keys.push_back(h.disk.cdid + h.entry.fullPath);
+        keys.push_back(h.disk.cdid.text() + h.entry.fullPath);
     }
     ResultListModel whole{QIcon(), QIcon()};
     ResultListModel byId{QIcon(), QIcon()};
