@@ -238,7 +238,8 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         return exitFor(result.writeFailure);
     }
     const QString status = scanStatusText(result);
-    const QString storedLabel = catalogue.labels(DiskId::fromText(*cdid)).value_or(std::pair<QString, QString>()).second;
+    const QString storedLabel =
+        catalogue.labels(DiskId::fromText(*cdid)).value_or(std::pair<QString, QString>()).second;
     output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4.")
                     .arg(*cdid)
                     .arg(disk->serial)

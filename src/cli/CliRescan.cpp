@@ -55,7 +55,8 @@ std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& driv
     const QString cdid = arguments.operands.value(0);
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
-    if (!catalogue.diskWithKey(DiskId::fromText(cdid), disk) || (disk && !catalogue.diskOrigin(DiskId::fromText(cdid), origin))) {
+    const DiskId key = DiskId::fromText(cdid);
+    if (!catalogue.diskWithKey(key, disk) || (disk && !catalogue.diskOrigin(key, origin))) {
         output.message(QStringLiteral("The catalogue cannot be read: %1")
                            .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
         return exitFor(catalogue.lastFailure());

@@ -343,7 +343,7 @@ std::optional<int> Catalogue::countSerial(std::int32_t serial)
 }
 
 std::optional<DiskId> Catalogue::addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
-                                          bool complete)
+                                         bool complete)
 {
     Statement insert = m_db.prepare("INSERT INTO CDs (CDSerial, CDLabel, CustomLable, Complete) VALUES (?, ?, ?, ?)");
     if (!insert.isValid())

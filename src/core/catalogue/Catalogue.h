@@ -123,7 +123,7 @@ public:
     // row was refused (for example a serial already present). A disk stored
     // as not complete becomes complete through its entry writer's last commit.
     std::optional<DiskId> addDisk(std::int32_t serial, const QString& label, const QString& customLabel,
-                                   bool complete = true);
+                                  bool complete = true);
     enum class EntryOrder {
         ByPath,   // FullPath without regard to letter case: a directory before its contents
         AsStored, // the order the rows were stored in (a walk stores breadth-first)

@@ -393,7 +393,8 @@ bool storeVerification(Catalogue& catalogue, DiskId cdid, const QString& date, c
                        const std::vector<DamagedFile>& damaged, QString* error, StoreFailure* failure)
 {
     return writeInTransaction(
-        catalogue, [&](Database& db) { return storeVerification(db, cdid.value(), date, counts, damaged); }, error, failure);
+        catalogue, [&](Database& db) { return storeVerification(db, cdid.value(), date, counts, damaged); }, error,
+        failure);
 }
 
 } // namespace orvandel

@@ -151,7 +151,8 @@ bool readDiskOverview(Catalogue& catalogue, const QString& cdid, DiskOverview& o
     std::vector<DiskRecord> disks;
     if (!catalogue.disks(disks))
         return false;
-    const auto disk = std::find_if(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid.text() == cdid; });
+    const auto disk =
+        std::find_if(disks.begin(), disks.end(), [&](const DiskRecord& d) { return d.cdid.text() == cdid; });
     if (disk == disks.end())
         return false;
     out = DiskOverview{};

@@ -54,7 +54,8 @@ struct FileKey {
 };
 
 // Reads the links among ids into links and takes the symbolic ones out of ids.
-bool leaveOutSymbolicLinks(const Catalogue& catalogue, std::vector<std::int64_t>& ids, QHash<std::int64_t, LinkIdentity>& links)
+bool leaveOutSymbolicLinks(const Catalogue& catalogue, std::vector<std::int64_t>& ids,
+                           QHash<std::int64_t, LinkIdentity>& links)
 {
     if (!linksOf(catalogue, ids, links))
         return false;

@@ -40,7 +40,8 @@ RescanResult rescanWithChoices(Catalogue& catalogue, const QString& cdid, const 
     std::thread worker([&] {
         QString error;
         StoreFailure failure = StoreFailure::None;
-        std::unique_ptr<RescanTransaction> rescan = RescanTransaction::begin(*connection, DiskId::fromText(cdid), &error);
+        std::unique_ptr<RescanTransaction> rescan =
+            RescanTransaction::begin(*connection, DiskId::fromText(cdid), &error);
         if (!rescan)
             failure = connection->lastFailure();
         if (rescan && choices) {

@@ -102,7 +102,8 @@ ScanResult scanIntoCatalogue(Catalogue& catalogue, const QString& cdid, const Wa
     QString openError;
     StoreFailure openFailure = StoreFailure::None;
     std::unique_ptr<Catalogue> connection = Catalogue::open(catalogue.path(), &openError, {}, {}, &openFailure);
-    std::optional<EntryWriter> writer = connection ? EntryWriter::forDisk(*connection, DiskId::fromText(cdid)) : std::nullopt;
+    std::optional<EntryWriter> writer =
+        connection ? EntryWriter::forDisk(*connection, DiskId::fromText(cdid)) : std::nullopt;
     if (!writer) {
         result.writeError = connection ? connection->lastError() : openError;
         result.writeFailure = connection ? connection->lastFailure() : openFailure;

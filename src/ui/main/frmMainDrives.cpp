@@ -57,7 +57,8 @@ frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, 
 {
     std::optional<DiskRecord> disk;
     std::optional<DiskOrigin> origin;
-    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || (disk && !m_conn->diskOrigin(DiskId::fromText(cdid), origin))) {
+    const DiskId key = DiskId::fromText(cdid);
+    if (!m_conn->diskWithKey(key, disk) || (disk && !m_conn->diskOrigin(key, origin))) {
         m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(m_conn->lastError()),
                            Prompter::Icon::Exclamation);
         return Located::NotFound;

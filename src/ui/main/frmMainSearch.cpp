@@ -71,7 +71,8 @@ void frmMain::find()
         std::int64_t lastBytes = 0;
         ResultKeyCheck keys([this, &ids](std::size_t position) {
             QString key;
-            entriesWithIds(*m_conn, {ids[position]}, [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
+            entriesWithIds(*m_conn, {ids[position]},
+                           [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
             return key;
         });
         QElapsedTimer sinceYield;

@@ -138,7 +138,8 @@ void frmMain::showDamagedFiles(const QString& cdid)
         return;
     std::vector<DamagedFile> files;
     std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !damagedFiles(*m_conn, DiskId::fromText(cdid), files)) {
+    const DiskId diskId = DiskId::fromText(cdid);
+    if (!m_conn->diskWithKey(diskId, disk) || !disk || !damagedFiles(*m_conn, diskId, files)) {
         m_statusLine->setText(tr("The catalogue cannot be read: %1").arg(m_conn->lastError()));
         return;
     }
@@ -162,7 +163,7 @@ void frmMain::showDamagedFiles(const QString& cdid)
         connect(m_verificationWindow, &VerificationWindow::entryChosen, this,
                 [this](const QString& key, const QString& tag) { revealEntry(key, tag); });
     }
-    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, DiskId::fromText(cdid));
+    const std::optional<DiskChecksumInfo> info = diskChecksumInfo(*m_conn, diskId);
     m_verificationWindow->setFiles(diskNodeText(*disk), info ? verificationLine(*info) : QString(), std::move(rows));
     m_verificationWindow->show();
     m_verificationWindow->raise();

@@ -72,8 +72,9 @@ void BackgroundSearch::work()
             std::vector<std::int64_t>& ids = result->ids;
             ResultKeyCheck keys([&connection, &ids](std::size_t position) {
                 QString key;
-                entriesWithIds(connection, {ids[position]},
-                                          [&key](const SearchHit& hit) { key = hit.disk.cdid.text() + hit.entry.fullPath; });
+                entriesWithIds(connection, {ids[position]}, [&key](const SearchHit& hit) {
+                    key = hit.disk.cdid.text() + hit.entry.fullPath;
+                });
                 return key;
             });
             const SearchRun run = pending.job(connection, [&](const SearchHit& hit) {
