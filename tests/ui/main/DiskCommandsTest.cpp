@@ -1,11 +1,11 @@
 #include "core/catalogue/Maintenance.h"
 #include "core/catalogue/NameSearch.h"
-#include "ui/models/DiskTree.h"
 #include "support/LabelDialogAnswer.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempCatalogue.h"
 #include "ui/dialogs/frmInput.h"
 #include "ui/main/frmMain.h"
+#include "ui/models/DiskTree.h"
 #include "ui/models/ResultListModel.h"
 
 #include <QApplication>

@@ -7,7 +7,6 @@
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/catalogue/ChecksumTables.h"
 #include "core/drives/FolderIdentity.h"
-#include "ui/models/DiskTree.h"
 #include "support/Eventually.h"
 #include "support/FakeDrives.h"
 #include "support/LabelDialogAnswer.h"
@@ -15,6 +14,7 @@
 #include "support/WindowShortcut.h"
 #include "ui/dialogs/frmInput.h"
 #include "ui/main/frmMain.h"
+#include "ui/models/DiskTree.h"
 
 #include <QAction>
 #include <QApplication>
