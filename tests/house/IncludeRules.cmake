@@ -5,7 +5,10 @@
 # - a core room includes only rooms on lower floors, and drives, images,
 #   walk and insides take only the row types from catalogue;
 # - a ui room includes only the rooms before it (kit, models, dialogs, main);
-# - cli never includes ui/ or app/.
+# - cli never includes ui/ or app/;
+# - only core/catalogue reaches the catalogue's connection and its row
+#   readers (CatalogueConnection.h, CatalogueRows.h), so every statement stays
+#   in that room.
 # Inputs: ROOT, QT_CORE_DIR.
 cmake_minimum_required(VERSION 3.25)
 set(floor_text 1)
@@ -23,6 +26,7 @@ set(uifloor_models 2)
 set(uifloor_dialogs 3)
 set(uifloor_main 4)
 set(row_types core/catalogue/Records.h core/catalogue/InsideRecords.h)
+set(catalogue_inside core/catalogue/CatalogueConnection.h core/catalogue/CatalogueRows.h)
 get_filename_component(qt_root ${QT_CORE_DIR} DIRECTORY)
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)
@@ -46,7 +50,9 @@ foreach(source IN LISTS sources)
       list(GET included_parts 1 included_room)
     endif()
     set(fault "")
-    if(top STREQUAL "core")
+    if(included IN_LIST catalogue_inside AND NOT (top STREQUAL "core" AND room STREQUAL "catalogue"))
+      set(fault "only core/catalogue reaches the catalogue's connection")
+    elseif(top STREQUAL "core")
       if(included_top MATCHES "^(ui|cli|app)$")
         set(fault "core includes ${included_top}/")
       elseif(included MATCHES "^Qt(Gui|Widgets|PrintSupport)/")

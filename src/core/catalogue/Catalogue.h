@@ -37,7 +37,7 @@ private:
 };
 
 // The catalogue file and its disks. The statements on the file live in
-// src/archive: here and in the pieces that work on a Catalogue (EntryWriter,
+// core/catalogue: here and in the pieces that work on a Catalogue (EntryWriter,
 // NameSearch, CatalogueBackup, DiskCopy and the side tables). All values
 // travel as bound parameters, so any text a user types (labels, search terms)
 // is stored and matched exactly as typed and never alters a statement.

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// Row reading shared by the archive's pieces; not for use outside src/archive.
+// Row reading shared by the catalogue's pieces; not for use outside core/catalogue.
 
 namespace orvandel {
 

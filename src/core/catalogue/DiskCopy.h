@@ -17,7 +17,7 @@ class Catalogue;
 // The statements that copy the disks of another catalogue file into a
 // catalogue, table by table. Which disks to copy, and why one is refused,
 // is the merge's to decide (export/CatalogueMerge.h); the other file's
-// connection is opened by openOtherCatalogue (export/OtherCatalogueFile.h)
+// connection is opened by openOtherCatalogue (OtherCatalogueFile.h)
 // and only ever read.
 
 // A column of CDs or Files as this catalogue declares it.

@@ -2,9 +2,9 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/DiskCopy.h"
+#include "core/catalogue/OtherCatalogueFile.h"
 #include "core/catalogue/Schema.h"
 #include "core/export/ForeignRowChecks.h"
-#include "core/export/OtherCatalogueFile.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/OtherCatalogueFile.h"
+#include "core/catalogue/OtherCatalogueFile.h"
 
 #include <QString>
 #include <sqlite3.h>

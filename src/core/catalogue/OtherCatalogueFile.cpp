@@ -1,4 +1,4 @@
-#include "core/export/OtherCatalogueFile.h"
+#include "core/catalogue/OtherCatalogueFile.h"
 
 #include "core/catalogue/SchemaLayout.h"
 
