@@ -7,8 +7,9 @@
 #include "core/drives/PathKind.h"
 #include "core/images/ImageFile.h"
 #include "core/insides/InsideWalk.h"
+#include "core/tasks/AddDisk.h"
 #include "core/tasks/ContentCheck.h"
-#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskScan.h"
 #include "core/tasks/DiskSource.h"
@@ -30,17 +31,9 @@ namespace orvandel {
 
 namespace {
 
-struct DiskToAdd {
-    std::int32_t serial = 0;
-    bool derived = false;
-    QString volumeLabel;
-    WalkSource source;
-    DiskOrigin origin;
-};
-
 // Works out what PATH is and where its serial comes from; on refusal sets
 // exit and returns nothing. Messages name the path as shownPath.
-std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, Module1d& drives,
+std::optional<DiskAtPath> diskAt(const QString& path, const QString& shownPath, Module1d& drives,
                                 const FolderIdentifier& folders, const CliArguments& arguments, CliOutput& output,
                                 CliExit& exit)
 {
@@ -57,9 +50,13 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
             exit = CliExit::BadInput;
             return std::nullopt;
         }
-        return DiskToAdd{opening.image->identity.serial, false, opening.image->identity.label,
-                         std::move(opening.image->source),
-                         DiskOrigin{QStringLiteral("image"), info.absoluteFilePath(), QString()}};
+        DiskAtPath image;
+        image.found = true;
+        image.serial = opening.image->identity.serial;
+        image.volumeLabel = opening.image->identity.label;
+        image.source = std::move(opening.image->source);
+        image.origin = DiskOrigin{OriginKind::Image, info.absoluteFilePath(), QString()};
+        return image;
     }
 
     // The drive layer names a volume by its mount point followed by "/".
@@ -79,17 +76,15 @@ std::optional<DiskToAdd> diskAt(const QString& path, const QString& shownPath, M
         exit = CliExit::Refused;
         return std::nullopt;
     }
-    if (arguments.serial) {
-        DiskAtPath given = folderUnderGivenSerial(folder, *arguments.serial, at);
-        return DiskToAdd{given.serial, given.derived, given.volumeLabel, std::move(given.source), given.origin};
-    }
+    if (arguments.serial)
+        return folderUnderGivenSerial(folder, *arguments.serial, at);
     if (!at.found) {
         output.message(QStringLiteral("%1 has no volume serial of its own: %2. Give it one with --serial N.")
                            .arg(shownPath, at.reason.replace(path, shownPath)));
         exit = CliExit::Refused;
         return std::nullopt;
     }
-    return DiskToAdd{at.serial, at.derived, at.volumeLabel, std::move(at.source), at.origin};
+    return at;
 }
 
 // A path whose bytes are not UTF-8 cannot be carried in a QString: it is
@@ -115,6 +110,29 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// The command line's answers to the questions of an add: the label it was
+// given, an incomplete disk always replaced (adding it again is the way to
+// complete it), and a serial another disk carries never taken over (the
+// message says how to add under a fresh one).
+class CommandLineAnswers : public AddQuestions {
+public:
+    CommandLineAnswers(QString label, CliOutput& output) : m_label(std::move(label)), m_output(output) {}
+
+    bool useFreshSerial(const DiskRecord&, std::int32_t) override { return false; }
+    bool replaceIncomplete(const DiskRecord& incomplete) override
+    {
+        m_output.message(QStringLiteral("Replacing disk %1 (serial %2), which is incomplete: its reading did not finish.")
+                             .arg(incomplete.cdid.text())
+                             .arg(incomplete.serial));
+        return true;
+    }
+    std::optional<QString> customLabel() override { return m_label; }
+
+private:
+    QString m_label;
+    CliOutput& m_output;
 };
 
 } // namespace
@@ -145,87 +163,73 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         path = descriptor->path();
     }
     CliExit exit = CliExit::Done;
-    std::optional<DiskToAdd> disk = diskAt(*path, shownPath, drives, folders, arguments, output, exit);
+    std::optional<DiskAtPath> disk = diskAt(*path, shownPath, drives, folders, arguments, output, exit);
     if (!disk)
         return exit;
+    // A path reached through its descriptor is no place to find the disk again.
+    if (descriptor)
+        disk->origin.path = shownPath;
 
+    AddOptions options;
+    if (arguments.archives && !*arguments.archives)
+        options.inside.archives = InsideOptions::Archives::Never;
+    options.inside.details = arguments.details.value_or(true);
+    options.readContents = arguments.checksums;
     // With --serial the user has said which disk this is: only its serial counts.
-    const AddCheck check = checkNewDisk(catalogue, disk->serial, disk->derived,
-                                        arguments.serial ? QString() : disk->origin.identity);
-    switch (check.verdict) {
-    case AddCheck::Verdict::Unreadable:
-        output.message(QStringLiteral("The catalogue cannot be read: %1")
-                           .arg(storeFailureText(catalogue.lastFailure(), check.error)));
-        return exitFor(catalogue.lastFailure());
-    case AddCheck::Verdict::AlreadyIncluded:
+    options.serialGivenByUser = arguments.serial.has_value();
+    options.readPath = *path;
+    CommandLineAnswers answers(arguments.label.trimmed(), output);
+    const QLocale locale;
+    AddProgress progress;
+    progress.step = [&output](AddProgress::Step step) {
+        if (step == AddProgress::Step::WalkBegins)
+            output.progress(QStringLiteral("Reading Disk..."));
+        else if (step == AddProgress::Step::WalkEnded || step == AddProgress::Step::ContentEnded)
+            output.finishProgress();
+    };
+    progress.reading = [&output](const QString& lastPath) { output.progress(QStringLiteral("Reading: ") + lastPath); };
+    progress.summing = [&output, &locale](const ContentProgress& figures) {
+        output.progress(contentProgressText(figures, locale));
+        return true;
+    };
+    const AddResult added = addDisk(catalogue, *disk, options, answers, progress);
+    switch (added.outcome) {
+    case AddResult::Outcome::CatalogueUnreadable:
+        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(storeFailureText(added.failure, added.error)));
+        return exitFor(added.failure);
+    case AddResult::Outcome::AlreadyIncluded:
         output.message(QStringLiteral("Already included!"));
         return CliExit::Refused;
-    case AddCheck::Verdict::SerialTaken:
+    case AddResult::Outcome::SerialTaken:
         output.message(QStringLiteral("The serial %1 worked out for %2 already belongs to disk %3 (%4), which is "
                                       "another volume or folder. To add %2 under the fresh serial %5, run the "
                                       "command again with --serial %5.")
                            .arg(disk->serial)
-                           .arg(shownPath, check.existing->cdid.text(), check.existing->label)
-                           .arg(check.freshSerial));
+                           .arg(shownPath, added.existing->cdid.text(), added.existing->label)
+                           .arg(added.freshSerial));
         return CliExit::Refused;
-    case AddCheck::Verdict::ReplaceIncomplete:
-        // A disk whose walk never finished holds only part of the disk:
-        // adding it again is the way to complete it.
-        output.message(QStringLiteral("Replacing disk %1 (serial %2), which is incomplete: its reading did not finish.")
-                           .arg(check.existing->cdid.text())
-                           .arg(check.existing->serial));
-        if (!catalogue.removeDisk(check.existing->cdid)) {
-            output.message(QStringLiteral("The incomplete disk could not be removed: %1")
-                               .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
-            return exitFor(catalogue.lastFailure());
-        }
+    case AddResult::Outcome::IncompleteKept:
+    case AddResult::Outcome::NoLabel:
+        // The command line always replaces an incomplete disk and always has a label.
+        return CliExit::Refused;
+    case AddResult::Outcome::IncompleteNotRemoved:
+        output.message(QStringLiteral("The incomplete disk could not be removed: %1")
+                           .arg(storeFailureText(added.failure, added.error)));
+        return exitFor(added.failure);
+    case AddResult::Outcome::NotStored:
+        output.message(QStringLiteral("The disk could not be stored: %1").arg(storeFailureText(added.failure, added.error)));
+        return exitFor(added.failure);
+    case AddResult::Outcome::Added:
         break;
-    case AddCheck::Verdict::New:
-        break;
     }
-
-    const QString customLabel = arguments.label.trimmed();
-    const std::optional<QString> cdid = storeDisk(catalogue, disk->serial, disk->volumeLabel, customLabel);
-    if (!cdid) {
-        output.message(QStringLiteral("The disk could not be stored: %1")
-                           .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
-        return exitFor(catalogue.lastFailure());
-    }
-    // A path reached through its descriptor is no place to find the disk again.
-    if (descriptor)
-        disk->origin.path = shownPath;
-    if (!catalogue.setDiskOrigin(DiskId::fromText(*cdid), disk->origin))
-        output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(catalogue.lastError()));
-    InsideOptions inside;
-    if (arguments.archives && !*arguments.archives)
-        inside.archives = InsideOptions::Archives::Never;
-    inside.details = arguments.details.value_or(true);
-    // Kept before the walk, so that a rescan reads the disk as this add does
-    // even when the add never finishes.
-    if (!storeReadingChoices(catalogue, DiskId::fromText(*cdid), readingChoicesFor(inside, arguments.checksums)))
-        output.message(QStringLiteral("How the disk is read could not be stored: %1").arg(catalogue.lastError()));
-    output.progress(QStringLiteral("Reading Disk..."));
-    // An image's files are read through the image library.
-    const bool mounted = disk->origin.kind != QLatin1String("image");
-    const WalkSource source = mounted ? withInsides(disk->source, *path, inside)
-                                      : withImageInsides(disk->source, disk->origin.path, inside);
-    const ScanResult result = scanIntoCatalogue(catalogue, *cdid, source, [&output](const QString& lastPath) {
-        output.progress(QStringLiteral("Reading: ") + lastPath);
-    });
-    output.finishProgress();
-
-    // Contents are read once every entry is stored: the checksums go by
-    // the entries' paths, and the sizes give the status line its total.
-    std::optional<ChecksumResult> sums;
-    if (arguments.checksums && result.writeError.isEmpty() && !result.walk.stopped) {
-        const QLocale locale;
-        sums = checksumIntoCatalogue(catalogue, *cdid, contentWalkFor(disk->origin.kind, *path),
-                                     [&](const ContentProgress& progress) {
-                                         output.progress(contentProgressText(progress, locale));
-                                         return true;
-                                     });
-        output.finishProgress();
-    }
+    if (!added.originStored)
+        output.message(QStringLiteral("Where the disk was read from could not be stored: %1").arg(added.originError));
+    if (!added.choicesStored)
+        output.message(QStringLiteral("How the disk is read could not be stored: %1").arg(added.choicesError));
+    const QString* cdid = &added.cdid;
+    const ScanResult& result = added.scan;
+    const std::optional<ChecksumResult>& sums = added.sums;
+    const QString& customLabel = added.customLabel;
 
     // "Added" is said only of a disk whose rows reached the file: a script
     // reading standard output must never take a failed add for a success.
@@ -242,12 +246,12 @@ CliExit runAdd(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& f
         catalogue.labels(DiskId::fromText(*cdid)).value_or(std::pair<QString, QString>()).second;
     output.line(QStringLiteral("Added disk %1 (serial %2, label %3): %4.")
                     .arg(*cdid)
-                    .arg(disk->serial)
+                    .arg(added.serial)
                     .arg(storedLabel, englishCount(result.rowsStored, "entry", "entries")));
     output.line(status);
     QJsonObject document{
         {QStringLiteral("cdid"), *cdid},
-        {QStringLiteral("serial"), disk->serial},
+        {QStringLiteral("serial"), added.serial},
         {QStringLiteral("label"), storedLabel},
         {QStringLiteral("customLabel"), customLabel},
         {QStringLiteral("entries"), static_cast<qint64>(result.rowsStored)},

@@ -3,9 +3,8 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/StartupPaths.h"
 #include "core/drives/PathKind.h"
-#include "core/insides/InsideWalk.h"
 #include "core/tasks/ContentCheck.h"
-#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskRescan.h"
 #include "core/tasks/DiskSource.h"
@@ -76,7 +75,7 @@ std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& driv
                                .arg(shownPath));
             return CliExit::BadInput;
         }
-        if (pathKind(*path) == PathKind::Directory && origin && origin->kind == QLatin1String("folder") &&
+        if (pathKind(*path) == PathKind::Directory && origin && origin->kind == OriginKind::Folder &&
             origin->identity.isEmpty()) {
             // The disk's file system gave it no identity, so no folder can
             // show it is this disk: only the user can say so, and a folder
@@ -145,10 +144,7 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
     const InsideOptions inside = insideOptionsFor(choices);
 
     output.progress(QStringLiteral("Reading Disk..."));
-    // An image's files are read through the image library.
-    const WalkSource source = at.origin.kind == QLatin1String("image")
-                                  ? withImageInsides(at.source, at.origin.path, inside)
-                                  : withInsides(at.source, at.origin.path, inside);
+    const WalkSource source = walkWithInsides(at.source, at.origin, at.origin.path, inside);
     const RescanResult result = rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, choices,
                                                     [&output](const QString& lastPath) {
                                                         output.progress(QStringLiteral("Reading: ") + lastPath);

@@ -2,7 +2,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "core/tasks/ContentCheck.h"
-#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskSource.h"
 
 #include <QJsonArray>

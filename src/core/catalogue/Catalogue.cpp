@@ -303,7 +303,7 @@ bool Catalogue::diskOrigin(DiskId cdid, std::optional<DiskOrigin>& found)
     query.bind(1, key);
     const int rc = query.step();
     if (rc == SQLITE_ROW)
-        found = DiskOrigin{query.text(0), query.text(1), query.text(2)};
+        found = DiskOrigin{originKindOf(query.text(0)), query.text(1), query.text(2)};
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
@@ -316,7 +316,7 @@ bool Catalogue::setDiskOrigin(DiskId cdid, const DiskOrigin& origin)
     if (!upsert.isValid())
         return false;
     upsert.bind(1, key);
-    upsert.bind(2, origin.kind);
+    upsert.bind(2, originKindText(origin.kind));
     upsert.bind(3, origin.path);
     upsert.bind(4, origin.identity);
     return upsert.run();

@@ -50,9 +50,20 @@ struct DiskRecord {
     bool complete = true;
 };
 
+// What a disk was read from: a volume (a disc, or a file system's root), a
+// folder below a file system's root, or a disk image file read without
+// mounting. Unknown for a disk whose origin was not recorded.
+enum class OriginKind { Unknown, Volume, Folder, Image };
+
+// The kind as DiskOrigins.Kind stores it: "volume", "folder" or "image";
+// empty for Unknown.
+QString originKindText(OriginKind kind);
+// The kind a stored text names; Unknown for any other text.
+OriginKind originKindOf(const QString& text);
+
 // Where a disk was read from, for finding it again (table DiskOrigins).
 struct DiskOrigin {
-    QString kind;     // "volume", "folder" or "image"
+    OriginKind kind = OriginKind::Unknown;
     QString path;     // the mount point, folder or image file as the system named it
     QString identity; // the file system and folder the disk stands for; empty for a disc or an image
 };

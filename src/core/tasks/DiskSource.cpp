@@ -33,7 +33,7 @@ DiskAtPath diskAtPath(const QString& path, Module1d& drives, const FolderIdentif
         at.serial = opening.image->identity.serial;
         at.volumeLabel = opening.image->identity.label;
         at.source = std::move(opening.image->source);
-        at.origin = {QStringLiteral("image"), QFileInfo(path).absoluteFilePath(), QString()};
+        at.origin = {OriginKind::Image, QFileInfo(path).absoluteFilePath(), QString()};
         return at;
     }
 
@@ -45,7 +45,7 @@ DiskAtPath diskAtPath(const QString& path, Module1d& drives, const FolderIdentif
         at.serial = discSerial;
         at.volumeLabel = drives.GetVolLabel(root);
         at.source = directoryWalkSource(root);
-        at.origin = {QStringLiteral("volume"), folder, QString()};
+        at.origin = {OriginKind::Volume, folder, QString()};
         return at;
     }
     // A disc that cannot be read must not be stored under a serial that is
@@ -64,7 +64,7 @@ DiskAtPath diskAtPath(const QString& path, Module1d& drives, const FolderIdentif
     at.derived = identity.derived;
     at.volumeLabel = identity.label;
     at.source = directoryWalkSource(root);
-    at.origin = {identity.relativePath == QLatin1String("/") ? QStringLiteral("volume") : QStringLiteral("folder"),
+    at.origin = {identity.relativePath == QLatin1String("/") ? OriginKind::Volume : OriginKind::Folder,
                  folder, identity.identity};
     return at;
 }
@@ -100,7 +100,7 @@ DiskAtPath findDiskVolume(const DiskRecord& disk, const std::optional<DiskOrigin
         DiskAtPath at = diskAtPath(origin->path, drives, folders);
         if (holdsDisk(at, disk, origin))
             return at;
-        if (!at.found && origin->kind == QLatin1String("folder") && origin->identity.isEmpty())
+        if (!at.found && origin->kind == OriginKind::Folder && origin->identity.isEmpty())
             return folderTakenAsDisk(origin->path, disk, *origin);
     }
     for (const QString& root : drives.GetCDDrives()) {

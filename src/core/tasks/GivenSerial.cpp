@@ -61,7 +61,7 @@ DiskAtPath folderUnderGivenSerial(const QString& folder, std::int32_t serial, co
     given.derived = false;
     given.volumeLabel = at.found ? at.volumeLabel : QFileInfo(cleaned).fileName();
     given.source = directoryWalkSource(cleaned == QLatin1String("/") ? cleaned : cleaned + QLatin1Char('/'));
-    given.origin = {QStringLiteral("folder"), cleaned, at.found ? at.origin.identity : QString()};
+    given.origin = {OriginKind::Folder, cleaned, at.found ? at.origin.identity : QString()};
     return given;
 }
 

@@ -127,6 +127,9 @@ public:
     // fresh one instead of being refused.
     bool addDisk(std::int32_t serial, bool derived, const QString& volumeLabel, const WalkSource& source,
                  const DiskOrigin& origin);
+    // The same for the disk a path holds; with serialGivenByUser only its
+    // serial tells whether it is in the catalogue already.
+    bool addDisk(const DiskAtPath& disk, bool serialGivenByUser);
 
     // File > Add Disk Image...: picks an image file and adds it as a disk
     // without mounting it.

@@ -3,6 +3,8 @@
 
 #include "ui/kit/EscapeWatch.h"
 #include "core/drives/Module1d.h"
+#include "core/tasks/AddDisk.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskScan.h"
 #include "core/tasks/DiskSource.h"
@@ -12,6 +14,7 @@
 #include "ui/kit/TAVXpButton.h"
 #include "ui/kit/UserText.h"
 #include "ui/main/InsideOptionsMenu.h"
+#include "ui/main/ChecksumStatusLine.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -104,7 +107,7 @@ void frmMain::addDiskFromDrive(int index)
         return;
     }
     addDisk(serial, false, m_drives->GetVolLabel(root), directoryWalkSource(root),
-            DiskOrigin{QStringLiteral("volume"), QDir::cleanPath(root), QString()});
+            DiskOrigin{OriginKind::Volume, QDir::cleanPath(root), QString()});
 }
 
 bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const WalkSource& source)
@@ -115,90 +118,140 @@ bool frmMain::addDisk(std::int32_t serial, const QString& volumeLabel, const Wal
 bool frmMain::addDisk(std::int32_t serial, bool derived, const QString& volumeLabel, const WalkSource& source,
                       const DiskOrigin& origin)
 {
+    DiskAtPath disk;
+    disk.found = true;
+    disk.serial = serial;
+    disk.derived = derived;
+    disk.volumeLabel = volumeLabel;
+    disk.source = source;
+    disk.origin = origin;
+    return addDisk(disk, false);
+}
+
+namespace {
+
+// The window's answers to the questions of an add: it asks the user.
+class WindowAddQuestions : public AddQuestions {
+public:
+    WindowAddQuestions(QWidget* window, Prompter& prompter, const DiskAtPath& disk,
+                       std::function<std::optional<QString>()> askLabel)
+        : m_window(window), m_prompter(prompter), m_disk(disk), m_askLabel(std::move(askLabel))
+    {
+    }
+
+    bool useFreshSerial(const DiskRecord& holder, std::int32_t freshSerial) override
+    {
+        return m_prompter.askYesNo(m_window,
+                                   frmMain::tr("The serial %1 worked out for %2 already belongs to the disk %3, "
+                                               "which is another volume or folder. Add %2 under the fresh "
+                                               "serial %4?")
+                                       .arg(m_disk.serial)
+                                       .arg(m_disk.origin.path, diskNodeText(holder))
+                                       .arg(freshSerial),
+                                   Prompter::Icon::Exclamation);
+    }
+    bool replaceIncomplete(const DiskRecord& incomplete) override
+    {
+        return m_prompter.askYesNo(m_window,
+                                   frmMain::tr("The disk %1 is already in the catalogue but incomplete: its "
+                                               "reading did not finish. Replace it with a new reading?")
+                                       .arg(diskNodeText(incomplete)),
+                                   Prompter::Icon::Exclamation);
+    }
+    std::optional<QString> customLabel() override { return m_askLabel(); }
+
+private:
+    QWidget* m_window;
+    Prompter& m_prompter;
+    const DiskAtPath& m_disk;
+    std::function<std::optional<QString>()> m_askLabel;
+};
+
+} // namespace
+
+bool frmMain::addDisk(const DiskAtPath& disk, bool serialGivenByUser)
+{
     if (!m_conn) {
         m_prompter->inform(this, tr("No disk can be added: %1").arg(m_startupError),
                            Prompter::Icon::Exclamation);
         return false;
     }
-    AddCheck check = checkNewDisk(*m_conn, serial, derived, origin.identity);
-    switch (check.verdict) {
-    case AddCheck::Verdict::Unreadable:
-        m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(check.error),
-                           Prompter::Icon::Exclamation);
+    AddOptions options;
+    options.inside = rememberedInsideOptions();
+    options.readContents = m_readContentsAction->isChecked();
+    options.serialGivenByUser = serialGivenByUser;
+    WindowAddQuestions questions(this, *m_prompter, disk, [this] { return askLabel(m_labelToOffer); });
+
+    // The window is busy while the disk is read, not while it asks; Escape
+    // stops the walk (the disk stays, marked incomplete, as after any walk
+    // that did not finish) or the content pass (the checksums read so far
+    // are kept).
+    std::optional<BusyScope> busy;
+    std::optional<EscapeWatch> escape;
+    AddProgress progress;
+    progress.step = [&](AddProgress::Step step) {
+        switch (step) {
+        case AddProgress::Step::WalkBegins:
+        case AddProgress::Step::ContentBegins:
+            busy.emplace(m_busyState);
+            escape.emplace();
+            if (step == AddProgress::Step::WalkBegins) {
+                m_statusLine->setText(tr("Reading Disk..."));
+                QCoreApplication::processEvents();
+            }
+            break;
+        case AddProgress::Step::WalkEnded:
+        case AddProgress::Step::ContentEnded:
+            escape.reset();
+            busy.reset();
+            break;
+        }
+    };
+    progress.reading = [&](const QString& lastPath) {
+        m_statusLine->setText(tr("Reading: ") + lastPath);
+        QCoreApplication::processEvents();
+    };
+    progress.stopAsked = [&escape] { return escape && escape->pressed(); };
+    progress.summing = [&](const ContentProgress& figures) {
+        m_statusLine->setText(contentProgressText(figures) + tr("   (Esc cancels)"));
+        QCoreApplication::processEvents();
+        return !escape->pressed();
+    };
+    const AddResult added = orvandel::addDisk(*m_conn, disk, options, questions, progress);
+
+    switch (added.outcome) {
+    case AddResult::Outcome::CatalogueUnreadable:
+        m_prompter->inform(this, tr("The catalogue cannot be read: %1").arg(added.error), Prompter::Icon::Exclamation);
         return false;
-    case AddCheck::Verdict::AlreadyIncluded: {
+    case AddResult::Outcome::AlreadyIncluded: {
         // The box says only that; the status line says which disk it is,
         // so that the user can find the disk the volume was taken for.
-        const DiskRecord& met = *check.existing;
+        const DiskRecord& met = *added.existing;
         m_statusLine->setText(tr("Already included as the disk \"%1\" (serial %2).")
                                   .arg(met.customLabel.isEmpty() ? met.label : met.customLabel,
                                        serialText(met.serial)));
         m_prompter->inform(this, tr("Already included!"), Prompter::Icon::Exclamation);
         return false;
     }
-    case AddCheck::Verdict::SerialTaken:
-        // A serial worked out by a hash can meet another disk's by chance;
-        // the folder is not that disk, so it may take another serial.
-        if (!m_prompter->askYesNo(this,
-                                  tr("The serial %1 worked out for %2 already belongs to the disk %3, "
-                                     "which is another volume or folder. Add %2 under the fresh "
-                                     "serial %4?")
-                                      .arg(serial)
-                                      .arg(origin.path, diskNodeText(*check.existing))
-                                      .arg(check.freshSerial),
-                                  Prompter::Icon::Exclamation))
-            return false;
-        serial = check.freshSerial;
-        check.existing.reset();
-        break;
-    case AddCheck::Verdict::ReplaceIncomplete:
-        // A disk whose reading never finished holds only part of the disk; it
-        // is replaced by a new reading when the user agrees.
-        if (!m_prompter->askYesNo(this,
-                                  tr("The disk %1 is already in the catalogue but incomplete: its "
-                                     "reading did not finish. Replace it with a new reading?")
-                                      .arg(diskNodeText(*check.existing)),
-                                  Prompter::Icon::Exclamation))
-            return false;
-        break;
-    case AddCheck::Verdict::New:
-        break;
-    }
-    const std::optional<DiskRecord>& existing = check.existing;
-
-    const std::optional<QString> customLabel = askLabel(m_labelToOffer);
-    if (!customLabel)
+    case AddResult::Outcome::SerialTaken:
+    case AddResult::Outcome::IncompleteKept:
+    case AddResult::Outcome::NoLabel:
         return false;
-
-    if (existing && !m_conn->removeDisk(existing->cdid)) {
-        m_prompter->inform(this, tr("The incomplete disk could not be removed: %1").arg(m_conn->lastError()),
+    case AddResult::Outcome::IncompleteNotRemoved:
+        m_prompter->inform(this, tr("The incomplete disk could not be removed: %1").arg(added.error),
                            Prompter::Icon::Exclamation);
         return false;
-    }
-    const std::optional<QString> cdid = storeDisk(*m_conn, serial, volumeLabel, *customLabel);
-    if (!cdid) {
-        m_prompter->inform(this, tr("The disk could not be stored: %1").arg(m_conn->lastError()),
-                           Prompter::Icon::Exclamation);
+    case AddResult::Outcome::NotStored:
+        m_prompter->inform(this, tr("The disk could not be stored: %1").arg(added.error), Prompter::Icon::Exclamation);
         refreshDisks();
         return false;
+    case AddResult::Outcome::Added:
+        break;
     }
-    // Where it was read from only helps a later rescan find it: a disk
-    // without it is still whole.
-    if (!origin.kind.isEmpty())
-        m_conn->setDiskOrigin(DiskId::fromText(*cdid), origin);
-    // So is how it is read, kept for a rescan to read it the same way;
-    // contents are read only from a disk whose origin is known.
-    storeReadingChoices(*m_conn, DiskId::fromText(*cdid),
-                        readingChoicesFor(rememberedInsideOptions(),
-                                          m_readContentsAction->isChecked() && !origin.kind.isEmpty()));
-    // A mounted volume's or a folder's files are opened through the system,
-    // an image's through the image library.
-    const bool mounted = origin.kind == QLatin1String("volume") || origin.kind == QLatin1String("folder");
-    const bool image = origin.kind == QLatin1String("image");
-    readDisk(*cdid, mounted ? withInsides(source, origin.path, rememberedInsideOptions())
-                    : image ? withImageInsides(source, origin.path, rememberedInsideOptions())
-                            : source);
-    readContents(*cdid, origin);
+    QString status = scanStatusText(added.scan);
+    if (added.sums)
+        status += QLatin1Char(' ') + checksumStatusLine(*added.sums);
+    m_statusLine->setText(status);
     refreshDisks();
     return true;
 }

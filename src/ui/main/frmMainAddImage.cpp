@@ -51,7 +51,7 @@ void frmMain::addDiskImage(const QString& imagePath)
         return;
     }
     if (!addDisk(opening.image->identity.serial, false, opening.image->identity.label, opening.image->source,
-                 DiskOrigin{QStringLiteral("image"), QFileInfo(imagePath).absoluteFilePath(), QString()}))
+                 DiskOrigin{OriginKind::Image, QFileInfo(imagePath).absoluteFilePath(), QString()}))
         m_statusLine->setText(statusBefore);
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/kit/EscapeWatch.h"
 #include "core/drives/PathKind.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskRescan.h"
 #include "core/tasks/DiskSource.h"
@@ -35,6 +36,7 @@ void frmMain::addDriveOrFolder(const QString& folder)
         return;
     const BusyScope busy(m_busyState);
     DiskAtPath at = diskAtPath(folder, *m_drives, *m_folders);
+    bool serialGivenByUser = false;
     if (!at.found && takesGivenSerial(folder, *m_drives)) {
         // Nothing in the system tells who the folder is, even the kernel:
         // the user names it with a serial, as add --serial does.
@@ -44,13 +46,14 @@ void frmMain::addDriveOrFolder(const QString& folder)
             return;
         }
         at = folderUnderGivenSerial(folder, *serial, at);
+        serialGivenByUser = true;
     }
     if (!at.found) {
         m_prompter->inform(this, tr("%1 cannot be added: %2.").arg(folder, at.reason),
                            Prompter::Icon::Exclamation);
         return;
     }
-    addDisk(at.serial, at.derived, at.volumeLabel, at.source, at.origin);
+    addDisk(at, serialGivenByUser);
 }
 
 frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, DiskAtPath& at)
@@ -108,7 +111,7 @@ frmMain::Located frmMain::locateDiskVolume(const QString& cdid, bool verifying, 
                       tr("Disk images (*.iso *.img *.udf *.bin *.ISO *.IMG *.UDF *.BIN);;All files (*)"));
         if (path.isEmpty())
             return Located::NotFound;
-        if (pathKind(path) == PathKind::Directory && origin && origin->kind == QLatin1String("folder") &&
+        if (pathKind(path) == PathKind::Directory && origin && origin->kind == OriginKind::Folder &&
             origin->identity.isEmpty()) {
             // The disk's file system gave it no identity, so no folder can
             // show it is this disk: only the user can say so.
@@ -179,10 +182,7 @@ void frmMain::rescanDisk()
     RescanResult result;
     {
         const EscapeWatch escape;
-        // An image's files are read through the image library.
-        const WalkSource source = at.origin.kind == QLatin1String("image")
-                                      ? withImageInsides(at.source, at.origin.path, inside)
-                                      : withInsides(at.source, at.origin.path, inside);
+        const WalkSource source = walkWithInsides(at.source, at.origin, at.origin.path, inside);
         result = rescanIntoCatalogue(*m_conn, cdid, source, at.volumeLabel, at.origin, *choices,
                                      [&](const QString& lastPath) {
                                          m_statusLine->setText(tr("Reading: ") + lastPath + tr("   (Esc cancels)"));

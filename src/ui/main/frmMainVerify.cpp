@@ -4,7 +4,7 @@
 
 #include "core/catalogue/NameSearch.h"
 #include "core/tasks/ContentCheck.h"
-#include "core/tasks/ContentWalkChoice.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskSource.h"
 #include "core/tree/NodeTexts.h"
 #include "ui/dialogs/VerificationWindow.h"
@@ -63,7 +63,7 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
 
 void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool onlyMissing)
 {
-    if ((!onlyMissing && !m_readContentsAction->isChecked()) || origin.kind.isEmpty())
+    if ((!onlyMissing && !m_readContentsAction->isChecked()) || origin.kind == OriginKind::Unknown)
         return;
     // A walk stopped by the user or cut short has no business going on
     // into the contents.

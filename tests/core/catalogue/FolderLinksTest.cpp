@@ -278,7 +278,7 @@ TEST(FolderLinks, RescanLinksWhatItAdds)
                          file(QStringLiteral("\\Old\\new"), 3), file(QStringLiteral("\\Fresh\\Sub\\c"), 4),
                          directory(QStringLiteral("\\Fresh\\Sub")), directory(QStringLiteral("\\Fresh"))})
         rescan->compare(std::move(row));
-    ASSERT_TRUE(rescan->commit(QString(), DiskOrigin{QStringLiteral("folder"), QStringLiteral("/x"), QString()}))
+    ASSERT_TRUE(rescan->commit(QString(), DiskOrigin{OriginKind::Folder, QStringLiteral("/x"), QString()}))
         << rescan->lastError().toStdString();
     EXPECT_EQ(wrongLinksIn(temp.path()), QStringList());
     EXPECT_EQ(childrenOf(temp.catalogue(), cdid, 0), (QStringList{QStringLiteral("Fresh/"), QStringLiteral("Old/")}));

@@ -102,7 +102,7 @@ TEST_P(RescanDifferences, DiskHoldsTheNewListingAndTheChangesAreCounted)
 
     const RescanResult result = rescanIntoCatalogue(
         temp.catalogue(), cdid, listing(difference.listing), QStringLiteral("NEW LABEL"),
-        DiskOrigin{QStringLiteral("folder"), QStringLiteral("/media/stick"), QStringLiteral("vfat 1234-ABCD /")},
+        DiskOrigin{OriginKind::Folder, QStringLiteral("/media/stick"), QStringLiteral("vfat 1234-ABCD /")},
         [](const QString&) { return true; });
 
     ASSERT_TRUE(result.committed) << result.error.toStdString();
@@ -250,7 +250,7 @@ TEST(Rescan, CancelledOrUnreadableRescanLeavesTheOldRowsExactly)
     TempCatalogue temp;
     const QString cdid = temp.addDisk(5, QStringLiteral("DISK"), QStringLiteral("kept"), kStored);
     const std::vector<QString> before = rowsOf(temp.catalogue(), cdid);
-    const DiskOrigin origin{QStringLiteral("folder"), QStringLiteral("/gone"), {}};
+    const DiskOrigin origin{OriginKind::Folder, QStringLiteral("/gone"), {}};
     const std::vector<NewEntry> other = {file(QStringLiteral("\\other"), 1)};
 
     // Cancelled from the tick (Escape, or the Cancel button) halfway through.
@@ -289,7 +289,7 @@ TEST(Rescan, OldEntriesStayVisibleAndASecondRescanIsRefusedMeanwhile)
 {
     TempCatalogue temp;
     const QString cdid = temp.addDisk(5, QStringLiteral("DISK"), {}, kStored);
-    const DiskOrigin origin{QStringLiteral("folder"), QStringLiteral("/x"), {}};
+    const DiskOrigin origin{OriginKind::Folder, QStringLiteral("/x"), {}};
     std::unique_ptr<Catalogue> otherProgram = Catalogue::open(temp.path(), nullptr);
     ASSERT_TRUE(otherProgram);
 

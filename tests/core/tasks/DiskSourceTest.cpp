@@ -41,9 +41,9 @@ TEST_P(AddChecks, VerdictFollowsIdentityThenSerial)
     const QString folderA = temp.addDisk(200, QStringLiteral("A"), {});
     const auto folderB = temp.catalogue().addDisk(300, QStringLiteral("B"), {}, false);
     ASSERT_TRUE(folderB);
-    ASSERT_TRUE(temp.catalogue().setDiskOrigin(DiskId::fromText(folderA), {QStringLiteral("folder"), QStringLiteral("/m/A"),
+    ASSERT_TRUE(temp.catalogue().setDiskOrigin(DiskId::fromText(folderA), {OriginKind::Folder, QStringLiteral("/m/A"),
                                                          QStringLiteral("ext4 u /A")}));
-    ASSERT_TRUE(temp.catalogue().setDiskOrigin(*folderB, {QStringLiteral("folder"), QStringLiteral("/m/B"),
+    ASSERT_TRUE(temp.catalogue().setDiskOrigin(*folderB, {OriginKind::Folder, QStringLiteral("/m/B"),
                                                           QStringLiteral("ext4 u /B")}));
 
     const AddCheck check =
@@ -106,7 +106,7 @@ TEST(FindDiskVolume, FindsTheFolderOnItsFileSystemWhereverMountedAndNamesAMissin
     disk.cdid = DiskId(7);
     disk.serial = derivedSerial(QStringLiteral("vfat 9A3F-0C21 /Photos"));
     disk.label = QStringLiteral("Photos");
-    const DiskOrigin origin{QStringLiteral("folder"), QStringLiteral("/media/OLD PLACE/Photos"),
+    const DiskOrigin origin{OriginKind::Folder, QStringLiteral("/media/OLD PLACE/Photos"),
                             QStringLiteral("vfat 9A3F-0C21 /Photos")};
 
     const DiskAtPath found = findDiskVolume(disk, origin, drives, folders);
@@ -118,7 +118,7 @@ TEST(FindDiskVolume, FindsTheFolderOnItsFileSystemWhereverMountedAndNamesAMissin
     elsewhere.serial = 12345;
     elsewhere.label = QStringLiteral("Holiday");
     const DiskAtPath missing =
-        findDiskVolume(elsewhere, DiskOrigin{QStringLiteral("folder"), QStringLiteral("/gone"),
+        findDiskVolume(elsewhere, DiskOrigin{OriginKind::Folder, QStringLiteral("/gone"),
                                              QStringLiteral("ext4 abc /x")},
                        drives, folders);
     EXPECT_FALSE(missing.found);

@@ -89,7 +89,7 @@ protected:
     RescanResult rescan(const QString& cdid)
     {
         return rescanIntoCatalogue(temp.catalogue(), cdid, source(), QString(),
-                                   DiskOrigin{QStringLiteral("folder"), root, QString()}, [](const QString&) { return true; });
+                                   DiskOrigin{OriginKind::Folder, root, QString()}, [](const QString&) { return true; });
     }
 
     VerifyResult verify(const QString& cdid)

@@ -346,7 +346,7 @@ TEST_F(Drives, AFolderThatCannotBeToldToBeTheDiskIsReadOnlyWhenTheUserSaysSo)
     const std::optional<DiskId> cdid = m_window->conn()->addDisk(55, QStringLiteral("A"), QString());
     ASSERT_TRUE(cdid);
     ASSERT_TRUE(m_window->conn()->setDiskOrigin(
-        *cdid, DiskOrigin{QStringLiteral("folder"), m_dir.filePath(QStringLiteral("gone")), QString()}));
+        *cdid, DiskOrigin{OriginKind::Folder, m_dir.filePath(QStringLiteral("gone")), QString()}));
     m_window->refreshDisks();
     const QString other = m_dir.filePath(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkpath(other));
@@ -449,7 +449,7 @@ TEST_F(Drives, AFolderNothingIdentifiesIsAddedUnderTheSerialTheUserTypes)
     std::optional<DiskOrigin> origin;
     ASSERT_TRUE(m_window->conn()->diskOrigin(disk.cdid, origin));
     ASSERT_TRUE(origin);
-    EXPECT_EQ(origin->kind, QStringLiteral("folder"));
+    EXPECT_EQ(origin->kind, OriginKind::Folder);
     EXPECT_EQ(origin->path, m_backup);
     EXPECT_EQ(origin->identity, QString()) << "no identity was found to record";
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("Done!"));
