@@ -8,6 +8,7 @@
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskRescan.h"
 #include "core/tasks/DiskSource.h"
+#include "core/tasks/LocateDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,80 +48,85 @@ QString changeName(EntryChange::Kind kind)
 
 } // namespace
 
+namespace {
+
+// The command line's answers while a disk's volume is looked for: it asks
+// nobody. A volume found nowhere is refused, and a folder that cannot be
+// told to be the disk is read as the disk only with --force.
+class CommandLineLocateAnswers : public LocateQuestions {
+public:
+    explicit CommandLineLocateAnswers(bool force) : m_force(force) {}
+    std::optional<QString> placeOfMissingVolume(const DiskRecord&, const QString&) override { return std::nullopt; }
+    bool readUnverifiableFolder(const QString&, const DiskRecord&, const DiskOrigin&) override { return m_force; }
+
+private:
+    bool m_force;
+};
+
+} // namespace
+
 std::optional<CliExit> locateDiskForCommand(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
                                             const CliArguments& arguments, CliOutput& output, DiskRecord& diskFound,
                                             DiskAtPath& at)
 {
     const QString cdid = arguments.operands.value(0);
-    std::optional<DiskRecord> disk;
-    std::optional<DiskOrigin> origin;
-    const DiskId key = DiskId::fromText(cdid);
-    if (!catalogue.diskWithKey(key, disk) || (disk && !catalogue.diskOrigin(key, origin))) {
-        output.message(QStringLiteral("The catalogue cannot be read: %1")
-                           .arg(storeFailureText(catalogue.lastFailure(), catalogue.lastError())));
-        return exitFor(catalogue.lastFailure());
-    }
-    if (!disk) {
-        output.message(QStringLiteral("There is no disk %1.").arg(cdid));
-        return CliExit::Refused;
-    }
-    diskFound = *disk;
-
+    std::optional<QString> path;
+    QString shownPath;
     if (arguments.nativeOperands.size() > 1) {
         const QByteArray nativePath = arguments.nativeOperands[1];
-        const QString shownPath = shownNativeText(nativePath);
-        const std::optional<QString> path = exactPathText(nativePath);
+        shownPath = shownNativeText(nativePath);
+        path = exactPathText(nativePath);
         if (!path) {
             output.message(QStringLiteral("%1 is not valid UTF-8; give the disk's path in a form that is.")
                                .arg(shownPath));
             return CliExit::BadInput;
         }
-        if (pathKind(*path) == PathKind::Directory && origin && origin->kind == OriginKind::Folder &&
-            origin->identity.isEmpty()) {
-            // The disk's file system gave it no identity, so no folder can
-            // show it is this disk: only the user can say so, and a folder
-            // read as the wrong disk loses the disk's entries.
-            const bool samePlace = QDir::cleanPath(QFileInfo(*path).absoluteFilePath()) == origin->path;
-            if (!samePlace && !arguments.force) {
-                output.message(QStringLiteral("Nothing tells whether %1 holds disk %2 (\"%3\", serial %4): the disk "
-                                              "was added from %5, whose file system gives no identity to check it "
-                                              "by; the disk was left as it was. To read %1 as disk %2 all the same, "
-                                              "run the command again with --force.")
-                                   .arg(shownPath, cdid, disk->label)
-                                   .arg(disk->serial)
-                                   .arg(origin->path));
-                return CliExit::Refused;
-            }
-            at = folderTakenAsDisk(*path, *disk, *origin);
-        } else {
-            at = diskAtPath(*path, drives, folders);
-        }
-        if (!at.found) {
-            output.message(QStringLiteral("%1 cannot be read as a disk: %2.").arg(shownPath, at.reason));
-            return CliExit::BadInput;
-        }
-        if (!holdsDisk(at, *disk, origin)) {
-            output.message(QStringLiteral("%1 holds the volume of serial %2, not disk %3 (\"%4\", serial %5); "
-                                          "the disk was left as it was.")
-                               .arg(shownPath)
-                               .arg(at.serial)
-                               .arg(cdid, disk->label)
-                               .arg(disk->serial));
-            return CliExit::Refused;
-        }
-    } else {
-        at = findDiskVolume(*disk, origin, drives, folders);
-        if (!at.found) {
-            const bool verifying = arguments.command == QLatin1String("verify");
-            output.message(QStringLiteral("Disk %1 cannot be %2: %3. Insert or mount it, or give its folder, "
-                                          "mount point or image: %4 %1 PATH.")
-                               .arg(cdid,
-                                    verifying ? QStringLiteral("verified") : QStringLiteral("rescanned"),
-                                    at.reason, arguments.command));
-            return CliExit::Refused;
-        }
     }
-    return std::nullopt;
+    CommandLineLocateAnswers answers(arguments.force);
+    const LocateResult located = locateDisk(catalogue, DiskId::fromText(cdid), path, drives, folders, answers);
+    const DiskRecord& disk = located.disk;
+    switch (located.outcome) {
+    case LocateResult::Outcome::Found:
+        diskFound = disk;
+        at = located.at;
+        return std::nullopt;
+    case LocateResult::Outcome::CatalogueUnreadable:
+        output.message(
+            QStringLiteral("The catalogue cannot be read: %1").arg(storeFailureText(located.failure, located.error)));
+        return exitFor(located.failure);
+    case LocateResult::Outcome::NoSuchDisk:
+        output.message(QStringLiteral("There is no disk %1.").arg(cdid));
+        return CliExit::Refused;
+    case LocateResult::Outcome::LeftAsItWas:
+        output.message(QStringLiteral("Nothing tells whether %1 holds disk %2 (\"%3\", serial %4): the disk "
+                                      "was added from %5, whose file system gives no identity to check it "
+                                      "by; the disk was left as it was. To read %1 as disk %2 all the same, "
+                                      "run the command again with --force.")
+                           .arg(shownPath, cdid, disk.label)
+                           .arg(disk.serial)
+                           .arg(located.origin ? located.origin->path : QString()));
+        return CliExit::Refused;
+    case LocateResult::Outcome::NotReadable:
+        output.message(QStringLiteral("%1 cannot be read as a disk: %2.").arg(shownPath, located.reason));
+        return CliExit::BadInput;
+    case LocateResult::Outcome::NotThisDisk:
+        output.message(QStringLiteral("%1 holds the volume of serial %2, not disk %3 (\"%4\", serial %5); "
+                                      "the disk was left as it was.")
+                           .arg(shownPath)
+                           .arg(located.at.serial)
+                           .arg(cdid, disk.label)
+                           .arg(disk.serial));
+        return CliExit::Refused;
+    case LocateResult::Outcome::Cancelled:
+    case LocateResult::Outcome::NotFound:
+        break;
+    }
+    const bool verifying = arguments.command == QLatin1String("verify");
+    output.message(QStringLiteral("Disk %1 cannot be %2: %3. Insert or mount it, or give its folder, "
+                                  "mount point or image: %4 %1 PATH.")
+                       .arg(cdid, verifying ? QStringLiteral("verified") : QStringLiteral("rescanned"),
+                            located.reason, arguments.command));
+    return CliExit::Refused;
 }
 
 CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier& folders,
@@ -134,23 +140,29 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         return *refused;
 
     // The disk is read as it was read before, unless the options say otherwise.
-    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue, DiskId::fromText(cdid));
-    if (!before) {
-        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(catalogue.lastError()));
+    const QLocale locale;
+    RescanProgress progress;
+    progress.step = [&output](RescanProgress::Step step) {
+        if (step == RescanProgress::Step::WalkBegins)
+            output.progress(QStringLiteral("Reading Disk..."));
+        else if (step == RescanProgress::Step::WalkEnded || step == RescanProgress::Step::ContentEnded)
+            output.finishProgress();
+    };
+    progress.reading = [&output](const QString& lastPath) {
+        output.progress(QStringLiteral("Reading: ") + lastPath);
+        return true;
+    };
+    progress.summing = [&output, &locale](const ContentProgress& figures) {
+        output.progress(contentProgressText(figures, locale));
+        return true;
+    };
+    const DiskRescanResult read = rescanDisk(
+        catalogue, cdid, at, ReadingChanges{arguments.archives, arguments.details, arguments.checksums}, progress);
+    if (read.outcome == DiskRescanResult::Outcome::CatalogueUnreadable) {
+        output.message(QStringLiteral("The catalogue cannot be read: %1").arg(read.error));
         return CliExit::BadInput;
     }
-    const ReadingChoices choices =
-        changedChoices(*before, ReadingChanges{arguments.archives, arguments.details, arguments.checksums});
-    const InsideOptions inside = insideOptionsFor(choices);
-
-    output.progress(QStringLiteral("Reading Disk..."));
-    const WalkSource source = walkWithInsides(at.source, at.origin, at.origin.path, inside);
-    const RescanResult result = rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, choices,
-                                                    [&output](const QString& lastPath) {
-                                                        output.progress(QStringLiteral("Reading: ") + lastPath);
-                                                        return true;
-                                                    });
-    output.finishProgress();
+    const RescanResult& result = read.rescan;
     const QString status = rescanStatusText(result);
     if (!result.committed) {
         if (result.failure != StoreFailure::None) {
@@ -161,23 +173,7 @@ CliExit runRescan(Catalogue& catalogue, Module1d& drives, const FolderIdentifier
         output.message(status);
         return CliExit::Refused;
     }
-
-    // Files new or changed have no checksum yet, nor those a reading cut
-    // short never reached: only they are read.
-    std::optional<ChecksumResult> sums;
-    if (choices.checksums) {
-        const QLocale locale;
-        ContentPassSettings settings;
-        settings.keepStoredSums = true;
-        sums = checksumIntoCatalogue(
-            catalogue, cdid, contentWalkFor(at.origin.kind, at.origin.path),
-            [&](const ContentProgress& progress) {
-                output.progress(contentProgressText(progress, locale));
-                return true;
-            },
-            settings);
-        output.finishProgress();
-    }
+    const std::optional<ChecksumResult>& sums = read.sums;
 
     QJsonArray changes;
     for (const EntryChange& change : result.changes) {

@@ -1,6 +1,7 @@
 #include "core/tasks/DiskRescan.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "core/tasks/DiskReaders.h"
 #include "core/tasks/DiskReadingChoices.h"
 #include "core/text/EnglishCount.h"
 
@@ -190,6 +191,37 @@ QString rescanStatusText(const RescanResult& result)
     if (!result.walk.damage.isEmpty())
         text += QStringLiteral("; ") + result.walk.damage;
     return text;
+}
+
+DiskRescanResult rescanDisk(Catalogue& catalogue, const QString& cdid, const DiskAtPath& at,
+                            const ReadingChanges& changes, const RescanProgress& progress)
+{
+    DiskRescanResult result;
+    const std::optional<ReadingChoices> before = diskReadingChoices(catalogue, DiskId::fromText(cdid));
+    if (!before) {
+        result.outcome = DiskRescanResult::Outcome::CatalogueUnreadable;
+        result.error = catalogue.lastError();
+        result.failure = catalogue.lastFailure();
+        return result;
+    }
+    result.choices = changedChoices(*before, changes);
+    const WalkSource source = walkWithInsides(at.source, at.origin, at.origin.path, insideOptionsFor(result.choices));
+    progress.step(RescanProgress::Step::WalkBegins);
+    result.rescan =
+        rescanIntoCatalogue(catalogue, cdid, source, at.volumeLabel, at.origin, result.choices, progress.reading);
+    progress.step(RescanProgress::Step::WalkEnded);
+
+    // Files new or changed have no checksum yet, nor those a reading cut
+    // short never reached: only they are read.
+    if (result.rescan.committed && result.choices.checksums && at.origin.kind != OriginKind::Unknown) {
+        ContentPassSettings settings;
+        settings.keepStoredSums = true;
+        progress.step(RescanProgress::Step::ContentBegins);
+        result.sums = checksumIntoCatalogue(catalogue, cdid, contentWalkFor(at.origin.kind, at.origin.path),
+                                            progress.summing, settings);
+        progress.step(RescanProgress::Step::ContentEnded);
+    }
+    return result;
 }
 
 } // namespace orvandel

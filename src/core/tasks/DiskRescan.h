@@ -3,6 +3,9 @@
 #include "core/catalogue/ReadingChoices.h"
 #include "core/catalogue/RescanTransaction.h"
 #include "core/catalogue/Sqlite.h"
+#include "core/tasks/ContentCheck.h"
+#include "core/tasks/DiskReadingChoices.h"
+#include "core/tasks/DiskSource.h"
 #include "core/walk/DiskWalk.h"
 
 #include <chrono>
@@ -50,5 +53,37 @@ RescanResult rescanIntoCatalogue(Catalogue& catalogue, const QString& cdid, cons
 // was committed (with the directories that could not be read), otherwise
 // why the disk was left as it was.
 QString rescanStatusText(const RescanResult& result);
+
+// What a rescan is doing, for a status line: when each step begins and
+// ends, the path last read (return false to cancel: the disk keeps its old
+// entries), then the content pass's figures (return false to stop it: the
+// checksums read so far are kept).
+struct RescanProgress {
+    enum class Step { WalkBegins, WalkEnded, ContentBegins, ContentEnded };
+    std::function<void(Step)> step = [](Step) {};
+    std::function<bool(const QString& lastPath)> reading = [](const QString&) { return true; };
+    std::function<bool(const ContentProgress&)> summing = [](const ContentProgress&) { return true; };
+};
+
+struct DiskRescanResult {
+    enum class Outcome {
+        Read,                // rescan says whether the disk took the new listing
+        CatalogueUnreadable, // the disk's reading choices could not be read: error, failure
+    };
+    Outcome outcome = Outcome::Read;
+    ReadingChoices choices;             // how the disk was read this time
+    RescanResult rescan;
+    std::optional<ChecksumResult> sums; // when the content was read
+    QString error;
+    StoreFailure failure = StoreFailure::None;
+};
+
+// Reads the disk cdid again from `at` (where its volume was found), as it was
+// read before with changes made to that: the new listing replaces the old
+// (see rescanIntoCatalogue), then, when the disk is read with checksums, the
+// files that have none yet (new or changed, or never reached) are read. The
+// window and the command line both rescan through it.
+DiskRescanResult rescanDisk(Catalogue& catalogue, const QString& cdid, const DiskAtPath& at,
+                            const ReadingChanges& changes, const RescanProgress& progress);
 
 } // namespace orvandel

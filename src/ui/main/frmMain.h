@@ -321,10 +321,6 @@ private:
     // in a drive, among the mounts, or where the user points.
     enum class Located { Found, Cancelled, NotFound };
     Located locateDiskVolume(const QString& cdid, bool verifying, DiskAtPath& at);
-    // Reads every file of a disk just added for its checksum, when the
-    // Options menu asks for it; after a rescan (onlyMissing), the files
-    // that have no checksum yet, whatever the menu says.
-    void readContents(const QString& cdid, const DiskOrigin& origin, bool onlyMissing = false);
     // The checksum menu entries and the disk's verification line, for the disk pop-up.
     void wireChecksums();
     void prepareChecksumEntries(const QString& cdid);

@@ -61,31 +61,6 @@ void frmMain::prepareChecksumEntries(const QString& cdid)
     m_damagedFilesAction->setEnabled(info && info->verifiedOn);
 }
 
-void frmMain::readContents(const QString& cdid, const DiskOrigin& origin, bool onlyMissing)
-{
-    if ((!onlyMissing && !m_readContentsAction->isChecked()) || origin.kind == OriginKind::Unknown)
-        return;
-    // A walk stopped by the user or cut short has no business going on
-    // into the contents.
-    std::optional<DiskRecord> disk;
-    if (!m_conn->diskWithKey(DiskId::fromText(cdid), disk) || !disk || !disk->complete)
-        return;
-    const BusyScope busy(m_busyState);
-    const QString walkStatus = m_statusLine->text();
-    const EscapeWatch escape;
-    ContentPassSettings settings;
-    settings.keepStoredSums = onlyMissing;
-    const ChecksumResult result = checksumIntoCatalogue(
-        *m_conn, cdid, contentWalkFor(origin.kind, origin.path),
-        [&](const ContentProgress& progress) {
-            m_statusLine->setText(contentProgressText(progress) + tr("   (Esc cancels)"));
-            QCoreApplication::processEvents();
-            return !escape.pressed();
-        },
-        settings);
-    m_statusLine->setText(walkStatus + QLatin1Char(' ') + checksumStatusLine(result));
-}
-
 void frmMain::verifyDisk()
 {
     if (!m_conn || isBusy())
