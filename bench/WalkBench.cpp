@@ -5,13 +5,18 @@
 
 #include "core/catalogue/CatalogueLocation.h"
 #include "core/tasks/DiskScan.h"
+#include "core/tasks/DiskSource.h"
+#include "ui/dialogs/frmInput.h"
 #include "ui/kit/Prompter.h"
 #include "ui/main/frmMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -58,7 +63,8 @@ struct WindowWalk {
     std::int64_t rows = 0;
 };
 
-// Reads root as a new disk through the window, as Add Drive or Folder does.
+// Adds root as a new disk through the window, as Add Drive or Folder does,
+// the label dialog answered with Enter as soon as it shows.
 WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, const QString& root)
 {
     SilentPrompter prompter;
@@ -66,7 +72,20 @@ WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, c
     QDir().mkpath(catalogueDir);
     frmMain window({.archivePath = archivePathFor(catalogueDir), .prompter = &prompter});
     QCoreApplication::processEvents();
-    const auto cdid = storeDisk(*window.conn(), serial, QStringLiteral("BENCH"), {});
+    DiskAtPath disk;
+    disk.found = true;
+    disk.serial = serial;
+    disk.volumeLabel = QStringLiteral("BENCH");
+    disk.source = directoryWalkSource(root);
+    disk.origin = DiskOrigin{OriginKind::Folder, QDir::cleanPath(root), QString()};
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        if (auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            QTest::keyClick(dialog->labelBox(), Qt::Key_Return);
+        }
+    });
+    answer.start(1);
 
     // A zero-interval timer fires once per event-loop turn; the largest
     // gap between firings is the longest the window went unpainted.
@@ -85,13 +104,15 @@ WindowWalk walkThroughWindow(const QString& catalogueDir, std::int32_t serial, c
     lastTurn = Clock::now();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
-    window.readDisk(*cdid, root);
+    const bool added = window.addDisk(disk, false);
     walk.seconds = secondsSince(start);
     walk.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     walk.longestTurn = std::max(longest, secondsSince(lastTurn));
     turns.stop();
     walk.peakAboveIdleKiB = residentKiB("VmHWM:") - idle;
-    walk.rows = window.conn()->diskEntries(DiskId::fromText(*cdid))->count();
+    std::vector<DiskRecord> disks;
+    if (added && window.conn()->disks(disks) && disks.size() == 1)
+        walk.rows = window.conn()->diskEntries(disks.front().cdid)->count();
     return walk;
 }
 

@@ -101,10 +101,6 @@ public:
     // Adds the disk in the drive of entry index: duplicate check, custom
     // label, disk row, walk, disk list.
     void addDiskFromDrive(int index);
-    // Walks the volume at root into disk cdid, with the window disabled and
-    // the status line following the walk.
-    void readDisk(const QString& cdid, const QString& root);
-    void readDisk(const QString& cdid, const WalkSource& source);
     // The disk pop-up's commands, for the disk whose key customLabelAction() carries.
     void editCustomLabel();
     void removeDisk();

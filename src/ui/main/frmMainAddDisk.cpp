@@ -256,29 +256,4 @@ bool frmMain::addDisk(const DiskAtPath& disk, bool serialGivenByUser)
     return true;
 }
 
-void frmMain::readDisk(const QString& cdid, const QString& root)
-{
-    readDisk(cdid, withInsides(directoryWalkSource(root), root, rememberedInsideOptions()));
-}
-
-void frmMain::readDisk(const QString& cdid, const WalkSource& source)
-{
-    const BusyScope busy(m_busyState);
-    // Escape stops the walk; the disk stays, marked incomplete, as after any
-    // walk that did not finish.
-    const EscapeWatch escape;
-    m_statusLine->setText(tr("Reading Disk..."));
-    QCoreApplication::processEvents();
-
-    const WalkSource stoppable = [&source, &escape](const std::function<bool(WalkBatch&&)>& onBatch) {
-        return source([&](WalkBatch&& batch) { return onBatch(std::move(batch)) && !escape.pressed(); });
-    };
-    const ScanResult result = scanIntoCatalogue(*m_conn, cdid, stoppable, [this](const QString& lastPath) {
-        m_statusLine->setText(tr("Reading: ") + lastPath);
-        QCoreApplication::processEvents();
-    });
-
-    m_statusLine->setText(scanStatusText(result));
-}
-
 } // namespace orvandel
