@@ -10,9 +10,9 @@ namespace orvandel {
 
 namespace {
 
-AddResult refused(AddResult::Outcome outcome, Catalogue& catalogue, const QString& error)
+// result ended by a fault of the catalogue's.
+AddResult failed(AddResult result, AddResult::Outcome outcome, Catalogue& catalogue, const QString& error)
 {
-    AddResult result;
     result.outcome = outcome;
     result.error = error;
     result.failure = catalogue.lastFailure();
@@ -31,8 +31,7 @@ AddResult addDisk(Catalogue& catalogue, const DiskAtPath& disk, const AddOptions
     result.existing = check.existing;
     switch (check.verdict) {
     case AddCheck::Verdict::Unreadable:
-        result = refused(AddResult::Outcome::CatalogueUnreadable, catalogue, check.error);
-        return result;
+        return failed(std::move(result), AddResult::Outcome::CatalogueUnreadable, catalogue, check.error);
     case AddCheck::Verdict::AlreadyIncluded:
         result.outcome = AddResult::Outcome::AlreadyIncluded;
         return result;
@@ -66,21 +65,13 @@ AddResult addDisk(Catalogue& catalogue, const DiskAtPath& disk, const AddOptions
     }
     result.customLabel = *customLabel;
     if (result.existing) {
-        if (!catalogue.removeDisk(result.existing->cdid)) {
-            result.outcome = AddResult::Outcome::IncompleteNotRemoved;
-            result.error = catalogue.lastError();
-            result.failure = catalogue.lastFailure();
-            return result;
-        }
+        if (!catalogue.removeDisk(result.existing->cdid))
+            return failed(std::move(result), AddResult::Outcome::IncompleteNotRemoved, catalogue, catalogue.lastError());
         result.replacedIncomplete = true;
     }
     const std::optional<QString> cdid = storeDisk(catalogue, result.serial, disk.volumeLabel, *customLabel);
-    if (!cdid) {
-        result.outcome = AddResult::Outcome::NotStored;
-        result.error = catalogue.lastError();
-        result.failure = catalogue.lastFailure();
-        return result;
-    }
+    if (!cdid)
+        return failed(std::move(result), AddResult::Outcome::NotStored, catalogue, catalogue.lastError());
     result.outcome = AddResult::Outcome::Added;
     result.cdid = *cdid;
     const DiskId id = DiskId::fromText(*cdid);

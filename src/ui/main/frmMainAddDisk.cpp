@@ -4,8 +4,6 @@
 #include "ui/kit/EscapeWatch.h"
 #include "core/drives/Module1d.h"
 #include "core/tasks/AddDisk.h"
-#include "core/tasks/DiskReaders.h"
-#include "core/tasks/DiskReadingChoices.h"
 #include "core/tasks/DiskScan.h"
 #include "core/tasks/DiskSource.h"
 #include "core/tree/NodeTexts.h"
